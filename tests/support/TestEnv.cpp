@@ -1,0 +1,58 @@
+#include "TestEnv.h"
+
+#include <QByteArray>
+#include <QDir>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+const char *const kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                             "XDG_RUNTIME_DIR", "BRONTEL_REGISTRY"};
+}
+
+struct TestEnv::Saved {
+    std::map<std::string, std::optional<std::string>> vars;
+};
+
+TestEnv::TestEnv() : m_saved(std::make_unique<Saved>())
+{
+    for (const char *v : kVars) {
+        const char *old = std::getenv(v);
+        m_saved->vars[v] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    const QString home = m_dir.path() + "/home";
+    QDir().mkpath(home + "/.config");
+    QDir().mkpath(home + "/.local/share");
+    QDir().mkpath(home + "/.cache");
+    QDir().mkpath(home + "/Documents");
+    QDir().mkpath(m_dir.path() + "/run");
+    ::setenv("HOME", home.toLocal8Bit().constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit().constData(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").toLocal8Bit().constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/.cache").toLocal8Bit().constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (m_dir.path() + "/run").toLocal8Bit().constData(), 1);
+    ::setenv("BRONTEL_REGISTRY", registryFile().toLocal8Bit().constData(), 1);
+}
+
+TestEnv::~TestEnv()
+{
+    for (const auto &[name, value] : m_saved->vars) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
+
+QString TestEnv::registryFile() const { return m_dir.path() + "/registry.db"; }
+
+QString TestEnv::path(const QString &relative) const { return m_dir.path() + "/" + relative; }
+
+QString sourceDir() { return QString::fromLocal8Bit(qgetenv("BRONTEL_SOURCE_DIR")); }
+
+QString fixturePath(const QString &relative) { return sourceDir() + "/tests/fixtures/" + relative; }
+
+QString appDir() { return QString::fromLocal8Bit(qgetenv("BRONTEL_APP_DIR")); }

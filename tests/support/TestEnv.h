@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Per-test isolation: a temporary HOME/XDG tree and registry file, restored afterwards.
+class TestEnv {
+public:
+    TestEnv();
+    ~TestEnv();
+    TestEnv(const TestEnv &) = delete;
+    TestEnv &operator=(const TestEnv &) = delete;
+
+    QString root() const { return m_dir.path(); }
+    QString registryFile() const;
+    QString path(const QString &relative) const;
+
+private:
+    QTemporaryDir m_dir;
+    struct Saved;
+    std::unique_ptr<Saved> m_saved;
+};
+
+// Folder of the source tree (fixtures) and of the built program (language files beside it).
+QString sourceDir();
+QString fixturePath(const QString &relative);
+QString appDir();
