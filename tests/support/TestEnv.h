@@ -6,6 +6,7 @@
 #include <memory>
 
 // Per-test isolation: a temporary HOME/XDG tree and registry file, restored afterwards.
+// The program-wide registry store is dropped on both ends, so each test opens its own.
 class TestEnv {
 public:
     TestEnv();
