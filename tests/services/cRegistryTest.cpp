@@ -5,9 +5,12 @@
 
 #include "TestEnv.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -342,4 +345,22 @@ TEST_F(RegistryTest, EnumeratesInCreationOrder)
     EXPECT_TRUE(reg.EnumerateSections(names, count));
     EXPECT_EQ(count, 3);
     EXPECT_EQ(names, (QStringList{"Work", "Home", "Zoo"}));
+}
+
+TEST_F(RegistryTest, AValueTheStoreRefusesIsNotReported)
+{
+    cRegistry reg(RegRoot::CurrentUser, kKey, "refused");
+    reg.CreateKey();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(env.registryFile()).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON vals "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    reg.setValueType(1);
+    EXPECT_NO_THROW(reg.setValue(QString("lost")));
+    reg.setDefault(QString("missing"));
+    EXPECT_EQ(reg.Value(), QString("missing"));
 }

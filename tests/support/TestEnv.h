@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
 
 // Per-test isolation: a temporary HOME/XDG tree and registry file, restored afterwards.
 // The program-wide registry store is dropped on both ends, so each test opens its own.
@@ -28,3 +29,9 @@ private:
 QString sourceDir();
 QString fixturePath(const QString &relative);
 QString appDir();
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
