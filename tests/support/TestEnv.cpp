@@ -65,9 +65,18 @@ QString TestEnv::path(const QString &relative) const
     return m_dir.path() + "/" + relative;
 }
 
+namespace {
+// The environment wins; the build's own folders otherwise.
+QString fromEnvironment(const char *name, const char *built)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? QString::fromLocal8Bit(built) : value;
+}
+} // namespace
+
 QString sourceDir()
 {
-    return QString::fromLocal8Bit(qgetenv("BRONTEL_SOURCE_DIR"));
+    return fromEnvironment("BRONTEL_SOURCE_DIR", BRONTEL_BUILT_SOURCE_DIR);
 }
 
 QString fixturePath(const QString &relative)
@@ -77,5 +86,5 @@ QString fixturePath(const QString &relative)
 
 QString appDir()
 {
-    return QString::fromLocal8Bit(qgetenv("BRONTEL_APP_DIR"));
+    return fromEnvironment("BRONTEL_APP_DIR", BRONTEL_BUILT_APP_DIR);
 }
