@@ -21,13 +21,15 @@ constexpr int kSchemaVersion = 1;
 constexpr qint64 kCurrentUserId = 1;
 constexpr qint64 kLocalMachineId = 2;
 
+// A key's path is its root's id and its folded names, joined with "\": one look-up finds
+// any key, and a value read is a single statement.
 const char *const kSchema = R"sql(
 CREATE TABLE keys(
     id INTEGER PRIMARY KEY,
     parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
     name TEXT NOT NULL,
-    fold TEXT NOT NULL,
-    UNIQUE(parent, fold));
+    path TEXT NOT NULL UNIQUE);
+CREATE INDEX keys_parent ON keys(parent);
 CREATE TABLE vals(
     id INTEGER PRIMARY KEY,
     key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
@@ -36,8 +38,8 @@ CREATE TABLE vals(
     type INTEGER NOT NULL,
     data BLOB NOT NULL,
     UNIQUE(key, fold));
-INSERT INTO keys(id, parent, name, fold) VALUES(1, NULL, 'HKEY_CURRENT_USER', '');
-INSERT INTO keys(id, parent, name, fold) VALUES(2, NULL, 'HKEY_LOCAL_MACHINE', '');
+INSERT INTO keys(id, parent, name, path) VALUES(1, NULL, 'HKEY_CURRENT_USER', '1');
+INSERT INTO keys(id, parent, name, path) VALUES(2, NULL, 'HKEY_LOCAL_MACHINE', '2');
 PRAGMA application_id = 1112690260;
 PRAGMA user_version = 1;
 )sql";
@@ -45,6 +47,14 @@ PRAGMA user_version = 1;
 QString fold(const QString &name)
 {
     return name.toCaseFolded();
+}
+
+QString fullPath(qint64 root, const QStringList &parts)
+{
+    QString path = QString::number(root);
+    for (const QString &part : parts)
+        path += QLatin1Char('\\') + fold(part);
+    return path;
 }
 
 // Splits a key path into its names; false for a malformed path. One trailing "\" is
@@ -221,10 +231,11 @@ Verdict inspect(sqlite3 *db, QString &reason)
         return Verdict::Unusable;
     }
     QString roots;
-    if (queryText(db,
-                  "SELECT count(*) FROM keys WHERE id IN (1, 2) AND parent IS NULL AND "
-                  "EXISTS(SELECT 1 FROM sqlite_master WHERE name = 'vals')",
-                  roots) != SQLITE_OK ||
+    if (queryText(
+            db,
+            "SELECT count(*) FROM keys WHERE id IN (1, 2) AND parent IS NULL AND path = id AND "
+            "EXISTS(SELECT 1 FROM sqlite_master WHERE name = 'vals')",
+            roots) != SQLITE_OK ||
         roots.toInt() != 2) {
         reason = QStringLiteral("it is damaged");
         return Verdict::Unusable;
@@ -311,8 +322,8 @@ struct RegistryStore::Impl {
         return Status::Failed;
     }
 
-    std::optional<qint64> lookup(qint64 id, const QStringList &parts);
-    Status ensure(qint64 id, const QStringList &parts, qint64 &out);
+    std::optional<qint64> lookup(qint64 root, const QStringList &parts);
+    Status ensure(qint64 root, const QStringList &parts, qint64 &out);
     // Key id for reading; nullopt when missing or not stored here.
     std::optional<qint64> keyFor(int32_t root, const QString &path)
     {
@@ -413,9 +424,10 @@ bool RegistryStore::Impl::initialise(Verdict verdict)
 
 bool RegistryStore::Impl::prepareAll()
 {
-    return findKey.prepare(db, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2") &&
-           insertKey.prepare(db, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)") &&
-           findValue.prepare(db, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2") &&
+    return findKey.prepare(db, "SELECT id FROM keys WHERE path = ?1") &&
+           insertKey.prepare(db, "INSERT INTO keys(parent, name, path) VALUES(?1, ?2, ?3)") &&
+           findValue.prepare(db, "SELECT v.type, v.data FROM keys k JOIN vals v ON v.key = k.id "
+                                 "WHERE k.path = ?1 AND v.fold = ?2") &&
            upsertValue.prepare(db, "INSERT INTO vals(key, name, fold, type, data) "
                                    "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(key, fold) DO UPDATE "
                                    "SET type = excluded.type, data = excluded.data") &&
@@ -429,25 +441,29 @@ bool RegistryStore::Impl::prepareAll()
            release.prepare(db, "RELEASE change") && rollbackTo.prepare(db, "ROLLBACK TO change");
 }
 
-std::optional<qint64> RegistryStore::Impl::lookup(qint64 id, const QStringList &parts)
+std::optional<qint64> RegistryStore::Impl::lookup(qint64 root, const QStringList &parts)
 {
-    for (const QString &part : parts) {
-        Use u(findKey);
-        u.bind(1, id).bind(2, fold(part));
-        if (u.step() != SQLITE_ROW)
-            return std::nullopt;
-        id = u.int64(0);
-    }
-    return id;
+    Use u(findKey);
+    u.bind(1, fullPath(root, parts));
+    if (u.step() != SQLITE_ROW)
+        return std::nullopt;
+    return u.int64(0);
 }
 
-RegistryStore::Status RegistryStore::Impl::ensure(qint64 id, const QStringList &parts, qint64 &out)
+RegistryStore::Status RegistryStore::Impl::ensure(qint64 root, const QStringList &parts,
+                                                  qint64 &out)
 {
+    if (const auto id = lookup(root, parts)) {
+        out = *id;
+        return Status::Ok;
+    }
+    qint64 id = root;
+    QString path = QString::number(root);
     for (const QString &part : parts) {
-        const QString f = fold(part);
+        path += QLatin1Char('\\') + fold(part);
         {
             Use u(findKey);
-            u.bind(1, id).bind(2, f);
+            u.bind(1, path);
             const int rc = u.step();
             if (rc == SQLITE_ROW) {
                 id = u.int64(0);
@@ -457,7 +473,7 @@ RegistryStore::Status RegistryStore::Impl::ensure(qint64 id, const QStringList &
                 return fail();
         }
         Use ins(insertKey);
-        ins.bind(1, id).bind(2, part).bind(3, f);
+        ins.bind(1, id).bind(2, part).bind(3, path);
         if (ins.step() != SQLITE_DONE)
             return fail();
         id = sqlite3_last_insert_rowid(db);
@@ -585,11 +601,12 @@ std::optional<RegValue> RegistryStore::value(int32_t root, const QString &path, 
 {
     if (root == RegRoot::DynData)
         return ProcessInstance<DynDataSource>::get().value(dynPath(path), name);
-    const auto id = d->keyFor(root, path);
-    if (!id)
+    QStringList parts;
+    const auto r = rootId(root);
+    if (!r || !d->db || !splitPath(path, parts))
         return std::nullopt;
     Use u(d->findValue);
-    u.bind(1, *id).bind(2, fold(name));
+    u.bind(1, fullPath(*r, parts)).bind(2, fold(name));
     if (u.step() != SQLITE_ROW)
         return std::nullopt;
     return RegValue{static_cast<uint32_t>(u.int64(0)), u.blob(1)};
