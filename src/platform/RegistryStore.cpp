@@ -286,6 +286,39 @@ bool setAside(const QString &file, QString &aside, QString &error)
     return true;
 }
 
+// One change: its own transaction, or a savepoint inside an open group.
+class ChangeScope {
+public:
+    ChangeScope(sqlite3 *db, Statement &begin, Statement &savepoint)
+        : m_db(db), m_nested(!sqlite3_get_autocommit(db))
+    {
+        m_ok = Use(m_nested ? savepoint : begin).step() == SQLITE_DONE;
+    }
+    bool ok() const { return m_ok; }
+    // Commits (or releases) on success, undoes otherwise; false when nothing landed.
+    bool finish(bool success, Statement &commit, Statement &rollback, Statement &release,
+                Statement &rollbackTo)
+    {
+        if (!m_ok)
+            return false;
+        m_ok = false;
+        if (m_nested) {
+            if (!success)
+                Use(rollbackTo).step();
+            return Use(release).step() == SQLITE_DONE && success;
+        }
+        if (success && Use(commit).step() == SQLITE_DONE)
+            return true;
+        if (!sqlite3_get_autocommit(m_db))
+            Use(rollback).step();
+        return false;
+    }
+
+private:
+    sqlite3 *m_db;
+    bool m_nested;
+    bool m_ok = false;
+};
 } // namespace
 
 struct RegistryStore::Impl {
@@ -322,6 +355,27 @@ struct RegistryStore::Impl {
         return Status::Failed;
     }
 
+    // Runs one change in its own transaction (a savepoint inside an open group); what the
+    // body reports stands, unless the change cannot be stored.
+    template <class Body> Status change(Body body)
+    {
+        ChangeScope scope(db, begin, savepoint);
+        if (!scope.ok())
+            return fail();
+        const Status s = body();
+        const bool stored = scope.finish(s == Status::Ok, commit, rollback, release, rollbackTo);
+        return s != Status::Ok ? s : stored ? Status::Ok : fail();
+    }
+
+    // The stored root and the names of a path that is to be changed.
+    Status target(int32_t root, const QString &path, std::optional<qint64> &id, QStringList &parts)
+    {
+        id = rootId(root);
+        if (!id || !splitPath(path, parts))
+            return Status::BadKey;
+        return db ? Status::Ok : Status::Failed;
+    }
+
     std::optional<qint64> lookup(qint64 root, const QStringList &parts);
     Status ensure(qint64 root, const QStringList &parts, qint64 &out);
     // Key id for reading; nullopt when missing or not stored here.
@@ -333,7 +387,9 @@ struct RegistryStore::Impl {
             return std::nullopt;
         return lookup(*r, parts);
     }
-    Status listNames(Statement &stmt, int32_t root, const QString &path, QStringList &names);
+    using DynList = std::optional<QStringList> (DynDataSource::*)(const QString &);
+    Status listNames(Statement &stmt, DynList dyn, int32_t root, const QString &path,
+                     QStringList &names);
 };
 
 void RegistryStore::Impl::open(const QString &path)
@@ -341,8 +397,11 @@ void RegistryStore::Impl::open(const QString &path)
     file = path;
     Verdict verdict = Verdict::CannotOpen;
     QString reason;
-    if (openFile(path, verdict, reason) && initialise(verdict) && prepareAll())
-        return;
+    if (openFile(path, verdict, reason)) {
+        if (initialise(verdict) && prepareAll())
+            return;
+        reason = QString::fromUtf8(sqlite3_errmsg(db));
+    }
     closeDb();
     if (verdict == Verdict::Unusable) {
         QString aside, error;
@@ -482,9 +541,14 @@ RegistryStore::Status RegistryStore::Impl::ensure(qint64 root, const QStringList
     return Status::Ok;
 }
 
-RegistryStore::Status RegistryStore::Impl::listNames(Statement &stmt, int32_t root,
+RegistryStore::Status RegistryStore::Impl::listNames(Statement &stmt, DynList dyn, int32_t root,
                                                      const QString &path, QStringList &names)
 {
+    if (root == RegRoot::DynData) {
+        const auto listed = (ProcessInstance<DynDataSource>::get().*dyn)(dynPath(path));
+        names = listed.value_or(QStringList());
+        return listed ? Status::Ok : Status::KeyMissing;
+    }
     names.clear();
     const auto id = keyFor(root, path);
     if (!id)
@@ -496,42 +560,6 @@ RegistryStore::Status RegistryStore::Impl::listNames(Statement &stmt, int32_t ro
         names.append(u.text(0));
     return rc == SQLITE_DONE ? Status::Ok : fail();
 }
-
-namespace {
-// One change: its own transaction, or a savepoint inside an open group.
-class ChangeScope {
-public:
-    ChangeScope(sqlite3 *db, Statement &begin, Statement &savepoint)
-        : m_db(db), m_nested(!sqlite3_get_autocommit(db))
-    {
-        m_ok = Use(m_nested ? savepoint : begin).step() == SQLITE_DONE;
-    }
-    bool ok() const { return m_ok; }
-    // Commits (or releases) on success, undoes otherwise; false when nothing landed.
-    bool finish(bool success, Statement &commit, Statement &rollback, Statement &release,
-                Statement &rollbackTo)
-    {
-        if (!m_ok)
-            return false;
-        m_ok = false;
-        if (m_nested) {
-            if (!success)
-                Use(rollbackTo).step();
-            return Use(release).step() == SQLITE_DONE && success;
-        }
-        if (success && Use(commit).step() == SQLITE_DONE)
-            return true;
-        if (!sqlite3_get_autocommit(m_db))
-            Use(rollback).step();
-        return false;
-    }
-
-private:
-    sqlite3 *m_db;
-    bool m_nested;
-    bool m_ok = false;
-};
-} // namespace
 
 RegistryStore::RegistryStore() : RegistryStore(defaultFile()) {}
 
@@ -580,21 +608,15 @@ bool RegistryStore::keyExists(int32_t root, const QString &path)
 RegistryStore::Status RegistryStore::createKey(int32_t root, const QString &path)
 {
     QStringList parts;
-    const auto r = rootId(root);
-    if (!r || !splitPath(path, parts))
-        return Status::BadKey;
-    if (!d->db)
-        return Status::Failed;
+    std::optional<qint64> r;
+    if (const Status s = d->target(root, path, r, parts); s != Status::Ok)
+        return s;
     if (d->lookup(*r, parts))
         return Status::Ok;
-    ChangeScope scope(d->db, d->begin, d->savepoint);
-    if (!scope.ok())
-        return d->fail();
-    qint64 id = 0;
-    const Status s = d->ensure(*r, parts, id);
-    const bool ok =
-        scope.finish(s == Status::Ok, d->commit, d->rollback, d->release, d->rollbackTo);
-    return s != Status::Ok ? s : ok ? Status::Ok : d->fail();
+    return d->change([&] {
+        qint64 id = 0;
+        return d->ensure(*r, parts, id);
+    });
 }
 
 std::optional<RegValue> RegistryStore::value(int32_t root, const QString &path, const QString &name)
@@ -616,59 +638,42 @@ RegistryStore::Status RegistryStore::setValue(int32_t root, const QString &path,
                                               const QString &name, const RegValue &value)
 {
     QStringList parts;
-    const auto r = rootId(root);
-    if (!r || !splitPath(path, parts))
-        return Status::BadKey;
-    if (!d->db)
-        return Status::Failed;
+    std::optional<qint64> r;
+    if (const Status s = d->target(root, path, r, parts); s != Status::Ok)
+        return s;
     if (name.size() > kMaxValueNameLength) {
         d->lastError = QStringLiteral("value name too long");
         return Status::Failed;
     }
-    ChangeScope scope(d->db, d->begin, d->savepoint);
-    if (!scope.ok())
-        return d->fail();
-    qint64 id = 0;
-    Status s = d->ensure(*r, parts, id);
-    if (s == Status::Ok) {
+    return d->change([&] {
+        qint64 id = 0;
+        Status s = d->ensure(*r, parts, id);
+        if (s != Status::Ok)
+            return s;
         Use u(d->upsertValue);
         u.bind(1, id).bind(2, name).bind(3, fold(name)).bind(4, qint64(value.type));
         u.bindBlob(5, value.data);
-        if (u.step() != SQLITE_DONE)
-            s = d->fail();
-    }
-    const bool ok =
-        scope.finish(s == Status::Ok, d->commit, d->rollback, d->release, d->rollbackTo);
-    return s != Status::Ok ? s : ok ? Status::Ok : d->fail();
+        return u.step() == SQLITE_DONE ? Status::Ok : d->fail();
+    });
 }
 
 RegistryStore::Status RegistryStore::deleteValue(int32_t root, const QString &path,
                                                  const QString &name)
 {
     QStringList parts;
-    const auto r = rootId(root);
-    if (!r || !splitPath(path, parts))
-        return Status::BadKey;
-    if (!d->db)
-        return Status::Failed;
+    std::optional<qint64> r;
+    if (const Status s = d->target(root, path, r, parts); s != Status::Ok)
+        return s;
     const auto id = d->lookup(*r, parts);
     if (!id)
         return Status::KeyMissing;
-    ChangeScope scope(d->db, d->begin, d->savepoint);
-    if (!scope.ok())
-        return d->fail();
-    Status s = Status::Ok;
-    {
+    return d->change([&] {
         Use u(d->removeValue);
         u.bind(1, *id).bind(2, fold(name));
         if (u.step() != SQLITE_DONE)
-            s = d->fail();
-        else if (sqlite3_changes(d->db) == 0)
-            s = Status::ValueMissing;
-    }
-    const bool ok =
-        scope.finish(s == Status::Ok, d->commit, d->rollback, d->release, d->rollbackTo);
-    return s != Status::Ok ? s : ok ? Status::Ok : d->fail();
+            return d->fail();
+        return sqlite3_changes(d->db) == 0 ? Status::ValueMissing : Status::Ok;
+    });
 }
 
 RegistryStore::Status RegistryStore::deleteKey(int32_t root, const QString &path, bool withSubkeys)
@@ -691,41 +696,23 @@ RegistryStore::Status RegistryStore::deleteKey(int32_t root, const QString &path
         if (rc != SQLITE_DONE)
             return d->fail();
     }
-    ChangeScope scope(d->db, d->begin, d->savepoint);
-    if (!scope.ok())
-        return d->fail();
-    Status s = Status::Ok;
-    {
+    return d->change([&] {
         Use u(d->removeKey);
         u.bind(1, *id);
-        if (u.step() != SQLITE_DONE)
-            s = d->fail();
-    }
-    const bool ok =
-        scope.finish(s == Status::Ok, d->commit, d->rollback, d->release, d->rollbackTo);
-    return s != Status::Ok ? s : ok ? Status::Ok : d->fail();
+        return u.step() == SQLITE_DONE ? Status::Ok : d->fail();
+    });
 }
 
 RegistryStore::Status RegistryStore::valueNames(int32_t root, const QString &path,
                                                 QStringList &names)
 {
-    if (root == RegRoot::DynData) {
-        auto n = ProcessInstance<DynDataSource>::get().valueNames(dynPath(path));
-        names = n.value_or(QStringList());
-        return n ? Status::Ok : Status::KeyMissing;
-    }
-    return d->listNames(d->listValues, root, path, names);
+    return d->listNames(d->listValues, &DynDataSource::valueNames, root, path, names);
 }
 
 RegistryStore::Status RegistryStore::subkeyNames(int32_t root, const QString &path,
                                                  QStringList &names)
 {
-    if (root == RegRoot::DynData) {
-        auto n = ProcessInstance<DynDataSource>::get().subkeyNames(dynPath(path));
-        names = n.value_or(QStringList());
-        return n ? Status::Ok : Status::KeyMissing;
-    }
-    return d->listNames(d->listKeys, root, path, names);
+    return d->listNames(d->listKeys, &DynDataSource::subkeyNames, root, path, names);
 }
 
 RegistryTransaction::RegistryTransaction(RegistryStore &store) : m_store(store)

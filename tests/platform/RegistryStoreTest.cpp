@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 using Status = RegistryStore::Status;
@@ -45,10 +44,7 @@ QByteArray readFile(const QString &file)
 // A SQLite database made by someone else, with the given statements.
 void makeDatabase(const QString &file, const char *sql)
 {
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(runSql(file, sql));
 }
 
 QStringList asideFiles(const QString &file)

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 namespace {
 
 const QString kRun = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
@@ -123,14 +121,9 @@ TEST_F(AutoStartTest, KeepsTheCurrentUserEntryWhenTheMachineRefusesIt)
 {
     setRun(RegRoot::CurrentUser, exe());
     RegistryStore::instance(); // the file exists with its tables
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(m_env.registryFile()).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON keys WHEN NEW.parent = 2 "
-                           "BEGIN SELECT RAISE(ABORT, 'access denied'); END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(runSql(m_env.registryFile(),
+                       "CREATE TRIGGER refuse BEFORE INSERT ON keys WHEN NEW.parent = 2 "
+                       "BEGIN SELECT RAISE(ABORT, 'access denied'); END;"));
     try {
         AutoStart();
         FAIL() << "no error";

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 namespace {
 
 const QString kKey = QStringLiteral("Software\\Brontel\\Test");
@@ -351,14 +349,8 @@ TEST_F(RegistryTest, AValueTheStoreRefusesIsNotReported)
 {
     cRegistry reg(RegRoot::CurrentUser, kKey, "refused");
     reg.CreateKey();
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(env.registryFile()).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON vals "
-                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(runSql(env.registryFile(), "CREATE TRIGGER refuse BEFORE INSERT ON vals "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     reg.setValueType(1);
     EXPECT_NO_THROW(reg.setValue(QString("lost")));
     reg.setDefault(QString("missing"));

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <map>
@@ -87,4 +90,13 @@ QString fixturePath(const QString &relative)
 QString appDir()
 {
     return fromEnvironment("BRONTEL_APP_DIR", BRONTEL_BUILT_APP_DIR);
+}
+
+bool runSql(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
 }

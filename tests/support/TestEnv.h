@@ -30,6 +30,10 @@ QString sourceDir();
 QString fixturePath(const QString &relative);
 QString appDir();
 
+// Runs SQL on a store file over a connection of its own (to build foreign files, or to make
+// the store refuse changes with a trigger); false when SQLite refused.
+bool runSql(const QString &file, const char *sql);
+
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString &s, std::ostream *os)
 {
