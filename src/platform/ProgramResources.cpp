@@ -92,18 +92,24 @@ QMutex &cacheMutex()
     return m;
 }
 
-QImage loadImage(const QString &path)
+// Loads a resource once; later look-ups return the kept value.
+template <typename T, typename Load> T cached(const QString &path, Load load)
 {
-    if (path.isEmpty())
-        return {};
-    static QHash<QString, QImage> cache;
+    static QHash<QString, T> cache;
     QMutexLocker lock(&cacheMutex());
     auto it = cache.constFind(path);
     if (it != cache.constEnd())
         return *it;
-    QImage img(path);
-    cache.insert(path, img);
-    return img;
+    T value = load();
+    cache.insert(path, value);
+    return value;
+}
+
+QImage loadImage(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    return cached<QImage>(path, [&path] { return QImage(path); });
 }
 
 QIcon loadIcon(QStringView name)
@@ -111,19 +117,12 @@ QIcon loadIcon(QStringView name)
     const QString small = path(Kind::Icon, name, 16);
     if (small.isEmpty())
         return {};
-    static QHash<QString, QIcon> cache;
-    {
-        QMutexLocker lock(&cacheMutex());
-        auto it = cache.constFind(small);
-        if (it != cache.constEnd())
-            return *it;
-    }
-    QIcon icon;
-    icon.addFile(small, QSize(16, 16));
-    icon.addFile(path(Kind::Icon, name, 32), QSize(32, 32));
-    QMutexLocker lock(&cacheMutex());
-    cache.insert(small, icon);
-    return icon;
+    return cached<QIcon>(small, [&] {
+        QIcon icon;
+        icon.addFile(small, QSize(16, 16));
+        icon.addFile(path(Kind::Icon, name, 32), QSize(32, 32));
+        return icon;
+    });
 }
 
 bool validColour(int colour)
@@ -241,15 +240,10 @@ QByteArray wave(QStringView name)
     const QString p = path(Kind::Wave, name);
     if (p.isEmpty())
         return {};
-    static QHash<QString, QByteArray> cache;
-    QMutexLocker lock(&cacheMutex());
-    auto it = cache.constFind(p);
-    if (it != cache.constEnd())
-        return *it;
-    QFile f(p);
-    QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    cache.insert(p, bytes);
-    return bytes;
+    return cached<QByteArray>(p, [&p] {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    });
 }
 
 } // namespace ProgramResources
