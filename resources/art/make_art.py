@@ -485,12 +485,12 @@ def led_unit(unit, colour):
 # -- caption images -----------------------------------------------------------------
 
 def caption_button(glyph, sunken):
+    """A 16-colour bevelled button; sunken moves the glyph one pixel down and right."""
     c = Canvas(13, 13, G192)
     if sunken:
-        c.bevel(0, 0, 13, 13, G128, WHITE, BLACK, WHITE)
-        c.hline(1, 11, 1, G128)
+        c.bevel(0, 0, 13, 13, G128, G192, BLACK, WHITE)
     else:
-        c.bevel(0, 0, 13, 13, G223, G128, WHITE, BLACK)
+        c.bevel(0, 0, 13, 13, G192, G128, WHITE, BLACK)
     off = 1 if sunken else 0
     glyph(c, off)
     return c
@@ -573,7 +573,7 @@ def scale_colour(t):
 
 def limit_bar(c, y, h):
     for x in range(c.w):
-        col = scale_colour(x / (c.w - 1))
+        col = scale_colour((x // 3) / ((c.w - 1) // 3))  # 41 steps: an 8-bit palette
         for yy in range(h):
             f = 1.0 + 0.35 if yy == 0 else 0.78 if yy == h - 1 else 1.0
             c.set(x, y + yy, shade(col, f))
@@ -613,7 +613,7 @@ def cpu_dial():
                 # angle from the bottom, running clockwise on screen (bottom, left, top, right)
                 theta = math.degrees(math.atan2(-dx, dy)) % 360
                 if theta <= 270:
-                    t = theta / 270
+                    t = (theta // 6) * 6 / 270  # steps of 6 degrees: an 8-bit palette
                     if t < 1 / 3:
                         col = mix((0, 224, 0), YELLOW, t * 3)
                     elif t < 2 / 3:
