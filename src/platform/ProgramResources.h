@@ -22,7 +22,7 @@
 //                                           green), black is transparent
 //                                      500-504  the LED digits 0-9, 12 x 17 each, black is
 //                                           transparent; 500 + LEDColor: green, red, yellow,
-//                                           cyan, white
+//                                           cyan, magenta
 //   image/<NAME>.png                   bitmaps by name, opaque:
 //                                      CLOSE_OBEN, CLOSE_UNTEN, ICON_OBEN, ICON_UNTEN, ROLL_OBEN,
 //                                      ROLL_UNTEN 13 x 13; TORIS 76 x 90; LOGO 240 x 72;
