@@ -1,11 +1,10 @@
 #include "AlarmLimit.h"
 
 #include "services/NumberText.h"
+#include "services/RoundHalfEven.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 
-#include <cmath>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -53,10 +52,9 @@ std::optional<int16_t> warning(const QString &text)
     const auto n = parseNumber(text);
     if (!n)
         return std::nullopt;
-    const double r = std::nearbyint(*n);
-    if (r < std::numeric_limits<int16_t>::min() || r > std::numeric_limits<int16_t>::max())
-        return std::nullopt;
-    return static_cast<int16_t>(r);
+    bool ok = false;
+    const int16_t r = roundHalfEvenToInt16(*n, &ok);
+    return ok ? std::optional<int16_t>(r) : std::nullopt;
 }
 
 } // namespace

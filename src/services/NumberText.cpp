@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include "services/DateValue.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -32,8 +34,6 @@ QString longTimeFormat(const QLocale &locale)
     return out.simplified();
 }
 
-const QDate kZeroDate(1899, 12, 30);
-
 QString timeText(const QLocale &locale, const QTime &time)
 {
     return locale.toString(time, longTimeFormat(locale));
@@ -43,7 +43,7 @@ QString timeText(const QLocale &locale, const QTime &time)
 QString dateTimeText(const QDate &date, const QTime &time)
 {
     const QLocale locale;
-    const bool withDate = date != kZeroDate;
+    const bool withDate = date != DateValue::epoch();
     const bool withTime = time != QTime(0, 0);
     if (!withDate)
         return timeText(locale, time);

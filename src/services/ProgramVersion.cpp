@@ -2,10 +2,9 @@
 
 #include "platform/RegistryStore.h"
 #include "services/NumberText.h"
+#include "services/RoundHalfEven.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
-
-#include <cmath>
 
 ProgramVersion runningVersion()
 {
@@ -27,7 +26,7 @@ bool CheckVersion(bool save)
         if (v.typeId() == QMetaType::Int)
             stored = v.toInt();
         else if (const auto n = parseNumber(v.toString()))
-            stored = static_cast<int64_t>(std::nearbyint(*n));
+            stored = static_cast<int64_t>(roundHalfEven(*n));
         older = older || stored < part;
         if (save) {
             reg.setValueType(RegType::Dword);

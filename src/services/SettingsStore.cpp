@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "services/NumberText.h"
+#include "services/RoundHalfEven.h"
 #include "services/cRegistry.h"
 
 #include <cmath>
@@ -15,15 +16,6 @@ QString readText(const QString &section, const QString &name)
     const QVariant v = reg.Value();
     // A 32-bit value as its plain decimal text.
     return v.typeId() == QMetaType::Int ? QString::number(v.toInt()) : v.toString();
-}
-
-// Rounds to the nearest whole number, halves to the even one.
-std::optional<double> whole(double value, double low, double high)
-{
-    const double r = std::nearbyint(value);
-    if (r < low || r > high)
-        return std::nullopt;
-    return r;
 }
 
 } // namespace
@@ -44,16 +36,20 @@ QVariant ReadNumber(const QString &section, const QString &name, int32_t default
     if (!number)
         return defaultValue;
     switch (kind) {
-    case 2:
-        if (const auto r = whole(*number, std::numeric_limits<int16_t>::min(),
-                                 std::numeric_limits<int16_t>::max()))
-            return QVariant::fromValue(static_cast<int16_t>(*r));
+    case 2: {
+        bool ok = false;
+        const int16_t n = roundHalfEvenToInt16(*number, &ok);
+        if (ok)
+            return QVariant::fromValue(n);
         break;
-    case 3:
-        if (const auto r = whole(*number, std::numeric_limits<int32_t>::min(),
-                                 std::numeric_limits<int32_t>::max()))
-            return QVariant::fromValue(static_cast<int32_t>(*r));
+    }
+    case 3: {
+        bool ok = false;
+        const int32_t n = roundHalfEvenToInt32(*number, &ok);
+        if (ok)
+            return QVariant::fromValue(n);
         break;
+    }
     case 4:
         if (std::fabs(*number) <= std::numeric_limits<float>::max())
             return QVariant::fromValue(static_cast<float>(*number));
