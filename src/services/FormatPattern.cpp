@@ -1,5 +1,7 @@
 #include "FormatPattern.h"
 
+#include "services/DateValue.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -101,32 +103,6 @@ bool namesDateParts(const std::vector<PatternChar> &chars)
     return false;
 }
 
-const QDate &dayZero()
-{
-    static const QDate zero(1899, 12, 30);
-    return zero;
-}
-
-// Day number (days since 1899-12-30, fraction = time of day) and back.
-double serialFromDateTime(const QDateTime &dt)
-{
-    const double days = static_cast<double>(dayZero().daysTo(dt.date()));
-    const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
-    return days < 0 ? days - frac : days + frac;
-}
-
-QDateTime dateTimeFromSerial(double serial)
-{
-    double whole = std::trunc(serial);
-    qint64 secs = std::llround(std::fabs(serial - whole) * 86400.0);
-    if (secs >= 86400) {
-        secs -= 86400;
-        whole += serial < 0 ? -1 : 1;
-    }
-    return QDateTime(dayZero().addDays(static_cast<qint64>(whole)),
-                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(secs * 1000)));
-}
-
 bool isNumberType(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -166,13 +142,13 @@ bool toNumber(const QVariant &v, double &out)
         out = v.toBool() ? -1.0 : 0.0;
         return true;
     case QMetaType::QDateTime:
-        out = serialFromDateTime(v.toDateTime());
+        out = DateValue::fromDateTime(v.toDateTime());
         return true;
     case QMetaType::QDate:
-        out = static_cast<double>(dayZero().daysTo(v.toDate()));
+        out = DateValue::fromDate(v.toDate());
         return true;
     case QMetaType::QTime:
-        out = v.toTime().msecsSinceStartOfDay() / 86400000.0;
+        out = DateValue::fromTime(v.toTime());
         return true;
     case QMetaType::QString:
         return textToNumber(v.toString(), out);
@@ -194,14 +170,14 @@ bool toDateTime(const QVariant &v, QDateTime &out)
         out = QDateTime(v.toDate(), QTime(0, 0));
         return out.isValid();
     case QMetaType::QTime:
-        out = QDateTime(dayZero(), v.toTime());
+        out = QDateTime(DateValue::epoch(), v.toTime());
         return out.isValid();
     default: {
         double serial = 0;
         if (v.typeId() == QMetaType::Bool || !toNumber(v, serial))
             return false;
-        out = dateTimeFromSerial(serial);
-        return true;
+        out = DateValue::toDateTime(serial);
+        return out.isValid();
     }
     }
 }
@@ -627,7 +603,7 @@ QString DefaultText(const QVariant &value)
         return LongTimeText(value.toTime());
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        if (dt.date() == dayZero())
+        if (dt.date() == DateValue::epoch())
             return LongTimeText(dt.time());
         if (dt.time() == QTime(0, 0))
             return ShortDateText(dt.date());
