@@ -1,6 +1,7 @@
 #include "FormatPattern.h"
 
 #include "services/DateValue.h"
+#include "services/NumberText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -128,11 +129,10 @@ bool isNumberType(const QVariant &v)
 
 bool textToNumber(const QString &text, double &out)
 {
-    bool ok = false;
-    out = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        out = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok;
+    const auto number = parseNumber(text);
+    if (number)
+        out = *number;
+    return number.has_value();
 }
 
 bool toNumber(const QVariant &v, double &out)
@@ -470,7 +470,7 @@ QString formatDate(const QDateTime &dt, const std::vector<PatternChar> &chars)
             else if (n == 4)
                 out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
             else if (n == 5)
-                out += ShortDateText(date);
+                out += valueText(date);
             else
                 out += locale.toString(date, QLocale::LongFormat);
             afterHour = false;
@@ -522,7 +522,7 @@ QString formatDate(const QDateTime &dt, const std::vector<PatternChar> &chars)
             afterHour = false;
         } else if (c == u't' && run >= 5) {
             take(5);
-            out += LongTimeText(time);
+            out += valueText(time);
             afterHour = false;
         } else if (c == u'c') {
             take(1);
@@ -542,76 +542,11 @@ QString formatDate(const QDateTime &dt, const std::vector<PatternChar> &chars)
     return out;
 }
 
-QString defaultNumberText(double v)
-{
-    if (std::isnan(v) || std::isinf(v))
-        return QString::number(v);
-    QString s = QString::asprintf("%.15g", v);
-    s.replace(u'e', u'E');
-    s.replace(u'.', QLocale().decimalPoint());
-    return s;
-}
-
 } // namespace
-
-QString ShortDateText(const QDate &date)
-{
-    return QLocale().toString(date, QLocale::ShortFormat);
-}
-
-QString LongTimeText(const QTime &time)
-{
-    const QString format = QLocale().timeFormat(QLocale::LongFormat);
-    QString cleaned;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (quoted || c != u't')
-            cleaned += c;
-    }
-    return QLocale().toString(time, cleaned.simplified());
-}
 
 QString DefaultText(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        return QString();
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return defaultNumberText(value.toDouble());
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        return QString::number(value.toULongLong());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-        return QString::number(value.toLongLong());
-    case QMetaType::QDate:
-        return ShortDateText(value.toDate());
-    case QMetaType::QTime:
-        return LongTimeText(value.toTime());
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (dt.date() == DateValue::epoch())
-            return LongTimeText(dt.time());
-        if (dt.time() == QTime(0, 0))
-            return ShortDateText(dt.date());
-        return ShortDateText(dt.date()) + u' ' + LongTimeText(dt.time());
-    }
-    default:
-        return value.toString();
-    }
+    return valueText(value);
 }
 
 QString Format(const QVariant &value, const QString &pattern)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDate>
 #include <QString>
-#include <QTime>
 #include <QVariant>
 
 // The user-defined number and date patterns, formatted in the default QLocale.
@@ -21,12 +19,7 @@
 // double quotes is copied as it stands.
 QString Format(const QVariant &value, const QString &pattern);
 
-// The default text of a value: numbers with the locale's decimal separator and no
-// grouping (at most 15 significant digits), truth values "True" and "False", dates in the
-// short date and times in the long time form (a date at midnight without its time, a time
-// on 1899-12-30 without its date), texts as they are, nothing as "".
+// The default text of a value, as settings store it (valueText): numbers with the locale's
+// decimal separator and no grouping, truth values "True" and "False", dates in the short
+// date and times in the long time form, texts as they are, nothing as "".
 QString DefaultText(const QVariant &value);
-
-// The locale's short date and long time forms (the long time without a time zone).
-QString ShortDateText(const QDate &date);
-QString LongTimeText(const QTime &time);

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <map>
-#include <ostream>
 
 // Builds small language library files for tests, the way the build makes the shipped ones
 // (a text table and images in a Qt binary resource).
@@ -31,8 +30,3 @@ QString buildLibrary(const QString &folder, const QString &fileName,
 QString shippedLibrary(const QString &language);
 
 
-// Readable texts in test failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
