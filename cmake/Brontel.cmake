@@ -32,7 +32,9 @@ function(brontel_tests name)
   brontel_warnings(test_${name})
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    # The separators are escaped so that the whole list reaches ENVIRONMENT.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\\\\\\\;BRONTEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\\\\\\\;BRONTEL_APP_DIR=${BRONTEL_APP_DIR}"
+    # CMake 3.25 splits a list value of these properties into separate words, so each
+    # property carries one variable; TestMain sets the offscreen platform itself.
+    PROPERTIES ENVIRONMENT "BRONTEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "BRONTEL_APP_DIR=set:${BRONTEL_APP_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
