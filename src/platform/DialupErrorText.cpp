@@ -16,6 +16,7 @@ struct Text {
 
 // Sorted by code.
 constexpr std::array kTexts = {
+    Text{kInvalidPortHandle, "The port handle of the connection is not valid."},
     Text{kPortAlreadyOpen, "The dial-up entry is connected already."},
     Text{kBufferTooSmall, "The buffer handed to the dial-up service is too small."},
     Text{kInvalidBuffer, "The buffer handed to the dial-up service is not valid."},

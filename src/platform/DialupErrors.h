@@ -9,6 +9,7 @@ inline constexpr uint32_t kSuccess = 0;
 inline constexpr uint32_t kInvalidHandle = 6;
 inline constexpr uint32_t kNotEnoughMemory = 8;
 inline constexpr uint32_t kInvalidParameter = 87;
+inline constexpr uint32_t kInvalidPortHandle = 601;
 inline constexpr uint32_t kPortAlreadyOpen = 602;
 inline constexpr uint32_t kBufferTooSmall = 603;
 inline constexpr uint32_t kInvalidBuffer = 610;

@@ -323,10 +323,16 @@ void PppDialup::scan()
     m_snapshotAge.start();
 }
 
+bool PppDialup::snapshotStale() const
+{
+    return !m_haveSnapshot || m_options.snapshotReuseMs <= 0 ||
+           m_snapshotAge.elapsed() > m_options.snapshotReuseMs;
+}
+
 const PppDialup::Link *PppDialup::findLink(uint32_t handle, bool rescan)
 {
     bool scanned = false;
-    if (!m_haveSnapshot || m_snapshotAge.elapsed() > m_options.snapshotReuseMs) {
+    if (snapshotStale()) {
         scan();
         scanned = true;
     }
@@ -354,7 +360,7 @@ uint32_t PppDialup::close()
 
 uint32_t PppDialup::connections(QList<DialupConnectionInfo> &out, bool fresh)
 {
-    if (fresh || !m_haveSnapshot || m_snapshotAge.elapsed() > m_options.snapshotReuseMs)
+    if (fresh || snapshotStale())
         scan();
     out.clear();
     for (const Link &l : m_links) {
@@ -623,7 +629,7 @@ uint32_t PppDialup::statistics(uint32_t handle, StatisticsRecord &out)
 
 uint32_t PppDialup::lineStatistics(LineStatistics &out)
 {
-    if (!m_haveSnapshot || m_snapshotAge.elapsed() > m_options.snapshotReuseMs)
+    if (snapshotStale())
         scan();
     out = LineStatistics{};
     out.bytesTransmitted = m_retired.bytesTransmitted;
@@ -717,7 +723,7 @@ ConnectedState PppDialup::connectedState(uint32_t &flags, QString &name)
         flags = installed;
         return ConnectedState::Offline;
     }
-    if (!m_haveSnapshot || m_snapshotAge.elapsed() > m_options.snapshotReuseMs)
+    if (snapshotStale())
         scan();
     for (const Link &l : m_links) {
         if (l.interface == via) {

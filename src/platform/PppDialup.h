@@ -101,6 +101,7 @@ private:
     };
 
     void scan();
+    bool snapshotStale() const;
     const Link *findLink(uint32_t handle, bool rescan);
     bool livePppd(int pid, QByteArray *cmdline) const;
     QString systemPath(const QString &absolute) const;

@@ -17,7 +17,7 @@ bool isSpeed(const QString &w)
 }
 } // namespace
 
-QStringList PppPeerFile::words(const QString &text)
+QStringList PppPeerFile::words(const QString &text, bool backslashEscapes)
 {
     QStringList out;
     QString cur;
@@ -28,7 +28,7 @@ QStringList PppPeerFile::words(const QString &text)
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
-            else if (c == '\\' && quote == '"' && i + 1 < text.size())
+            else if (backslashEscapes && c == '\\' && quote == '"' && i + 1 < text.size())
                 cur += text[++i];
             else
                 cur += c;
@@ -42,7 +42,7 @@ QStringList PppPeerFile::words(const QString &text)
         if (c == '"' || c == '\'') {
             quote = c;
             have = true;
-        } else if (c == '\\' && i + 1 < text.size()) {
+        } else if (backslashEscapes && c == '\\' && i + 1 < text.size()) {
             cur += text[++i];
             have = true;
         } else if (c.isSpace()) {
@@ -115,7 +115,7 @@ PppPeerFile PppPeerFile::parse(const QString &text,
                                                                  : QStringLiteral("ppp");
 
     // The connect command: chat with its options, then an inline script or -f file.
-    const QStringList cmd = words(p.connect);
+    const QStringList cmd = words(p.connect, false);
     int i = 0;
     while (i < cmd.size() && !cmd[i].section('/', -1).startsWith(QLatin1String("chat")))
         ++i;
@@ -140,7 +140,7 @@ PppPeerFile PppPeerFile::parse(const QString &text,
         script << a;
     }
     if (!p.chatFile.isEmpty() && readFile)
-        script << words(readFile(p.chatFile));
+        script << words(readFile(p.chatFile), false);
     p.phoneNumber = dialledNumber(script, telephone);
     if (p.phoneNumber.isEmpty())
         p.phoneNumber = telephone;

@@ -23,7 +23,8 @@ struct PppPeerFile {
     static PppPeerFile parse(const QString &text,
                              const std::function<QString(const QString &)> &readFile = {});
     // pppd's own words: blanks separate, "#" comments, quotes group, backslash escapes.
-    static QStringList words(const QString &text);
+    // Chat scripts keep their backslashes (\T stands for the telephone number).
+    static QStringList words(const QString &text, bool backslashEscapes = true);
     // The number a chat script dials (ATD..., with \T taken from the -T argument).
     static QString dialledNumber(const QStringList &chatWords, const QString &telephone);
 };
