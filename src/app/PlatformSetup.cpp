@@ -1,0 +1,19 @@
+#include "PlatformSetup.h"
+
+#include "LogindSessionEnd.h"
+#include "platform/Backend.h"
+#include "platform/SimPlatform.h"
+#include "services/ServiceHooks.h"
+#include "ui/ErrorText.h"
+#include "ui/MsgBox.h"
+
+void installPlatform()
+{
+    ServiceHooks &h = serviceHooks();
+    h.msgBox = [](const QString &text, int32_t style, const QString &title, int32_t timeout) {
+        return ShowMsgBox(text, style, title, timeout);
+    };
+    h.errorText = [](int32_t number, const QString &source) { return ErrorText(number, source); };
+    if (!simPlatform())
+        Backend<SessionEnd>::set(std::make_unique<LogindSessionEnd>());
+}
