@@ -4,6 +4,7 @@
 #include "platform/Backend.h"
 #include "platform/SimPlatform.h"
 #include "services/ServiceHooks.h"
+#include "shell/AppState.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
 
@@ -14,6 +15,8 @@ void installPlatform()
         return ShowMsgBox(text, style, title, timeout);
     };
     h.errorText = [](int32_t number, const QString &source) { return ErrorText(number, source); };
+    h.soundOn = [] { return RunningSettings().SoundOn; };
+    h.mod1000 = [] { return RunningSettings().mod1000; };
     if (!simPlatform())
         Backend<SessionEnd>::set(std::make_unique<LogindSessionEnd>());
 }
