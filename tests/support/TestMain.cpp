@@ -9,8 +9,6 @@ int main(int argc, char **argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("BRONTEL_SOURCE_DIR", BRONTEL_DEFAULT_SOURCE_DIR, 0);
-    ::setenv("BRONTEL_APP_DIR", BRONTEL_DEFAULT_APP_DIR, 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
