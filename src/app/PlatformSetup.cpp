@@ -1,7 +1,7 @@
 #include "PlatformSetup.h"
 
 #include "LogindSessionEnd.h"
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/SimPlatform.h"
 #include "services/ServiceHooks.h"
 #include "shell/AppState.h"
@@ -18,5 +18,5 @@ void installPlatform()
     h.soundOn = [] { return RunningSettings().SoundOn; };
     h.mod1000 = [] { return RunningSettings().mod1000; };
     if (!simPlatform())
-        Backend<SessionEnd>::set(std::make_unique<LogindSessionEnd>());
+        ProcessInstance<SessionEnd>::set(std::make_unique<LogindSessionEnd>());
 }

@@ -27,6 +27,9 @@ QString simRecordFile()
 void simRecord(const QString &layer, const QString &action)
 {
     const QString line = layer + QStringLiteral(": ") + action;
+    // A long sim run keeps only the recent actions in memory; the file keeps them all.
+    if (lines().size() >= 10000)
+        lines().remove(0, 5000);
     lines().append(line);
     if (!simPlatform())
         return;

@@ -1,6 +1,6 @@
 #include "WindowsVersion.h"
 
-#include "Backend.h"
+#include "ProcessInstance.h"
 
 #include <QSysInfo>
 
@@ -70,7 +70,7 @@ int windowsFamilyOf(const WindowsVersionInfo &info)
 int windowsFamily()
 {
     // Without a test's query installed, the configured code directly.
-    if (!Backend<WindowsVersion>::exists())
+    if (!ProcessInstance<WindowsVersion>::exists())
         return configuredFamily();
-    return windowsFamilyOf(Backend<WindowsVersion>::get().query());
+    return windowsFamilyOf(ProcessInstance<WindowsVersion>::get().query());
 }

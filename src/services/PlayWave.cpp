@@ -1,7 +1,7 @@
 #include "PlayWave.h"
 
 #include "ServiceHooks.h"
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/ProgramResources.h"
 #include "platform/SoundOutput.h"
 
@@ -11,7 +11,7 @@ void play(const QString &name)
 {
     if (!runningSoundOn())
         return;
-    SoundOutput &out = Backend<SoundOutput>::get();
+    SoundOutput &out = ProcessInstance<SoundOutput>::get();
     out.stop();
     const QString path = ProgramResources::path(ProgramResources::Kind::Wave, name);
     if (!path.isEmpty())
@@ -32,5 +32,5 @@ void PlayWave(const QString &sound)
 
 bool WaveOutputAvailable()
 {
-    return Backend<SoundOutput>::get().hasOutputDevice();
+    return ProcessInstance<SoundOutput>::get().hasOutputDevice();
 }

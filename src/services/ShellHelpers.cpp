@@ -1,7 +1,7 @@
 #include "ShellHelpers.h"
 
 #include "ServiceHooks.h"
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/Shell.h"
 
 #include <QRegularExpression>
@@ -25,7 +25,7 @@ bool looksLikeUrl(const QString &path, QUrl *url)
 
 int32_t open(const QString &path, const QString &verb)
 {
-    Shell &shell = Backend<Shell>::get();
+    Shell &shell = ProcessInstance<Shell>::get();
     QUrl url;
     if (looksLikeUrl(path, &url)) {
         const QString s = url.scheme().toLower();
@@ -81,7 +81,7 @@ bool ShellDelete(const QStringList &files, bool recycle, bool showProgress, bool
     flags.confirm = confirm;
     flags.simpleProgress = simpleProgress;
     flags.showErrors = showErrors;
-    const Shell::DeleteResult r = Backend<Shell>::get().deleteFiles(list, flags, owner);
+    const Shell::DeleteResult r = ProcessInstance<Shell>::get().deleteFiles(list, flags, owner);
     if (aborted)
         *aborted = r.aborted;
     return r.code == Shell::Ok;

@@ -1,6 +1,6 @@
 #include "SystemFolders.h"
 
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/Shell.h"
 
 #include <QCoreApplication>
@@ -26,7 +26,7 @@ QString WindowsDir(bool system)
 
 QString GetMyDocuments()
 {
-    return Backend<Shell>::get().documentsFolder();
+    return ProcessInstance<Shell>::get().documentsFolder();
 }
 
 bool MakePath(const QString &path)
@@ -46,7 +46,7 @@ bool MakePath(const QString &path)
 
 QString BrowseFolder(QWidget *owner, const QString &title)
 {
-    return Backend<Shell>::get().browseFolder(owner, title);
+    return ProcessInstance<Shell>::get().browseFolder(owner, title);
 }
 
 QString ComputerName()

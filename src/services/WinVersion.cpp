@@ -1,11 +1,11 @@
 #include "WinVersion.h"
 
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/WindowsVersion.h"
 
 int32_t WinVersion(QString *text)
 {
-    const WindowsVersionInfo v = Backend<WindowsVersion>::get().query();
+    const WindowsVersionInfo v = ProcessInstance<WindowsVersion>::get().query();
     if (!v.ok)
         return 0;
     if (text)

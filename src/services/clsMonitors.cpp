@@ -1,6 +1,6 @@
 #include "clsMonitors.h"
 
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/ScreenList.h"
 
 #include <QWidget>
@@ -12,7 +12,7 @@ namespace {
 
 ScreenList &screens()
 {
-    return Backend<ScreenList>::get();
+    return ProcessInstance<ScreenList>::get();
 }
 
 QRect virtualDesktop(const QList<ScreenInfo> &list)

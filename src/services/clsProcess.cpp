@@ -1,6 +1,6 @@
 #include "clsProcess.h"
 
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/ProcessLauncher.h"
 
 #include <QDir>
@@ -15,8 +15,8 @@ void clsProcess::Exec()
     const QStringList words = QProcess::splitCommand(commandLine());
     if (words.isEmpty())
         return;
-    m_process =
-        Backend<ProcessLauncher>::get().start(words.first(), words.mid(1), QDir::currentPath());
+    m_process = ProcessInstance<ProcessLauncher>::get().start(words.first(), words.mid(1),
+                                                              QDir::currentPath());
 }
 
 bool clsProcess::IsTerminated()

@@ -1,9 +1,9 @@
 #include "clsReboot.h"
 
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/SessionEnd.h"
 
 int32_t clsReboot::RebootNow()
 {
-    return Backend<SessionEnd>::get().request(m_mode);
+    return ProcessInstance<SessionEnd>::get().request(m_mode);
 }

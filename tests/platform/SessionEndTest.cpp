@@ -1,5 +1,5 @@
 #include "platform/SessionEnd.h"
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,11 @@ TEST(SessionEnd, LogindCallOfEachMode)
 
 TEST(SessionEnd, WithoutTheProgramsStartUpOnlyTheRecorderAnswers)
 {
-    Backend<SessionEnd>::reset();
-    SessionEnd &backend = Backend<SessionEnd>::get();
+    ProcessInstance<SessionEnd>::reset();
+    SessionEnd &backend = ProcessInstance<SessionEnd>::get();
     auto *recorder = dynamic_cast<RecordingSessionEnd *>(&backend);
     ASSERT_NE(recorder, nullptr);
     EXPECT_EQ(backend.request(9), 1);
     EXPECT_EQ(recorder->requests, QList<int32_t>{9});
-    Backend<SessionEnd>::reset();
+    ProcessInstance<SessionEnd>::reset();
 }

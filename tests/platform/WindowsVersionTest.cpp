@@ -1,5 +1,5 @@
 #include "platform/WindowsVersion.h"
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -68,16 +68,16 @@ TEST(WindowsVersion, ConfiguredFamilyFromEnvironment)
                  {"5", 5},     {"0", 5}, {"6", 5}, {"x", 5}, {"", 5}};
     for (const Case &c : cases) {
         EnvGuard env(c.env);
-        Backend<WindowsVersion>::reset();
+        ProcessInstance<WindowsVersion>::reset();
         EXPECT_EQ(windowsFamily(), c.family) << (c.env ? c.env : "(unset)");
         // The default query gives a version of the same family.
-        EXPECT_EQ(windowsFamilyOf(Backend<WindowsVersion>::get().query()), c.family);
-        Backend<WindowsVersion>::reset();
+        EXPECT_EQ(windowsFamilyOf(ProcessInstance<WindowsVersion>::get().query()), c.family);
+        ProcessInstance<WindowsVersion>::reset();
     }
 }
 
 TEST(WindowsVersion, TestQueryDecidesTheFamily)
 {
-    ScopedBackend<WindowsVersion> fake(std::make_unique<FakeWindowsVersion>(v(4, 10, 2222, 1)));
+    ScopedInstance<WindowsVersion> fake(std::make_unique<FakeWindowsVersion>(v(4, 10, 2222, 1)));
     EXPECT_EQ(windowsFamily(), 3);
 }

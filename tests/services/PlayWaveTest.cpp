@@ -1,5 +1,5 @@
 #include "services/PlayWave.h"
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/SoundOutput.h"
 #include "services/ServiceHooks.h"
 
@@ -18,7 +18,7 @@ struct PlayWaveTest : ::testing::Test {
         serviceHooks().soundOn = [on] { return on; };
     }
 
-    ScopedBackend<SoundOutput> scoped;
+    ScopedInstance<SoundOutput> scoped;
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/Shell.h"
 #include "services/ShellHelpers.h"
 
@@ -14,7 +14,7 @@ namespace {
 struct ShellDeleteTest : ::testing::Test {
     ShellDeleteTest() : scoped(std::make_unique<RecordingShell>()) {}
     RecordingShell &shell() { return *static_cast<RecordingShell *>(scoped.get()); }
-    ScopedBackend<Shell> scoped;
+    ScopedInstance<Shell> scoped;
 };
 } // namespace
 
@@ -74,7 +74,7 @@ TEST_F(ShellDeleteTest, ResultAndAborted)
 TEST(ShellDeleteDesktop, DeletesForGoodOrToTheTrash)
 {
     TestEnv env;
-    Backend<Shell>::set(std::make_unique<DesktopShell>());
+    ProcessInstance<Shell>::set(std::make_unique<DesktopShell>());
     for (const char *name : {"gone.txt", "trashed.txt"}) {
         QFile f(env.path(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -85,5 +85,5 @@ TEST(ShellDeleteDesktop, DeletesForGoodOrToTheTrash)
     EXPECT_FALSE(QFileInfo::exists(env.path("trashed.txt")));
     EXPECT_TRUE(QFileInfo::exists(env.path("home/.local/share/Trash/files/trashed.txt")));
     EXPECT_FALSE(ShellDelete(env.path("gone.txt"), false, false, false, false, false, nullptr));
-    Backend<Shell>::reset();
+    ProcessInstance<Shell>::reset();
 }

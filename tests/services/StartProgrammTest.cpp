@@ -1,4 +1,4 @@
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/Shell.h"
 #include "services/ServiceHooks.h"
 #include "services/ShellHelpers.h"
@@ -27,7 +27,7 @@ struct StartProgrammTest : ::testing::Test {
     ~StartProgrammTest() override { resetServiceHooks(); }
     RecordingShell &shell() { return *static_cast<RecordingShell *>(scoped.get()); }
 
-    ScopedBackend<Shell> scoped;
+    ScopedInstance<Shell> scoped;
     QList<Box> boxes;
 };
 

@@ -1,5 +1,5 @@
 #include "services/SystemFolders.h"
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/Shell.h"
 
 #include "TestEnv.h"
@@ -58,7 +58,7 @@ TEST(SystemFolders, ShellFoldersAndNames)
     auto shell = std::make_unique<RecordingShell>();
     shell->documents = "/home/u/Documents";
     shell->browseAnswer = "/data/logs";
-    ScopedBackend<Shell> scoped(std::move(shell));
+    ScopedInstance<Shell> scoped(std::move(shell));
     auto *rec = static_cast<RecordingShell *>(scoped.get());
     EXPECT_EQ(GetMyDocuments(), "/home/u/Documents");
     EXPECT_EQ(BrowseFolder(nullptr, "Pick"), "/data/logs");

@@ -1,5 +1,5 @@
 #include "services/WinVersion.h"
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/WindowsVersion.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ TEST(WinVersion, CodeAndTextPerFamily)
         info.build = c.build;
         info.platformId = c.platform;
         info.servicePack = c.servicePack;
-        ScopedBackend<WindowsVersion> fake(std::make_unique<FakeWindowsVersion>(info));
+        ScopedInstance<WindowsVersion> fake(std::make_unique<FakeWindowsVersion>(info));
         QString text;
         EXPECT_EQ(WinVersion(&text), c.code) << c.major << "." << c.minor;
         EXPECT_EQ(text, c.text);
@@ -38,7 +38,7 @@ TEST(WinVersion, CodeAndTextPerFamily)
 
 TEST(WinVersion, FailedQueryLeavesTheTextAlone)
 {
-    ScopedBackend<WindowsVersion> fake(std::make_unique<FakeWindowsVersion>(WindowsVersionInfo{}));
+    ScopedInstance<WindowsVersion> fake(std::make_unique<FakeWindowsVersion>(WindowsVersionInfo{}));
     QString text = "unchanged";
     EXPECT_EQ(WinVersion(&text), 0);
     EXPECT_EQ(text, "unchanged");
@@ -46,7 +46,7 @@ TEST(WinVersion, FailedQueryLeavesTheTextAlone)
 
 TEST(WinVersion, ConfiguredFamilyByDefault)
 {
-    Backend<WindowsVersion>::reset();
+    ProcessInstance<WindowsVersion>::reset();
     ::setenv("BRONTEL_WINVER", "4", 1);
     QString text;
     EXPECT_EQ(WinVersion(&text), 4);
@@ -54,5 +54,5 @@ TEST(WinVersion, ConfiguredFamilyByDefault)
     EXPECT_EQ(text, text.toLower());
     ::unsetenv("BRONTEL_WINVER");
     EXPECT_EQ(WinVersion(), 5);
-    Backend<WindowsVersion>::reset();
+    ProcessInstance<WindowsVersion>::reset();
 }

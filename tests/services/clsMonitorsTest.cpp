@@ -1,5 +1,5 @@
 #include "services/clsMonitors.h"
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/ScreenList.h"
 
 #include <QWidget>
@@ -19,7 +19,7 @@ struct Fake {
     {
     }
     FakeScreenList &screens() { return *static_cast<FakeScreenList *>(scoped.get()); }
-    ScopedBackend<ScreenList> scoped;
+    ScopedInstance<ScreenList> scoped;
 };
 
 QStringList handles(const clsMonitors &m)
@@ -170,10 +170,10 @@ TEST(clsMonitors, RefreshFollowsTheScreens)
 
 TEST(clsMonitors, TheApplicationsScreens)
 {
-    Backend<ScreenList>::reset();
+    ProcessInstance<ScreenList>::reset();
     clsMonitors m;
     ASSERT_GE(m.Monitors().size(), 1);
     EXPECT_NE(m.Monitors().first().Handle(), 0);
     EXPECT_GT(m.DesktopWidth(), 0);
-    Backend<ScreenList>::reset();
+    ProcessInstance<ScreenList>::reset();
 }

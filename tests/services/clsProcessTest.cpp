@@ -1,5 +1,5 @@
 #include "services/clsProcess.h"
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/ProcessLauncher.h"
 
 #include "TestEnv.h"
@@ -31,7 +31,7 @@ struct RecordedProcessTest : ::testing::Test {
     {
         return *static_cast<RecordingProcessLauncher *>(scoped.get());
     }
-    ScopedBackend<ProcessLauncher> scoped;
+    ScopedInstance<ProcessLauncher> scoped;
 };
 
 } // namespace
@@ -91,7 +91,7 @@ TEST_F(RecordedProcessTest, RunningUntilItHasEnded)
 
 TEST(clsProcessReal, ShortLivedPrograms)
 {
-    Backend<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
+    ProcessInstance<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
     clsProcess p;
     p.ProgramName("/bin/true");
     p.Exec();
@@ -113,13 +113,13 @@ TEST(clsProcessReal, ShortLivedPrograms)
     p.Arguments("");
     p.Exec();
     EXPECT_TRUE(p.IsTerminated());
-    Backend<ProcessLauncher>::reset();
+    ProcessInstance<ProcessLauncher>::reset();
 }
 
 TEST(clsProcessReal, ReleasingTheObjectLeavesTheProgramRunning)
 {
     TestEnv env;
-    Backend<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
+    ProcessInstance<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
     const QString marker = env.path("still-ran");
     {
         clsProcess p;
@@ -132,5 +132,5 @@ TEST(clsProcessReal, ReleasingTheObjectLeavesTheProgramRunning)
     while (!QFileInfo::exists(marker) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(QFileInfo::exists(marker));
-    Backend<ProcessLauncher>::reset();
+    ProcessInstance<ProcessLauncher>::reset();
 }

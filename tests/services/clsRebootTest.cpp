@@ -1,12 +1,12 @@
 #include "services/clsReboot.h"
-#include "platform/Backend.h"
+#include "platform/ProcessInstance.h"
 #include "platform/SessionEnd.h"
 
 #include <gtest/gtest.h>
 
 TEST(clsReboot, RequestsTheModeAndReturnsTheAnswer)
 {
-    ScopedBackend<SessionEnd> scoped(std::make_unique<RecordingSessionEnd>());
+    ScopedInstance<SessionEnd> scoped(std::make_unique<RecordingSessionEnd>());
     auto *rec = static_cast<RecordingSessionEnd *>(scoped.get());
     clsReboot reboot;
     EXPECT_EQ(reboot.ShutdownMode(), 0);
@@ -24,13 +24,13 @@ TEST(clsReboot, RequestsTheModeAndReturnsTheAnswer)
 TEST(clsReboot, ATestCanNeverReachTheRealSession)
 {
     // Nothing installed: the default backend is the recorder, whatever the environment.
-    Backend<SessionEnd>::reset();
+    ProcessInstance<SessionEnd>::reset();
     ::unsetenv("BRONTEL_PLATFORM");
     clsReboot reboot;
     reboot.ShutdownMode(13);
     reboot.RebootNow();
-    auto *rec = dynamic_cast<RecordingSessionEnd *>(&Backend<SessionEnd>::get());
+    auto *rec = dynamic_cast<RecordingSessionEnd *>(&ProcessInstance<SessionEnd>::get());
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->requests, QList<int32_t>{13});
-    Backend<SessionEnd>::reset();
+    ProcessInstance<SessionEnd>::reset();
 }
