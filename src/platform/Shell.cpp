@@ -188,8 +188,10 @@ int32_t DesktopShell::printDocument(const QString &path)
     const QByteArray data = f.readAll();
     QTextDocument doc;
     if (html) {
+        // The program writes its pages in its single-byte code page without naming it.
+        const bool named = data.startsWith("\xEF\xBB\xBF") || data.contains("charset");
         QStringDecoder dec = QStringDecoder::decoderForHtml(data);
-        doc.setHtml(dec.isValid() ? QString(dec(data)) : QString::fromLatin1(data));
+        doc.setHtml(named && dec.isValid() ? QString(dec(data)) : QString::fromLatin1(data));
     } else {
         doc.setPlainText(QString::fromLatin1(data));
     }
