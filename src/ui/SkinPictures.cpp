@@ -1,0 +1,6 @@
+#include "SkinPictures.h"
+
+QPixmap skinPicture(const char *)
+{
+    return QPixmap();
+}
