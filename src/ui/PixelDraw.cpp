@@ -30,17 +30,6 @@ template <class F> void walk(int x1, int y1, int x2, int y2, F f)
 }
 } // namespace
 
-int roundEven(double value)
-{
-    const double lower = std::floor(value);
-    const double diff = value - lower;
-    if (diff > 0.5)
-        return int(lower) + 1;
-    if (diff < 0.5)
-        return int(lower);
-    return std::fmod(lower, 2.0) == 0.0 ? int(lower) : int(lower) + 1;
-}
-
 void point(QImage &image, int x, int y, const QColor &color)
 {
     if (x >= 0 && y >= 0 && x < image.width() && y < image.height())

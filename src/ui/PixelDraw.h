@@ -10,9 +10,6 @@ class QPainter;
 // one path; a polyline paints every point but the last.
 namespace PixelDraw {
 
-// A number rounded to a whole number, halves to the even neighbour.
-int roundEven(double value);
-
 // A grey of the given value (red = green = blue).
 inline QColor grey(int value)
 {

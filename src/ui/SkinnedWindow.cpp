@@ -5,8 +5,10 @@
 #include "FormList.h"
 #include "FormPosition.h"
 #include "PixelDraw.h"
+
 #include "SkinPictures.h"
 #include "UiFont.h"
+#include "services/RoundHalfEven.h"
 
 #include "platform/WindowManager.h"
 
@@ -159,7 +161,7 @@ void SkinnedWindow::PaintCaption()
     PixelDraw::line(img, W - 1, H - 1, W - 1, 1, grey(kShadow));
 
     loadPictures();
-    const int T = PixelDraw::roundEven(H / 2.0 - 6);
+    const int T = roundHalfEvenToInt32(H / 2.0 - 6);
     const int closeLeft = W - 4 - imgClose->width();
     const int minimizeLeft = closeLeft - 2 - imgMinimize->width();
     const int L = minimizeLeft - 2 - imgRollup->width();
@@ -178,8 +180,8 @@ void SkinnedWindow::PaintCaption()
     p.setFont(picCaption->font());
     const QFontMetrics fm(p.font());
     const int tw = fm.horizontalAdvance(title), th = fm.height();
-    const int left = PixelDraw::roundEven(L / 2.0 - tw / 2.0);
-    const int top = PixelDraw::roundEven(H / 2.0 - th / 2.0);
+    const int left = roundHalfEvenToInt32(L / 2.0 - tw / 2.0);
+    const int top = roundHalfEvenToInt32(H / 2.0 - th / 2.0);
     p.fillRect(QRect(left, top, tw, th), grey(kFace));
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(left, top + fm.ascent(), title);

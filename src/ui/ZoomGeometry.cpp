@@ -1,10 +1,8 @@
 #include "ZoomGeometry.h"
 
-#include "PixelDraw.h"
+#include "services/RoundHalfEven.h"
 
 #include <algorithm>
-
-using PixelDraw::roundEven;
 
 QRect WinRect::toQRect() const
 {
@@ -18,8 +16,8 @@ namespace ZoomGeometry {
 WinRect anchorRect(int32_t anchor, const WinRect &d, const QPoint &cursor,
                    const std::optional<QPoint> &activeTopLeft)
 {
-    const int midX = roundEven((d.right - d.left) / 2.0);
-    const int midY = roundEven((d.bottom - d.top) / 2.0);
+    const int midX = roundHalfEvenToInt32((d.right - d.left) / 2.0);
+    const int midY = roundHalfEvenToInt32((d.bottom - d.top) / 2.0);
     QPoint p(d.left, d.top);
     switch (anchor) {
     case 0:
@@ -64,7 +62,7 @@ WinRect anchorRect(int32_t anchor, const WinRect &d, const QPoint &cursor,
 
 WinRect trayStrip(const WinRect &area)
 {
-    const int left = area.right - roundEven((area.right - area.left) / 2.0);
+    const int left = area.right - roundHalfEvenToInt32((area.right - area.left) / 2.0);
     return {left, area.top, left + 1, area.bottom};
 }
 
@@ -81,9 +79,9 @@ std::optional<WinRect> explodeRect(int32_t mode, int i, int count, const WinRect
         return std::nullopt;
     const int L = win.left, T = win.top, R = win.right, B = win.bottom;
     const int16_t w = int16_t(R - L), h = int16_t(B - T);
-    const int16_t cx = int16_t(roundEven(double(w) * i / count));
-    const int16_t cy = int16_t(roundEven(double(h) * i / count));
-    const int midTop = roundEven(T + (h - cy) / 2.0);
+    const int16_t cx = int16_t(roundHalfEvenToInt32(double(w) * i / count));
+    const int16_t cy = int16_t(roundHalfEvenToInt32(double(h) * i / count));
+    const int midTop = roundHalfEvenToInt32(T + (h - cy) / 2.0);
     switch (mode) {
     case 0:
         return WinRect{L, midTop, L + w, midTop + cy};
@@ -100,7 +98,7 @@ std::optional<WinRect> explodeRect(int32_t mode, int i, int count, const WinRect
     case 6:
         return WinRect{L, T, L + cx, T + cy};
     case 7: {
-        const int left = roundEven(L + (w - cx) / 2.0);
+        const int left = roundHalfEvenToInt32(L + (w - cx) / 2.0);
         return WinRect{left, midTop, left + cx, midTop + cy};
     }
     case 8:
