@@ -6,10 +6,10 @@
 #include "FormPosition.h"
 #include "PixelDraw.h"
 
-#include "SkinPictures.h"
 #include "UiFont.h"
 #include "services/RoundHalfEven.h"
 
+#include "platform/ProgramResources.h"
 #include "platform/WindowManager.h"
 
 #include <QCloseEvent>
@@ -133,9 +133,12 @@ void SkinnedWindow::open()
 
 void SkinnedWindow::loadPictures()
 {
-    imgClose->setPictures(skinPicture("CLOSE_OBEN"), skinPicture("CLOSE_UNTEN"));
-    imgMinimize->setPictures(skinPicture("ICON_OBEN"), skinPicture("ICON_UNTEN"));
-    imgRollup->setPictures(skinPicture("ROLL_OBEN"), skinPicture("ROLL_UNTEN"));
+    imgClose->setPictures(ProgramResources::bitmapPixmap(u"CLOSE_OBEN"),
+                          ProgramResources::bitmapPixmap(u"CLOSE_UNTEN"));
+    imgMinimize->setPictures(ProgramResources::bitmapPixmap(u"ICON_OBEN"),
+                             ProgramResources::bitmapPixmap(u"ICON_UNTEN"));
+    imgRollup->setPictures(ProgramResources::bitmapPixmap(u"ROLL_OBEN"),
+                           ProgramResources::bitmapPixmap(u"ROLL_UNTEN"));
 }
 
 void SkinnedWindow::layoutPanels()

@@ -3,6 +3,8 @@
 #include "ui/CaptionImage.h"
 #include "ui/SkinnedWindow.h"
 
+#include "platform/ProgramResources.h"
+
 #include <QPointer>
 #include <QTest>
 
@@ -11,6 +13,16 @@ namespace {
 QRgb grey(int v)
 {
     return qRgb(v, v, v);
+}
+
+QImage rgb(const QImage &img)
+{
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage art(const char16_t *name)
+{
+    return rgb(ProgramResources::bitmap(QStringView(name)));
 }
 
 class SkinnedWindowTest : public UiTest {
@@ -51,6 +63,13 @@ TEST_F(SkinnedWindowTest, CaptionFrameGripAndImagePositions)
     EXPECT_EQ(w->imgClose->geometry(), QRect(W - 17, 6, 13, 13));
     EXPECT_EQ(w->imgMinimize->geometry(), QRect(W - 32, 6, 13, 13));
     EXPECT_EQ(w->imgRollup->geometry(), QRect(W - 47, 6, 13, 13));
+    ASSERT_EQ(art(u"CLOSE_OBEN").size(), QSize(13, 13));
+    EXPECT_EQ(rgb(img.copy(W - 17, 6, 13, 13)), art(u"CLOSE_OBEN"));
+    EXPECT_EQ(rgb(img.copy(W - 32, 6, 13, 13)), art(u"ICON_OBEN"));
+    EXPECT_EQ(rgb(img.copy(W - 47, 6, 13, 13)), art(u"ROLL_OBEN"));
+    // Pressed, the sunken picture shows in the same place.
+    QTest::mousePress(w->imgClose, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(rgb(w->grab().toImage().copy(W - 17, 6, 13, 13)), art(u"CLOSE_UNTEN"));
 
     // Twelve grip lines on y = 6..17, light and dark alternating, even ones from x = 4 to
     // L - 6, odd ones from 5 to L - 5 (end points left out).
@@ -99,6 +118,8 @@ TEST_F(SkinnedWindowTest, LongTitleIsClippedAndImagesStayInPlace)
     SkinnedWindow *w = makeWindow(120, 80, QString(60, QLatin1Char('M')));
     EXPECT_EQ(w->imgClose->geometry().topLeft(), QPoint(103, 6));
     EXPECT_EQ(w->imgRollup->geometry().topLeft(), QPoint(73, 6));
+    EXPECT_EQ(rgb(w->grab().toImage().copy(73, 6, 13, 13)), art(u"ROLL_OBEN"))
+        << "the images stay on top of the title";
     // The title starts left of x = 0: the bar's first columns are covered by it.
     EXPECT_NE(w->captionPicture().pixel(3, 12), grey(198));
 }
@@ -111,6 +132,7 @@ TEST_F(SkinnedWindowTest, RollupRemembersTheHeightAcrossResizes)
     EXPECT_TRUE(w->isRolledUp());
     EXPECT_EQ(w->height(), 24);
     EXPECT_FALSE(w->imgRollup->frontVisible());
+    EXPECT_EQ(rgb(w->grab().toImage().copy(253, 6, 13, 13)), art(u"ROLL_UNTEN"));
     EXPECT_EQ(w->heightBeforeRollup(), 200);
 
     // Resized by code while rolled up: the frame follows the new width.

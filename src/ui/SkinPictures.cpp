@@ -1,6 +1,0 @@
-#include "SkinPictures.h"
-
-QPixmap skinPicture(const char *)
-{
-    return QPixmap();
-}
