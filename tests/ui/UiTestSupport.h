@@ -12,13 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // Every window test: its own HOME and registry, a fake window manager, a recording
 // animator and the framework's hooks at their defaults.
