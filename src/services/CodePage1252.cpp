@@ -1,0 +1,73 @@
+#include "CodePage1252.h"
+
+#include <array>
+
+namespace {
+
+// 0x80-0x9F; the open places hold the C1 control of the same value.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr std::array<char16_t, 256> makeTable()
+{
+    std::array<char16_t, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[i] = static_cast<char16_t>(i);
+    for (int i = 0; i < 32; ++i)
+        t[0x80 + i] = kHigh[i];
+    return t;
+}
+
+constexpr std::array<char16_t, 256> kToUnicode = makeTable();
+
+} // namespace
+
+char16_t cp1252ToUnicode(uint8_t byte)
+{
+    return kToUnicode[byte];
+}
+
+int unicodeToCp1252(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
+    for (int i = 0; i < 32; ++i) {
+        if (kHigh[i] == cp)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+QByteArray toCp1252(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.append(static_cast<char>(c));
+            continue;
+        }
+        char32_t cp = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            cp = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+            ++i;
+        }
+        const int b = unicodeToCp1252(cp);
+        out.append(b < 0 ? '?' : static_cast<char>(b));
+    }
+    return out;
+}
+
+QString fromCp1252(QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = QChar(kToUnicode[static_cast<uint8_t>(bytes[i])]);
+    return out;
+}

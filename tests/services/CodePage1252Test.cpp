@@ -1,0 +1,54 @@
+#include "services/CodePage1252.h"
+
+#include <gtest/gtest.h>
+
+TEST(CodePage1252, EveryByteRoundTrips)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    const QString text = fromCp1252(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(toCp1252(text), all);
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(unicodeToCp1252(cp1252ToUnicode(static_cast<uint8_t>(b))), b) << b;
+}
+
+TEST(CodePage1252, MapsTheWesternLetters)
+{
+    struct Case {
+        uint8_t byte;
+        char16_t ch;
+    };
+    const Case cases[] = {
+        {0x41, u'A'},      {0x80, u'\u20AC'}, {0x81, u'\u0081'}, {0x8A, u'\u0160'},
+        {0x8D, u'\u008D'}, {0x8F, u'\u008F'}, {0x90, u'\u0090'}, {0x92, u'\u2019'},
+        {0x99, u'\u2122'}, {0x9D, u'\u009D'}, {0x9F, u'\u0178'}, {0xA0, u'\u00A0'},
+        {0xC4, u'\u00C4'}, {0xDF, u'\u00DF'}, {0xFC, u'\u00FC'}, {0xFF, u'\u00FF'},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(cp1252ToUnicode(c.byte), c.ch) << int(c.byte);
+        EXPECT_EQ(unicodeToCp1252(c.ch), c.byte) << int(c.byte);
+    }
+}
+
+TEST(CodePage1252, UnmappableCharactersBecomeQuestionMarks)
+{
+    struct Case {
+        QString text;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {QString::fromUtf16(u"\u0080"), "?"},     // C1 control that 1252 fills with the euro
+        {QString::fromUtf16(u"\u0100x"), "?x"},   // Latin Extended-A, not in 1252
+        {QString::fromUtf16(u"a\u4E2Db"), "a?b"}, // CJK
+        {QString::fromUtf16(u"\U0001F600"), "?"}, // one character, two code units
+        {QString::fromUtf16(u"\xD800z"), "?z"},   // lone high surrogate
+        {QString::fromUtf16(u"\xDC00"), "?"},     // lone low surrogate
+        {QString::fromUtf16(u"\u20AC\u00E9"), "\x80\xE9"},
+        {QString(), QByteArray()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(toCp1252(c.text), c.bytes) << c.text.toStdString();
+    EXPECT_EQ(unicodeToCp1252(0x110000), -1);
+}
