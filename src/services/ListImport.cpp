@@ -6,7 +6,7 @@
 #include "services/Base64.h"
 #include "services/ListRecords.h"
 #include "services/ProgramError.h"
-#include "services/Settings.h"
+#include "services/SettingsStore.h"
 #include "services/cInifile.h"
 #include "services/cRegistry.h"
 
@@ -32,7 +32,7 @@ const ListSpec &listSpec(int32_t list)
     return specs[list - 1];
 }
 
-QString settingsKey(const char *listKey) { return SettingsRoot + "\\" + QString::fromLatin1(listKey); }
+QString settingsKey(const char *listKey) { return SettingsKey(QString::fromLatin1(listKey)); }
 
 QString defaultListFile()
 {

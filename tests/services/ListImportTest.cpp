@@ -4,7 +4,7 @@
 #include "services/ListImport.h"
 #include "services/ListRecords.h"
 #include "services/ProgramError.h"
-#include "services/Settings.h"
+#include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 
 #include "TestEnv.h"
@@ -42,7 +42,7 @@ public:
 
 const QString kMarkerB64 = QStringLiteral("QlJPTlRFTCBsaXN0IHJlc291cmNlIDE=");
 
-QString listKey(const char *key) { return SettingsRoot + "\\" + QString::fromLatin1(key); }
+QString listKey(const char *key) { return SettingsKey(QString::fromLatin1(key)); }
 
 QString value(const QString &key, const QString &name)
 {
@@ -347,8 +347,9 @@ TEST_F(ListImportTest, ShippedListResourceImportsWhole)
         const QString ripe = value(key, "Ripe");
         ASSERT_TRUE(isInt(ripe, 0, 2));
         ++kinds[ripe.toInt()];
-        if (ripe.toInt() != 0)
+        if (ripe.toInt() != 0) {
             EXPECT_EQ(name.size(), 2); // country codes are two letters
+        }
     }
     EXPECT_GT(kinds[0], 0);
     EXPECT_GE(kinds[1] + kinds[2], 240); // every country code
