@@ -4,8 +4,10 @@
 #include <QFileDialog>
 #include <QWidget>
 
-QString FileOpenDialog::getOpenFileName(const QString &title, const QString &filterName, const QString &patterns)
+QString FileOpenDialog::getOpenFileName(const QString &title, const QString &filterName,
+                                        const QString &patterns)
 {
     QWidget *owner = QApplication::activeWindow();
-    return QFileDialog::getOpenFileName(owner, title, QString(), filterName + " (" + patterns + ")");
+    return QFileDialog::getOpenFileName(owner, title, QString(),
+                                        filterName + " (" + patterns + ")");
 }

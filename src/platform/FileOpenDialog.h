@@ -11,5 +11,6 @@ public:
     // Shows the dialog and returns the chosen file's full path, or "" when the user
     // cancels. filterName is the filter's description, patterns its blank-separated
     // file patterns.
-    virtual QString getOpenFileName(const QString &title, const QString &filterName, const QString &patterns);
+    virtual QString getOpenFileName(const QString &title, const QString &filterName,
+                                    const QString &patterns);
 };

@@ -17,8 +17,8 @@
 namespace {
 
 struct ListSpec {
-    const char *key;        // below the settings root
-    const char *section;    // of the list-resource file
+    const char *key;     // below the settings root
+    const char *section; // of the list-resource file
     const QStringList *fields;
 };
 
@@ -32,11 +32,15 @@ const ListSpec &listSpec(int32_t list)
     return specs[list - 1];
 }
 
-QString settingsKey(const char *listKey) { return SettingsKey(QString::fromLatin1(listKey)); }
+QString settingsKey(const char *listKey)
+{
+    return SettingsKey(QString::fromLatin1(listKey));
+}
 
 QString defaultListFile()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(ListResourceFileName));
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QString::fromLatin1(ListResourceFileName));
 }
 
 // Reads one section and writes its records in one registry transaction, so a list is
@@ -103,9 +107,10 @@ int32_t CheckRegistryLists()
 int32_t CreateRegistryList(int32_t &SelectList, QString &FileName)
 {
     if (SelectList < 0 || SelectList > 3)
-        throw ProgramError::fromCode(7001, QStringLiteral("Create Registry List"),
-                                     QStringLiteral("Create Registry List - Wrong Argument SelectList = ") +
-                                         QString::number(SelectList));
+        throw ProgramError::fromCode(
+            7001, QStringLiteral("Create Registry List"),
+            QStringLiteral("Create Registry List - Wrong Argument SelectList = ") +
+                QString::number(SelectList));
     if (FileName == NotSetMarker) {
         FileName = ReadSetting(QString(), QStringLiteral("LastVNR"));
         if (FileName == NotSetMarker)
@@ -137,7 +142,8 @@ bool LocateFile(QString &path, bool ask, QString &marker, const QString &extensi
         if (pattern.toLower() != pattern)
             patterns += QLatin1Char(' ') + pattern.toLower();
         const QString title = QCoreApplication::applicationName() + QStringLiteral(" - ") + path;
-        const QString chosen = ProcessInstance<FileOpenDialog>::get().getOpenFileName(title, pattern, patterns);
+        const QString chosen =
+            ProcessInstance<FileOpenDialog>::get().getOpenFileName(title, pattern, patterns);
         if (!chosen.isEmpty()) {
             path = chosen;
             found = true;

@@ -27,10 +27,10 @@ struct TimeServerRecord {
 struct CityRecord {
     QString City;
     QString Country;
-    float Bias = 0;     // standard time minus UTC in hours; "." before a fraction
-    int16_t Start = 0;  // daylight-saving rule number of the start of summer time
-    int16_t End = 0;    // rule number of its end
-    int32_t MapX = 0;   // pixel position on the 450 x 230 world map
+    float Bias = 0;    // standard time minus UTC in hours; "." before a fraction
+    int16_t Start = 0; // daylight-saving rule number of the start of summer time
+    int16_t End = 0;   // rule number of its end
+    int32_t MapX = 0;  // pixel position on the 450 x 230 world map
     int32_t MapY = 0;
 
     static constexpr int32_t kMapWidth = 450;
@@ -47,7 +47,7 @@ struct CityRecord {
 struct TopLevelDomainRecord {
     QString TopLevelName; // without the dot
     QString Descr;
-    int16_t Ripe = 0;     // 0 generic, 1 country code, 2 both
+    int16_t Ripe = 0; // 0 generic, 1 country code, 2 both
 
     static const QStringList &valueNames()
     {

@@ -1,7 +1,7 @@
+#include "services/ListImport.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/ProcessInstance.h"
 #include "platform/RegistryStore.h"
-#include "services/ListImport.h"
 #include "services/ListRecords.h"
 #include "services/ProgramError.h"
 #include "services/SettingsStore.h"
@@ -42,7 +42,10 @@ public:
 
 const QString kMarkerB64 = QStringLiteral("QlJPTlRFTCBsaXN0IHJlc291cmNlIDE=");
 
-QString listKey(const char *key) { return SettingsKey(QString::fromLatin1(key)); }
+QString listKey(const char *key)
+{
+    return SettingsKey(QString::fromLatin1(key));
+}
 
 QString value(const QString &key, const QString &name)
 {
@@ -67,9 +70,15 @@ QStringList valueNames(const QString &key)
     return names;
 }
 
-bool keyExists(const QString &key) { return cRegistry(RegRoot::CurrentUser, key).KeyExists(); }
+bool keyExists(const QString &key)
+{
+    return cRegistry(RegRoot::CurrentUser, key).KeyExists();
+}
 
-void createKey(const QString &key) { cRegistry(RegRoot::CurrentUser, key).CreateKey(); }
+void createKey(const QString &key)
+{
+    cRegistry(RegRoot::CurrentUser, key).CreateKey();
+}
 
 class ListImportTest : public ::testing::Test {
 protected:
@@ -113,7 +122,8 @@ TEST_F(ListImportTest, ImportsEveryMissingListFromTheFile)
     const QString cities = listKey(CityListKey);
     EXPECT_EQ(subkeys(cities), (QStringList{"1", "2", "3"})); // " 3 " loses its blanks
     EXPECT_EQ(valueNames(cities + "\\1"), CityRecord::valueNames());
-    const QStringList zurich{QString::fromUtf8("Zürich"), "Switzerland", "1", "2", "1", "235", "40"};
+    const QStringList zurich{
+        QString::fromUtf8("Zürich"), "Switzerland", "1", "2", "1", "235", "40"};
     for (int i = 0; i < zurich.size(); ++i)
         EXPECT_EQ(value(cities + "\\1", CityRecord::valueNames()[i]), zurich[i]);
     EXPECT_EQ(value(cities + "\\2", "Bias"), "-3.5");
@@ -162,27 +172,31 @@ TEST_F(ListImportTest, RejectedFilesImportNothing)
     struct Case {
         const char *name;
         QStringList lines;
-        int failures;          // lists not imported
+        int failures; // lists not imported
         bool citiesImported;
     };
-    const QStringList goodLists{"[CityList]", "1=A|B|1|0|0|1|2", "[TimeServerList]", "1=h| |n|0",
-                                "[TopLevelDomainList]", "1=com|c|0"};
+    const QStringList goodLists{"[CityList]", "1=A|B|1|0|0|1|2",      "[TimeServerList]",
+                                "1=h| |n|0",  "[TopLevelDomainList]", "1=com|c|0"};
     const Case cases[] = {
         {"no marker key", QStringList{"[KWS]", "OTHER=" + kMarkerB64} + goodLists, 3, false},
-        {"plain marker", QStringList{"[KWS]", "WERT1=BRONTEL list resource 1"} + goodLists, 3, false},
+        {"plain marker", QStringList{"[KWS]", "WERT1=BRONTEL list resource 1"} + goodLists, 3,
+         false},
         {"other marker", QStringList{"[KWS]", "WERT1=QlJPTlRFTA=="} + goodLists, 3, false},
         {"empty section",
-         {"[KWS]", "WERT1=" + kMarkerB64, "[CityList]", "1=A|B|1|0|0|1|2", "[TimeServerList]", "1=h| |n|0",
-          "[TopLevelDomainList]"},
-         1, true},
+         {"[KWS]", "WERT1=" + kMarkerB64, "[CityList]", "1=A|B|1|0|0|1|2", "[TimeServerList]",
+          "1=h| |n|0", "[TopLevelDomainList]"},
+         1,
+         true},
         {"short line",
-         {"[KWS]", "WERT1=" + kMarkerB64, "[CityList]", "1=A|B|1|0|0|1|2", "2=A|B|1|0|0|1", "[TimeServerList]",
-          "1=h| |n|0", "[TopLevelDomainList]", "1=com|c|0"},
-         1, false},
+         {"[KWS]", "WERT1=" + kMarkerB64, "[CityList]", "1=A|B|1|0|0|1|2", "2=A|B|1|0|0|1",
+          "[TimeServerList]", "1=h| |n|0", "[TopLevelDomainList]", "1=com|c|0"},
+         1,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ProcessInstance<RegistryStore>::set(std::make_unique<RegistryStore>(env.path(QString(c.name) + ".db")));
+        ProcessInstance<RegistryStore>::set(
+            std::make_unique<RegistryStore>(env.path(QString(c.name) + ".db")));
         useFile(writeFile("case.vnr", c.lines));
         EXPECT_EQ(CheckRegistryLists(), c.failures);
         EXPECT_EQ(keyExists(listKey(CityListKey)), c.citiesImported);
@@ -233,7 +247,8 @@ TEST_F(ListImportTest, CreateRegistryListSelectsListsAndChecksItsArgument)
         } catch (const ProgramError &e) {
             EXPECT_EQ(e.number(), ProgramError::kBase + 7001);
             EXPECT_EQ(e.source(), "Create Registry List");
-            EXPECT_EQ(e.description(), "Create Registry List - Wrong Argument SelectList = " + QString::number(wrong));
+            EXPECT_EQ(e.description(), "Create Registry List - Wrong Argument SelectList = " +
+                                           QString::number(wrong));
         }
     }
 }
@@ -266,7 +281,8 @@ TEST_F(ListImportTest, ShippedListResourceImportsWhole)
     ASSERT_TRUE(QFile::exists(shipped));
     EXPECT_EQ(CheckRegistryLists(), 0); // LastVNR unset: the file in the program folder
     EXPECT_EQ(dialog->calls, 0);
-    EXPECT_EQ(QFileInfo(ReadSetting(QString(), "LastVNR")).canonicalFilePath(), QFileInfo(shipped).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(ReadSetting(QString(), "LastVNR")).canonicalFilePath(),
+              QFileInfo(shipped).canonicalFilePath());
 
     auto numbered = [](const QString &key) {
         const QStringList names = subkeys(key);
@@ -314,7 +330,8 @@ TEST_F(ListImportTest, ShippedListResourceImportsWhole)
     const QString servers = listKey(TimeServerListKey);
     const QStringList serverKeys = numbered(servers);
     EXPECT_GE(serverKeys.size(), 5);
-    const QRegularExpression hostForm(QStringLiteral("^[a-z0-9]([a-z0-9-]*[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)+$"));
+    const QRegularExpression hostForm(
+        QStringLiteral("^[a-z0-9]([a-z0-9-]*[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)+$"));
     for (const QString &k : serverKeys) {
         const QString key = servers + "\\" + k;
         SCOPED_TRACE(qPrintable(value(key, "HostURL")));
@@ -323,7 +340,8 @@ TEST_F(ListImportTest, ShippedListResourceImportsWhole)
         const QString ip = value(key, "HostIP");
         if (ip != " ") {
             QHostAddress address;
-            EXPECT_TRUE(address.setAddress(ip) && address.protocol() == QAbstractSocket::IPv4Protocol);
+            EXPECT_TRUE(address.setAddress(ip) &&
+                        address.protocol() == QAbstractSocket::IPv4Protocol);
         }
         EXPECT_FALSE(value(key, "Name").trimmed().isEmpty());
         EXPECT_TRUE(isInt(value(key, "Type"), 0, 2));
@@ -354,7 +372,8 @@ TEST_F(ListImportTest, ShippedListResourceImportsWhole)
     EXPECT_GT(kinds[0], 0);
     EXPECT_GE(kinds[1] + kinds[2], 240); // every country code
     EXPECT_GT(kinds[2], 0);
-    for (const char *needed : {"de", "fr", "gb", "nl", "at", "ch", "us", "jp", "uk", "eu", "mil", "gov", "int", "edu"})
+    for (const char *needed :
+         {"de", "fr", "gb", "nl", "at", "ch", "us", "jp", "uk", "eu", "mil", "gov", "int", "edu"})
         EXPECT_TRUE(seen.contains(QString::fromLatin1(needed))) << needed;
 }
 
