@@ -84,16 +84,11 @@ class ListImportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ProcessInstance<RegistryStore>::set(std::make_unique<RegistryStore>(env.registryFile()));
         auto dialog = std::make_unique<ScriptedDialog>();
         this->dialog = dialog.get();
         ProcessInstance<FileOpenDialog>::set(std::move(dialog));
     }
-    void TearDown() override
-    {
-        ProcessInstance<FileOpenDialog>::reset();
-        ProcessInstance<RegistryStore>::reset();
-    }
+    void TearDown() override { ProcessInstance<FileOpenDialog>::reset(); }
 
     // A list-resource file in the temporary folder, from lines joined with CR LF.
     QString writeFile(const QString &name, const QStringList &lines)
