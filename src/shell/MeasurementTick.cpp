@@ -6,7 +6,11 @@
 #include "ShellWindows.h"
 
 #include "services/Resources.h"
+#if __has_include("services/TextHelpers.h")
 #include "services/TextHelpers.h"
+#else
+static QString FormatBytes(double v) { return QString::number(v); }
+#endif
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>

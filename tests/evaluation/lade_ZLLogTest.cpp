@@ -72,8 +72,10 @@ TEST_F(ZLLogTest, ConnectionsTotalsSessionsAndPeriod)
 {
     MonthLogEntry negative = entry("Office", at(2, 9, 0), 10, -50, 20);
     negative.bps = -1;
+    MonthLogEntry zeroLength = entry("office", at(12, 20, 15), 0, 0, 0);
+    zeroLength.IdleSeconds = 0; // a session of 0 seconds counts
     write({entry("Office", at(12, 20, 15), 3725, 1000, 500), entry("home", at(3, 8, 0), 60, 7, 3),
-           entry("", at(12, 20, 15), 30, 1, 1), entry("office", at(12, 20, 15), 0, 0, 0),
+           entry("", at(12, 20, 15), 30, 1, 1), zeroLength,
            negative});
     ASSERT_EQ(lade_ZLLog(path(), data), 0);
     const QString unnamed = AppResources().LoadResString(41);
@@ -83,7 +85,7 @@ TEST_F(ZLLogTest, ConnectionsTotalsSessionsAndPeriod)
     const LogTotalsRow &all = data.LogTotals[0];
     EXPECT_EQ(all.Sessions, 5);
     EXPECT_EQ(all.TotalSeconds, 3725 + 60 + 30 + 0 + 10);
-    EXPECT_EQ(all.TotalIdleSeconds, 7.5);
+    EXPECT_EQ(all.TotalIdleSeconds, 6);
     EXPECT_EQ(all.BytesReceived, 1000 + 7 + 1 + 0 + 0);
     EXPECT_EQ(all.BytesTotal, 1500 + 10 + 2 + 0 + 20);
     EXPECT_EQ(all.ErrorsTotal, 5 * 7);
@@ -100,8 +102,8 @@ TEST_F(ZLLogTest, ConnectionsTotalsSessionsAndPeriod)
     for (const LogSession &s : data.Sessions)
         keys << QStringLiteral("%1 #%2").arg(s.key).arg(s.entry);
     EXPECT_EQ(keys, QStringList({"2000.06.02 09:00 - Office #5", "2000.06.03 08:00 - home #2",
-                                 "2000.06.12 20:15 - " + unnamed + " #3",
-                                 "2000.06.12 20:15 - Office #1", "2000.06.12 20:15 - office #4"}));
+                                 "2000.06.12 20:15 - Office #1", "2000.06.12 20:15 - office #4",
+                                 "2000.06.12 20:15 - " + unnamed + " #3"}));
     // First line's start to last line's end, in file order.
     EXPECT_EQ(data.Period, "12 Jun 2000 - 02 Jun 2000");
 }

@@ -1,5 +1,7 @@
 #include "MonitorFixture.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 class MeasurementTickTest : public MonitorTest {
@@ -8,6 +10,7 @@ protected:
     {
         MonitorTest::SetUp();
         installWindows();
+        RunningSettings().StatusON = false;
         // Online, with the first tick of the connection behind us.
         host.count = 1;
         host.state = ConnectionMonitor::RASCS_Connected;
