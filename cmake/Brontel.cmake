@@ -32,6 +32,6 @@ function(brontel_tests name)
   brontel_warnings(test_${name})
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BRONTEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};BRONTEL_APP_DIR=${BRONTEL_APP_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
