@@ -32,9 +32,6 @@ function(brontel_tests name)
   brontel_warnings(test_${name})
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    # CMake 3.25 splits a list value of these properties into separate words, so each
-    # property carries one variable; TestMain sets the offscreen platform itself.
-    PROPERTIES ENVIRONMENT "BRONTEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-               ENVIRONMENT_MODIFICATION "BRONTEL_APP_DIR=set:${BRONTEL_APP_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()

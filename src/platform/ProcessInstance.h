@@ -4,8 +4,7 @@
 
 // A program-wide object that lives in one place. Tests replace it with set() or drop it
 // with reset(); get() creates the default one on first use.
-template <class T>
-class ProcessInstance {
+template <class T> class ProcessInstance {
 public:
     static T &get()
     {

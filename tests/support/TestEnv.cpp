@@ -1,7 +1,13 @@
 #include "TestEnv.h"
 
+#include "platform/DynDataSource.h"
+#include "platform/RegistryStore.h"
+
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <map>
@@ -9,8 +15,8 @@
 #include <string>
 
 namespace {
-const char *const kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                             "XDG_RUNTIME_DIR", "BRONTEL_REGISTRY"};
+const char *const kVars[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                             "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "BRONTEL_REGISTRY"};
 }
 
 struct TestEnv::Saved {
@@ -35,10 +41,15 @@ TestEnv::TestEnv() : m_saved(std::make_unique<Saved>())
     ::setenv("XDG_CACHE_HOME", (home + "/.cache").toLocal8Bit().constData(), 1);
     ::setenv("XDG_RUNTIME_DIR", (m_dir.path() + "/run").toLocal8Bit().constData(), 1);
     ::setenv("BRONTEL_REGISTRY", registryFile().toLocal8Bit().constData(), 1);
+    // The next use opens the test's own store file.
+    ProcessInstance<RegistryStore>::reset();
+    ProcessInstance<DynDataSource>::reset();
 }
 
 TestEnv::~TestEnv()
 {
+    ProcessInstance<RegistryStore>::reset();
+    ProcessInstance<DynDataSource>::reset();
     for (const auto &[name, value] : m_saved->vars) {
         if (value)
             ::setenv(name.c_str(), value->c_str(), 1);
@@ -47,12 +58,45 @@ TestEnv::~TestEnv()
     }
 }
 
-QString TestEnv::registryFile() const { return m_dir.path() + "/registry.db"; }
+QString TestEnv::registryFile() const
+{
+    return m_dir.path() + "/registry.db";
+}
 
-QString TestEnv::path(const QString &relative) const { return m_dir.path() + "/" + relative; }
+QString TestEnv::path(const QString &relative) const
+{
+    return m_dir.path() + "/" + relative;
+}
 
-QString sourceDir() { return QString::fromLocal8Bit(qgetenv("BRONTEL_SOURCE_DIR")); }
+namespace {
+// The environment wins; the build's own folders otherwise.
+QString fromEnvironment(const char *name, const char *built)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? QString::fromLocal8Bit(built) : value;
+}
+} // namespace
 
-QString fixturePath(const QString &relative) { return sourceDir() + "/tests/fixtures/" + relative; }
+QString sourceDir()
+{
+    return fromEnvironment("BRONTEL_SOURCE_DIR", BRONTEL_BUILT_SOURCE_DIR);
+}
 
-QString appDir() { return QString::fromLocal8Bit(qgetenv("BRONTEL_APP_DIR")); }
+QString fixturePath(const QString &relative)
+{
+    return sourceDir() + "/tests/fixtures/" + relative;
+}
+
+QString appDir()
+{
+    return fromEnvironment("BRONTEL_APP_DIR", BRONTEL_BUILT_APP_DIR);
+}
+
+bool runSql(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}

@@ -4,8 +4,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
 
 // Per-test isolation: a temporary HOME/XDG tree and registry file, restored afterwards.
+// The program-wide registry store is dropped on both ends, so each test opens its own.
 class TestEnv {
 public:
     TestEnv();
@@ -27,3 +29,13 @@ private:
 QString sourceDir();
 QString fixturePath(const QString &relative);
 QString appDir();
+
+// Runs SQL on a store file over a connection of its own (to build foreign files, or to make
+// the store refuse changes with a trigger); false when SQLite refused.
+bool runSql(const QString &file, const char *sql);
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}

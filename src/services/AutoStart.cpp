@@ -1,0 +1,85 @@
+#include "AutoStart.h"
+
+#include "platform/RegistryStore.h"
+#include "platform/XdgAutostart.h"
+#include "services/cRegistry.h"
+
+#include <QCoreApplication>
+
+#include <optional>
+
+namespace {
+
+const QString kRunKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+
+QString programPath()
+{
+    return QCoreApplication::applicationFilePath().trimmed();
+}
+QString programTitle()
+{
+    return QCoreApplication::applicationName();
+}
+
+QString runValue(int32_t root)
+{
+    cRegistry reg(root, kRunKey, programTitle());
+    reg.setDefault(QString());
+    return reg.Value().toString();
+}
+
+void storeRunValue(const QString &path)
+{
+    cRegistry reg(RegRoot::LocalMachine, kRunKey, programTitle());
+    reg.setValueType(RegType::Text);
+    reg.setValue(path);
+}
+
+void moveFromCurrentUser(const QString &path)
+{
+    if (runValue(RegRoot::CurrentUser).trimmed() != path)
+        return;
+    RegistryTransaction group;
+    storeRunValue(path);
+    if (runValue(RegRoot::LocalMachine).trimmed() != path)
+        return;
+    cRegistry(RegRoot::CurrentUser, kRunKey, programTitle()).DeleteValue();
+    if (group.commit())
+        writeAutostartEntry(programTitle(), path);
+}
+
+bool autoStart(std::optional<bool> on)
+{
+    const QString path = programPath();
+    const QString title = programTitle();
+    moveFromCurrentUser(path);
+    if (!on)
+        return runValue(RegRoot::LocalMachine).trimmed() == path &&
+               autostartEntryActive(title, path);
+    if (*on) {
+        RegistryTransaction group;
+        storeRunValue(path);
+        if (!writeAutostartEntry(title, path))
+            return false;
+        if (group.commit())
+            return true;
+        removeAutostartEntry(title);
+        return false;
+    }
+    if (!runValue(RegRoot::LocalMachine).isEmpty())
+        cRegistry(RegRoot::LocalMachine, kRunKey, title).DeleteValue();
+    removeAutostartEntry(title);
+    return false;
+}
+
+} // namespace
+
+bool AutoStart()
+{
+    return autoStart(std::nullopt);
+}
+
+bool AutoStart(bool on)
+{
+    return autoStart(on);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// The version of the running program.
+struct ProgramVersion {
+    int32_t Major;
+    int32_t Minor;
+    int32_t Revision;
+};
+
+ProgramVersion runningVersion();
+
+// True when any of the stored Major, Minor, Revision (32-bit values of "Software\Brontel",
+// missing ones 0) is lower than that part of the running version, each part compared by
+// itself. With save the running version is stored.
+bool CheckVersion(bool save);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/ProcessInstance.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// The in-memory copy of every setting, named after its registry value. Read at start-up,
+// replaced by the settings dialog; the tools switch StatusON and Bericht off while they dial.
+struct RunningSettingsData {
+    int32_t LEDColor = 0;
+    int32_t StatusCOLOR = 1;
+    int32_t ModemSpeed = 0;
+    bool Bericht = true;
+    bool StatusON = true;
+    bool StatusTOP = true;
+    bool mod1000 = false;
+    bool StatusANIM = true;
+    bool AnzCPU = true;
+    bool SlowCPU = false;
+    int32_t LeerlaufToleranz = 35;
+    bool SoundOn = true;
+    bool LeerLaufMSG_ON = true;      // LeerLaufMSG.ON
+    int16_t LeerLaufMSG_ZEIT1 = 5;   // LeerLaufMSG.ZEIT1, warning minutes
+    int16_t LeerLaufMSG_TON = 1;     // LeerLaufMSG.TON
+    bool LeerlaufOFF_ON = true;      // LeerlaufOFF.ON
+    int16_t LeerlaufOFF_ZEIT = 7;    // LeerlaufOFF.ZEIT, disconnect minutes
+    int16_t LeerlaufOFF_TON = 0;     // LeerlaufOFF.TON
+    bool LeerlaufRESET = true;
+    bool ATime = true;
+    int16_t ATimeOption = 1;
+    int16_t ATimeOption2 = 0;
+    int16_t ATimerServer = 0;
+};
+
+// Month totals read from this month's log at connect: volume of all entries and of this
+// entry (bytes), online seconds of all entries and of this entry.
+struct MonthTotalsData {
+    double VolumeAll = 0;
+    double VolumeEntry = 0;
+    double SecondsAll = 0;
+    double SecondsEntry = 0;
+};
+
+// The program-wide application state; one value each for the whole program.
+struct AppState {
+    bool OnlineFlag = false;
+    bool StatusWindowOpen = false;
+    bool AlertWindowOpen = false;
+    bool MailNotifierLoaded = false;
+    double IdleSeconds = 0;
+    QString LogDirectory; // with a trailing separator
+    QString AppFolder;    // with a trailing separator
+    QString UiFontName = QStringLiteral("Arial");
+    bool SyncedToday = false;
+    MonthTotalsData MonthTotals;
+    QString MarkerOption = QStringLiteral("0");
+    RunningSettingsData RunningSettings;
+};
+
+inline AppState &appState() { return ProcessInstance<AppState>::get(); }
+inline RunningSettingsData &RunningSettings() { return appState().RunningSettings; }

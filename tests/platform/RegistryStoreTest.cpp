@@ -1,0 +1,343 @@
+#include "platform/RegistryStore.h"
+#include "platform/DynDataSource.h"
+
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using Status = RegistryStore::Status;
+
+namespace {
+
+RegValue text(const char *s)
+{
+    return {RegType::Text, QByteArray(s) + '\0'};
+}
+
+mode_t permissions(const QString &file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
+}
+
+void writeFile(const QString &file, const QByteArray &content)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray readFile(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A SQLite database made by someone else, with the given statements.
+void makeDatabase(const QString &file, const char *sql)
+{
+    ASSERT_TRUE(runSql(file, sql));
+}
+
+QStringList asideFiles(const QString &file)
+{
+    const QFileInfo info(file);
+    return QDir(info.absolutePath())
+        .entryList({info.fileName() + ".unusable-*"}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(RegistryStore, CreatesItsFileOwnerOnlyUnderTheConfigFolder)
+{
+    TestEnv env;
+    ::unsetenv("BRONTEL_REGISTRY");
+    const QString expected = env.root() + "/home/.config/brontel/registry.db";
+    EXPECT_EQ(RegistryStore::defaultFile(), expected);
+    {
+        RegistryStore store;
+        EXPECT_EQ(store.file(), expected);
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_TRUE(store.startupNotice().isEmpty());
+        ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "Software\\Brontel", "a", text("1")),
+                  Status::Ok);
+        EXPECT_EQ(permissions(expected), 0600u);
+        EXPECT_EQ(permissions(expected + "-wal"), 0600u);
+    }
+    ::setenv("BRONTEL_REGISTRY", env.registryFile().toLocal8Bit().constData(), 1);
+    EXPECT_EQ(RegistryStore::defaultFile(), env.registryFile());
+}
+
+TEST(RegistryStore, NamesCompareWithoutCaseAndKeepTheirSpelling)
+{
+    TestEnv env;
+    RegistryStore store(env.registryFile());
+    ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "Software\\Brontel\\Global", "LeerlaufOFF.ZEIT",
+                             text("7")),
+              Status::Ok);
+    ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "SOFTWARE\\brontel\\GLOBAL\\",
+                             "LeerlaufOFF.Zeit", text("9")),
+              Status::Ok);
+    EXPECT_EQ(store.value(RegRoot::CurrentUser, "software\\BRONTEL\\global", "leerlaufoff.zeit"),
+              text("9"));
+    QStringList names;
+    ASSERT_EQ(store.valueNames(RegRoot::CurrentUser, "Software\\Brontel\\Global", names),
+              Status::Ok);
+    EXPECT_EQ(names, QStringList{"LeerlaufOFF.ZEIT"});
+    ASSERT_EQ(store.subkeyNames(RegRoot::CurrentUser, "software", names), Status::Ok);
+    EXPECT_EQ(names, QStringList{"Brontel"});
+    EXPECT_FALSE(store.keyExists(RegRoot::LocalMachine, "Software\\Brontel"));
+}
+
+TEST(RegistryStore, ListsInCreationOrderAndKeepsAnOverwrittenValueInPlace)
+{
+    TestEnv env;
+    RegistryStore store(env.registryFile());
+    for (const char *key : {"zeta", "Alpha", "mid"})
+        ASSERT_EQ(store.createKey(RegRoot::CurrentUser, QString("List\\") + key), Status::Ok);
+    for (const char *name : {"3", "1", "2", ""})
+        ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "List", name, text(name)), Status::Ok);
+    ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "List", "1", text("again")), Status::Ok);
+    QStringList names;
+    ASSERT_EQ(store.subkeyNames(RegRoot::CurrentUser, "List", names), Status::Ok);
+    EXPECT_EQ(names, (QStringList{"zeta", "Alpha", "mid"}));
+    ASSERT_EQ(store.valueNames(RegRoot::CurrentUser, "List", names), Status::Ok);
+    EXPECT_EQ(names, (QStringList{"3", "1", "2", ""}));
+    // Deleting and re-creating puts a name last.
+    ASSERT_EQ(store.deleteValue(RegRoot::CurrentUser, "List", "3"), Status::Ok);
+    ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "List", "3", text("3")), Status::Ok);
+    ASSERT_EQ(store.valueNames(RegRoot::CurrentUser, "List", names), Status::Ok);
+    EXPECT_EQ(names, (QStringList{"1", "2", "", "3"}));
+}
+
+TEST(RegistryStore, KeepsTypesAndBytesAcrossReopening)
+{
+    TestEnv env;
+    const RegValue binary{RegType::Binary, QByteArray("\x00\x01\xff", 3)};
+    const RegValue multi{RegType::MultiText, QByteArray("a\0b\0\0", 5)};
+    {
+        RegistryStore store(env.registryFile());
+        ASSERT_EQ(store.setValue(RegRoot::LocalMachine, "K", "bin", binary), Status::Ok);
+        ASSERT_EQ(store.setValue(RegRoot::LocalMachine, "K", "multi", multi), Status::Ok);
+        ASSERT_EQ(
+            store.setValue(RegRoot::LocalMachine, "K", "empty", RegValue{RegType::Binary, {}}),
+            Status::Ok);
+    }
+    RegistryStore store(env.registryFile());
+    EXPECT_EQ(store.value(RegRoot::LocalMachine, "K", "bin"), binary);
+    EXPECT_EQ(store.value(RegRoot::LocalMachine, "K", "multi"), multi);
+    EXPECT_EQ(store.value(RegRoot::LocalMachine, "K", "empty"), (RegValue{RegType::Binary, {}}));
+    EXPECT_FALSE(store.value(RegRoot::CurrentUser, "K", "bin"));
+}
+
+TEST(RegistryStore, RefusesMalformedPathsAndRootsItDoesNotHold)
+{
+    TestEnv env;
+    RegistryStore store(env.registryFile());
+    const QString longName(kMaxKeyNameLength + 1, 'x');
+    struct Case {
+        int32_t root;
+        QString path;
+        Status create;
+    } cases[] = {
+        {RegRoot::CurrentUser, "", Status::Ok},
+        {RegRoot::CurrentUser, "A\\B\\", Status::Ok},
+        {RegRoot::CurrentUser, QString(kMaxKeyNameLength, 'x'), Status::Ok},
+        {RegRoot::CurrentUser, "\\A", Status::BadKey},
+        {RegRoot::CurrentUser, "A\\\\B", Status::BadKey},
+        {RegRoot::CurrentUser, longName, Status::BadKey},
+        {0, "A", Status::BadKey},
+        {RegRoot::ClassesRoot, "A", Status::BadKey},
+        {RegRoot::DynData, "PerfStats", Status::BadKey},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.left(20).toStdString());
+        EXPECT_EQ(store.createKey(c.root, c.path), c.create);
+        EXPECT_EQ(store.setValue(c.root, c.path, "v", text("x")), c.create);
+        EXPECT_EQ(store.keyExists(c.root, c.path), c.create == Status::Ok);
+    }
+    EXPECT_EQ(store.deleteKey(RegRoot::CurrentUser, "", true), Status::BadKey);
+    EXPECT_EQ(
+        store.setValue(RegRoot::CurrentUser, "A", QString(kMaxValueNameLength + 1, 'n'), text("x")),
+        Status::Failed);
+}
+
+TEST(RegistryStore, DeletesKeysWithOrWithoutTheirSubkeys)
+{
+    TestEnv env;
+    RegistryStore store(env.registryFile());
+    ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "Mail\\Account\\Deep", "PASS", text("x")),
+              Status::Ok);
+    ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "Mail", "Zeit", text("10")), Status::Ok);
+    EXPECT_EQ(store.deleteKey(RegRoot::CurrentUser, "Mail", false), Status::HasSubkeys);
+    EXPECT_EQ(store.deleteKey(RegRoot::CurrentUser, "Mail\\Account\\Deep", false), Status::Ok);
+    EXPECT_EQ(store.deleteKey(RegRoot::CurrentUser, "MAIL", true), Status::Ok);
+    EXPECT_FALSE(store.keyExists(RegRoot::CurrentUser, "Mail\\Account"));
+    EXPECT_EQ(store.deleteKey(RegRoot::CurrentUser, "Mail", true), Status::KeyMissing);
+    EXPECT_EQ(store.deleteValue(RegRoot::CurrentUser, "Mail", "Zeit"), Status::KeyMissing);
+    // A key made again under the same name starts empty.
+    ASSERT_EQ(store.createKey(RegRoot::CurrentUser, "Mail"), Status::Ok);
+    EXPECT_FALSE(store.value(RegRoot::CurrentUser, "Mail", "Zeit"));
+    EXPECT_EQ(store.deleteValue(RegRoot::CurrentUser, "Mail", "Zeit"), Status::ValueMissing);
+}
+
+TEST(RegistryStore, GroupsChangesIntoOneTransaction)
+{
+    TestEnv env;
+    RegistryStore store(env.registryFile());
+    {
+        RegistryTransaction group(store);
+        store.setValue(RegRoot::CurrentUser, "G", "a", text("1"));
+        {
+            RegistryTransaction inner(store);
+            store.setValue(RegRoot::CurrentUser, "G\\Sub", "b", text("2"));
+            // Not committed: only the inner part is undone.
+        }
+        store.setValue(RegRoot::CurrentUser, "G", "c", text("3"));
+        EXPECT_TRUE(group.commit());
+    }
+    EXPECT_TRUE(store.value(RegRoot::CurrentUser, "G", "a"));
+    EXPECT_FALSE(store.keyExists(RegRoot::CurrentUser, "G\\Sub"));
+    EXPECT_TRUE(store.value(RegRoot::CurrentUser, "G", "c"));
+    try {
+        RegistryTransaction group(store);
+        store.deleteKey(RegRoot::CurrentUser, "G", true);
+        store.setValue(RegRoot::CurrentUser, "G\\New", "x", text("y"));
+        throw std::runtime_error("left half-way");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_TRUE(store.value(RegRoot::CurrentUser, "G", "a"));
+    EXPECT_FALSE(store.keyExists(RegRoot::CurrentUser, "G\\New"));
+    // A second connection sees a group only once it is committed.
+    RegistryTransaction group(store);
+    store.setValue(RegRoot::CurrentUser, "G", "late", text("1"));
+    EXPECT_TRUE(group.commit());
+    RegistryStore other(env.registryFile());
+    EXPECT_TRUE(other.value(RegRoot::CurrentUser, "G", "late"));
+}
+
+TEST(RegistryStore, AnswersDynamicDataFromTheInstalledSource)
+{
+    TestEnv env;
+    RegistryStore store(env.registryFile());
+    EXPECT_FALSE(store.keyExists(RegRoot::DynData, "PerfStats\\StatData"));
+    EXPECT_FALSE(store.value(RegRoot::DynData, "PerfStats\\StatData", "KERNEL\\CPUUsage"));
+
+    struct Stats : DynDataSource {
+        QStringList reads;
+        bool keyExists(const QString &path) override { return path == "PerfStats\\StatData"; }
+        std::optional<RegValue> value(const QString &path, const QString &name) override
+        {
+            reads << path + "|" + name;
+            return RegValue{RegType::Dword, QByteArray("\x07\0\0\0", 4)};
+        }
+    };
+    auto stats = std::make_unique<Stats>();
+    Stats *seen = stats.get();
+    ProcessInstance<DynDataSource>::set(std::move(stats));
+    EXPECT_TRUE(store.keyExists(RegRoot::DynData, "PerfStats\\StatData\\"));
+    EXPECT_EQ(store.value(RegRoot::DynData, "PerfStats\\StatData\\", "KERNEL\\CPUUsage")->data[0],
+              7);
+    EXPECT_EQ(seen->reads, QStringList{"PerfStats\\StatData|KERNEL\\CPUUsage"});
+    EXPECT_EQ(store.setValue(RegRoot::DynData, "PerfStats", "x", text("1")), Status::BadKey);
+}
+
+// A file that is no usable store is kept whole under another name; the user is told which
+// file and why; a new store takes its place.
+TEST(RegistryStore, KeepsAnUnusableFileAsideAndStartsAfresh)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> make;
+        const char *reason;
+    } cases[] = {
+        {"text file", [](const QString &f) { writeFile(f, "DataPath=C:\\logs\r\n"); },
+         "not a settings database"},
+        {"damaged header",
+         [](const QString &f) {
+             writeFile(f, QByteArray("SQLite format 3\0", 16) + QByteArray(200, '\x7f'));
+         },
+         "not a settings database"},
+        {"other program's database",
+         [](const QString &f) {
+             makeDatabase(f, "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('keep');");
+         },
+         "another program"},
+        {"newer store",
+         [](const QString &f) {
+             makeDatabase(f, "CREATE TABLE keys(id); PRAGMA application_id = 1112690260; PRAGMA "
+                             "user_version = 9;");
+         },
+         "newer version"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEnv env;
+        const QString file = env.registryFile();
+        c.make(file);
+        writeFile(file + "-wal", "");
+        const QByteArray original = readFile(file);
+
+        RegistryStore store(file);
+        EXPECT_TRUE(store.isPersistent());
+        const QStringList aside = asideFiles(file);
+        ASSERT_EQ(aside.size(), 2); // the file and its journal, moved together
+        const QString kept = QFileInfo(file).absolutePath() + "/" + aside.first();
+        EXPECT_EQ(readFile(kept), original);
+        EXPECT_TRUE(QFileInfo::exists(kept + "-wal"));
+        const QString notice = store.startupNotice();
+        EXPECT_TRUE(notice.contains(file)) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(kept)) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(c.reason)) << notice.toStdString();
+        EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "Software\\Brontel", "x", text("1")),
+                  Status::Ok);
+        EXPECT_EQ(permissions(file), 0600u);
+    }
+}
+
+TEST(RegistryStore, NeverOverwritesAnEarlierFileKeptAside)
+{
+    TestEnv env;
+    const QString file = env.registryFile();
+    writeFile(file, "first");
+    {
+        RegistryStore store(file);
+    }
+    QFile::remove(file);
+    QFile::remove(file + "-wal");
+    QFile::remove(file + "-shm");
+    writeFile(file, "second");
+    {
+        RegistryStore store(file);
+    }
+    const QStringList aside = asideFiles(file);
+    ASSERT_EQ(aside.size(), 2);
+    QList<QByteArray> contents;
+    for (const QString &name : aside)
+        contents << readFile(QFileInfo(file).absolutePath() + "/" + name);
+    EXPECT_TRUE(contents.contains("first"));
+    EXPECT_TRUE(contents.contains("second"));
+}
+
+TEST(RegistryStore, WorksInMemoryWhenTheFileCannotBeOpened)
+{
+    TestEnv env;
+    const QString file = env.path("adir");
+    ASSERT_TRUE(QDir().mkpath(file));
+    RegistryStore store(file);
+    EXPECT_FALSE(store.isPersistent());
+    EXPECT_TRUE(store.startupNotice().contains(file));
+    EXPECT_TRUE(store.startupNotice().contains("not saved"));
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    EXPECT_TRUE(asideFiles(file).isEmpty());
+    ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "A", "b", text("c")), Status::Ok);
+    EXPECT_EQ(store.value(RegRoot::CurrentUser, "A", "b"), text("c"));
+}
