@@ -15,12 +15,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // Records every message box and answers OK.
 struct BoxRecorder : MsgBoxSink {
     struct Box {

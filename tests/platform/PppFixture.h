@@ -13,11 +13,6 @@
 #include <csignal>
 #include <memory>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // The pppd fixture tree copied into a temporary folder, so a test may change it.
 struct PppTree {
     explicit PppTree(const TestEnv &env) : root(env.path("ppp"))

@@ -10,10 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 struct Line {
     explicit Line(const QString &text, const QString &sysRoot = "/sys")
