@@ -311,16 +311,7 @@ void PppDialup::scan()
             continue;
         }
         const StatisticsRecord &s = it.value();
-        m_retired.bytesTransmitted += s.bytesTransmitted;
-        m_retired.bytesReceived += s.bytesReceived;
-        m_retired.framesTransmitted += s.framesTransmitted;
-        m_retired.framesReceived += s.framesReceived;
-        m_retired.crcErrors += s.crcErrors;
-        m_retired.timeoutErrors += s.timeoutErrors;
-        m_retired.alignmentErrors += s.alignmentErrors;
-        m_retired.hardwareOverrunErrors += s.hardwareOverrunErrors;
-        m_retired.framingErrors += s.framingErrors;
-        m_retired.bufferOverrunErrors += s.bufferOverrunErrors;
+        addCounts(m_retired, s);
         it = m_lastSeen.erase(it);
     }
     for (auto it = m_known.begin(); it != m_known.end();)
@@ -642,32 +633,14 @@ uint32_t PppDialup::lineStatistics(LineStatistics &out)
     if (snapshotStale())
         scan();
     out = LineStatistics{};
-    out.bytesTransmitted = m_retired.bytesTransmitted;
-    out.bytesReceived = m_retired.bytesReceived;
-    out.framesTransmitted = m_retired.framesTransmitted;
-    out.framesReceived = m_retired.framesReceived;
-    out.crcErrors = m_retired.crcErrors;
-    out.timeoutErrors = m_retired.timeoutErrors;
-    out.alignmentErrors = m_retired.alignmentErrors;
-    out.hardwareOverrunErrors = m_retired.hardwareOverrunErrors;
-    out.framingErrors = m_retired.framingErrors;
-    out.bufferOverrunErrors = m_retired.bufferOverrunErrors;
+    addCounts(out, m_retired);
     for (const Link &l : m_links) {
         StatisticsRecord s;
         if (readStatistics(l, s))
             m_lastSeen[l.pid] = s;
         else
             s = m_lastSeen.value(l.pid);
-        out.bytesTransmitted += s.bytesTransmitted;
-        out.bytesReceived += s.bytesReceived;
-        out.framesTransmitted += s.framesTransmitted;
-        out.framesReceived += s.framesReceived;
-        out.crcErrors += s.crcErrors;
-        out.timeoutErrors += s.timeoutErrors;
-        out.alignmentErrors += s.alignmentErrors;
-        out.hardwareOverrunErrors += s.hardwareOverrunErrors;
-        out.framingErrors += s.framingErrors;
-        out.bufferOverrunErrors += s.bufferOverrunErrors;
+        addCounts(out, s);
         if (l.state == DialupState::kConnected) {
             if (out.activeConnections == 0)
                 out.connectSpeed = l.speed;
