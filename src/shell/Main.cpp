@@ -39,12 +39,9 @@
 #include "ui/MsgBox.h"
 #include "ui/frmTip.h"
 
-#if __has_include("services/TextHelpers.h")
+#include "services/ShellHelpers.h"
 #include "services/TextHelpers.h"
-#endif
-#if __has_include("shell/StartList.h")
 #include "shell/StartList.h"
-#endif
 
 #include <QApplication>
 #include <QCursor>
@@ -53,13 +50,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QTimer>
-
-#if !__has_include("services/TextHelpers.h")
-static QString AddBackslash(const QString &t)
-{
-    return t.endsWith(QLatin1Char('/')) ? t : t + QLatin1Char('/');
-}
-#endif
 
 namespace {
 
@@ -104,14 +94,7 @@ public:
     void playWave(int32_t sound) override { PlayWave(sound); }
     void setTrayIcon(int32_t id) override { m_main.trayIcon().SetTrayIcon(id); }
     void createMainMenu() override { m_main.createMainMenu(); }
-    void runStartList(int32_t list) override
-    {
-#if __has_include("shell/StartList.h")
-        RunStartList(list);
-#else
-        (void)list;
-#endif
-    }
+    void runStartList(int32_t list) override { m_main.RunStartList(list); }
     MonthTotalsData readMonthTotals(const QString &entryName) override
     {
         return ReadMonthTotals(entryName, appState().LogDirectory, now().date(),
@@ -369,6 +352,17 @@ bool Main::load()
     m_loaded = true;
     m_host->runStartList(0);
     return true;
+}
+
+void Main::RunStartList(int32_t list)
+{
+    // One entry after the other, without waiting for them; a failing one shows its own box.
+    for (const QString &entry : StartListEntries(list)) {
+        try {
+            StartProgramm(entry, QStringLiteral("open"));
+        } catch (...) {
+        }
+    }
 }
 
 void Main::createMainMenu()

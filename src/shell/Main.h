@@ -51,6 +51,8 @@ public:
 
     // Rebuilds the tray menu in the texts of the loaded language.
     void createMainMenu();
+    // Opens every entry of start list 0 (start-up), 1 (connect) or 2 (disconnect).
+    void RunStartList(int32_t list);
 
     TrayIcon &trayIcon() { return m_trayIcon; }
     TrayMenu &trayMenu() { return m_trayMenu; }
