@@ -268,8 +268,27 @@ void Main::loadSettings()
         app.RunningSettings, [](int16_t scheme) { SetLedScheme(scheme); },
         [] { return WaveOutputAvailable(); });
     app.MailAccounts = ReadMailAccounts();
+    loadDigitImages();
+    IL_LED = cImageList();
+    IL_LED.OwnerHDC(this);
+    IL_LED.ColourDepth(8);
+    IL_LED.IconSizeX(9);
+    IL_LED.IconSizeY(9);
+    if (IL_LED.Create())
+        IL_LED.AddFromResourceID(102, cImageList::TypeBitmap);
     app.GraphHistory.reset();
     chooseUiFont();
+}
+
+void Main::loadDigitImages()
+{
+    IL_Ziffer = cImageList();
+    IL_Ziffer.OwnerHDC(this);
+    IL_Ziffer.ColourDepth(cImageList::SystemColourDepth());
+    IL_Ziffer.IconSizeX(12);
+    IL_Ziffer.IconSizeY(17);
+    if (IL_Ziffer.Create())
+        IL_Ziffer.AddFromResourceID(500 + RunningSettings().LEDColor, cImageList::TypeBitmap);
 }
 
 void Main::chooseUiFont()
@@ -421,6 +440,8 @@ void Main::unload()
             reportFatal(e);
         }
     }
+    IL_Ziffer = cImageList();
+    IL_LED = cImageList();
     AppResources().Unload();
     if (windowsFamily() > 3)
         modPerformanceAPI::CloseQuery();

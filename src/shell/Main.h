@@ -5,6 +5,8 @@
 #include "TrayIcon.h"
 #include "TrayMenu.h"
 
+#include "services/cImageList.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -53,6 +55,12 @@ public:
     void createMainMenu();
     // Opens every entry of start list 0 (start-up), 1 (connect) or 2 (disconnect).
     void RunStartList(int32_t list);
+
+    // The LED digits (12 x 17, bitmap 500 + LEDColor) and the level LEDs (9 x 9, bitmap 102)
+    // of the status window. The settings dialog reloads the digits after a colour change.
+    cImageList IL_LED;
+    cImageList IL_Ziffer;
+    void loadDigitImages();
 
     TrayIcon &trayIcon() { return m_trayIcon; }
     TrayMenu &trayMenu() { return m_trayMenu; }
