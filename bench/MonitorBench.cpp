@@ -82,7 +82,8 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brontel"));
-    WriteSetting(QString(), "LanguageDLL", QCoreApplication::applicationDirPath() + "/BR_English.rcc");
+    WriteSetting(QString(), "LanguageDLL",
+                 QCoreApplication::applicationDirPath() + "/BR_English.rcc");
     WriteSetting("Optionen", "Tipps", "0");
     WriteSetting("Global", "StatusON", "False");
 

@@ -3,8 +3,8 @@
 
 #include "platform/SessionSignals.h"
 #include "platform/SimPlatform.h"
-#include "shell/Main.h"
 #include "services/ServiceHooks.h"
+#include "shell/Main.h"
 #include "ui/UiHooks.h"
 
 #include <QApplication>

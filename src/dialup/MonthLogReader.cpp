@@ -169,11 +169,13 @@ MonthLogEntry MonthLogReader::parse(QByteArrayView line)
     e.End = number(items[1]);
     e.IdleSeconds = number(items[2]);
     e.ConnectionName = name;
-    int32_t *counts[] = {&e.BytesReceived,     &e.BytesTransmitted,       &e.BufferOverrunErrors,
-                         &e.FramingErrors,     &e.HardwareOverrunErrors,  &e.AlignmentErrors,
-                         &e.TimeoutErrors,     &e.CRCErrors,              &e.HardwareOverrunErrors2,
-                         &e.FramesTransmitted, &e.FramesReceived,         &e.CompressionIn,
-                         &e.CompressionOut,    &e.bps};
+    int32_t *counts[] = {&e.BytesReceived,          &e.BytesTransmitted,
+                         &e.BufferOverrunErrors,    &e.FramingErrors,
+                         &e.HardwareOverrunErrors,  &e.AlignmentErrors,
+                         &e.TimeoutErrors,          &e.CRCErrors,
+                         &e.HardwareOverrunErrors2, &e.FramesTransmitted,
+                         &e.FramesReceived,         &e.CompressionIn,
+                         &e.CompressionOut,         &e.bps};
     for (int k = 0; k < 14; ++k)
         *counts[k] = whole(items[4 + k]);
     return e;
@@ -200,11 +202,11 @@ bool MonthLogReader::accepted(const MonthLogEntry &e)
 
 void MonthLogReader::clampCounts(MonthLogEntry &e)
 {
-    for (int32_t *c : {&e.BytesReceived, &e.BytesTransmitted, &e.BufferOverrunErrors,
-                       &e.FramingErrors, &e.HardwareOverrunErrors, &e.AlignmentErrors,
-                       &e.TimeoutErrors, &e.CRCErrors, &e.HardwareOverrunErrors2,
-                       &e.FramesTransmitted, &e.FramesReceived, &e.CompressionIn,
-                       &e.CompressionOut, &e.bps})
+    for (int32_t *c :
+         {&e.BytesReceived, &e.BytesTransmitted, &e.BufferOverrunErrors, &e.FramingErrors,
+          &e.HardwareOverrunErrors, &e.AlignmentErrors, &e.TimeoutErrors, &e.CRCErrors,
+          &e.HardwareOverrunErrors2, &e.FramesTransmitted, &e.FramesReceived, &e.CompressionIn,
+          &e.CompressionOut, &e.bps})
         if (*c < 0)
             *c = 0;
 }

@@ -30,9 +30,8 @@ void add(LogTotalsRow &row, const MonthLogEntry &e, int64_t seconds)
     row.HardwareOverrunErrors += e.HardwareOverrunErrors;
     row.HardwareOverrunErrors2 += e.HardwareOverrunErrors2;
     row.TimeoutErrors += e.TimeoutErrors;
-    row.ErrorsTotal += int64_t(e.BufferOverrunErrors) + e.FramingErrors +
-                       e.HardwareOverrunErrors + e.AlignmentErrors + e.TimeoutErrors +
-                       e.CRCErrors + e.HardwareOverrunErrors2;
+    row.ErrorsTotal += int64_t(e.BufferOverrunErrors) + e.FramingErrors + e.HardwareOverrunErrors +
+                       e.AlignmentErrors + e.TimeoutErrors + e.CRCErrors + e.HardwareOverrunErrors2;
 }
 
 } // namespace
@@ -98,10 +97,10 @@ int32_t lade_ZLLog(const QString &DateiName, ZLLogData &data)
         row.Sessions += 1;
 
         LogSession s{sessionKey(e), int32_t(k + 1)};
-        const auto at = std::upper_bound(
-            data.Sessions.begin(), data.Sessions.end(), s, [](const LogSession &a, const LogSession &b) {
-                return a.key.compare(b.key, Qt::CaseInsensitive) < 0;
-            });
+        const auto at = std::upper_bound(data.Sessions.begin(), data.Sessions.end(), s,
+                                         [](const LogSession &a, const LogSession &b) {
+                                             return a.key.compare(b.key, Qt::CaseInsensitive) < 0;
+                                         });
         data.Sessions.insert(at, s);
     }
     return 0;

@@ -55,8 +55,7 @@ bool SessionSignals::install(bool watchLogind)
             bus.connect(QStringLiteral("org.freedesktop.login1"),
                         QStringLiteral("/org/freedesktop/login1"),
                         QStringLiteral("org.freedesktop.login1.Manager"),
-                        QStringLiteral("PrepareForShutdown"), this,
-                        SLOT(prepareForShutdown(bool)));
+                        QStringLiteral("PrepareForShutdown"), this, SLOT(prepareForShutdown(bool)));
     }
     return true;
 }

@@ -9,7 +9,8 @@
 
 void SystemMessageBox(const QString &text, const QString &title, bool error)
 {
-    const bool headless = simPlatform() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
+    const bool headless = simPlatform() ||
+                          !qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ||
                           QGuiApplication::platformName() == QLatin1String("offscreen");
     if (headless) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));

@@ -88,6 +88,15 @@ struct AppState {
     GraphHistoryData GraphHistory;
 };
 
-inline AppState &appState() { return ProcessInstance<AppState>::get(); }
-inline RunningSettingsData &RunningSettings() { return appState().RunningSettings; }
-inline ColKonto &MailAccounts() { return appState().MailAccounts; }
+inline AppState &appState()
+{
+    return ProcessInstance<AppState>::get();
+}
+inline RunningSettingsData &RunningSettings()
+{
+    return appState().RunningSettings;
+}
+inline ColKonto &MailAccounts()
+{
+    return appState().MailAccounts;
+}

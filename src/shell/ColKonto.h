@@ -12,9 +12,9 @@
 // adding; an account can also be found under the text key it was added with.
 class ColKonto {
 public:
-    bool OFFLINE = false;    // check also while offline, by dialling
-    int32_t Interval = 0;    // minutes between two scheduled checks
-    QString PROVIDER;        // entry dialled for an offline check; empty: the default entry
+    bool OFFLINE = false; // check also while offline, by dialling
+    int32_t Interval = 0; // minutes between two scheduled checks
+    QString PROVIDER;     // entry dialled for an offline check; empty: the default entry
 
     // Appends a new account whose Key is key; a non-empty sKey also names it (runtime error
     // 457 when that name is in use).

@@ -199,8 +199,8 @@ void ConnectionMonitor::actionAfterConnection()
         reg.setValueType(RegType::Dword);
         reg.setValue(0);
     }
-    const int16_t answer = ShowMsgBox(AppResources().LoadResString(147), 33,
-                                      QStringLiteral("BRONTEL"), 10);
+    const int16_t answer =
+        ShowMsgBox(AppResources().LoadResString(147), 33, QStringLiteral("BRONTEL"), 10);
     if (answer == 1)
         m_host.shutDownComputer();
 }

@@ -33,8 +33,8 @@
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
 #include "services/SystemFolders.h"
-#include "services/clsReboot.h"
 #include "services/cRegistry.h"
+#include "services/clsReboot.h"
 #include "services/frmSprachen.h"
 #include "ui/MsgBox.h"
 #include "ui/frmTip.h"
@@ -325,7 +325,8 @@ bool Main::load()
 
     AppState &app = appState();
     {
-        cRegistry dataPath(RegRoot::CurrentUser, SettingsKey(QString()), QStringLiteral("DataPath"));
+        cRegistry dataPath(RegRoot::CurrentUser, SettingsKey(QString()),
+                           QStringLiteral("DataPath"));
         dataPath.setDefault(app.LogDirectory);
         const QString stored = dataPath.Value().toString().trimmed();
         if (!stored.isEmpty())

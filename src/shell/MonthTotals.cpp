@@ -25,7 +25,8 @@ MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDire
     try {
         MonthLogReader reader;
         if (!reader.open(path))
-            throw ProgramError(75, QStringLiteral("Main"), QStringLiteral("Path/File access error"));
+            throw ProgramError(75, QStringLiteral("Main"),
+                               QStringLiteral("Path/File access error"));
         MonthLogEntry e;
         while (reader.next(e)) {
             if (afterLine)

@@ -19,5 +19,4 @@ QString monthLogPath(const QString &logDirectory, const QDate &date);
 // seconds), set aside under the name ending in "def" and gives zeros; when it cannot be
 // moved a ProgramError is raised after the message.
 MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDirectory,
-                                const QDate &today,
-                                const std::function<void()> &afterLine = {});
+                                const QDate &today, const std::function<void()> &afterLine = {});

@@ -67,7 +67,10 @@ struct ShellWindows {
     static void reset() { ProcessInstance<ShellWindows>::reset(); }
 };
 
-inline ShellWindows &shellWindows() { return ShellWindows::instance(); }
+inline ShellWindows &shellWindows()
+{
+    return ShellWindows::instance();
+}
 
 // Calls a hook when it is installed.
 template <class F, class... A> void callHook(const F &hook, A &&...args)

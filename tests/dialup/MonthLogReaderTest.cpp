@@ -60,7 +60,8 @@ TEST(MonthLogReader, AcceptsTheFormsOtherWritersUse)
     EXPECT_DOUBLE_EQ(e.IdleSeconds, 0.5);
     EXPECT_EQ(e.ConnectionName, "Bare name");
     EXPECT_EQ(e.bps, 14);
-    EXPECT_EQ(MonthLogReader::parse(R"(1,2,0.5,"",0,0,0,0,0,0,0,0,0,0,0,0,0,0)").ConnectionName, "");
+    EXPECT_EQ(MonthLogReader::parse(R"(1,2,0.5,"",0,0,0,0,0,0,0,0,0,0,0,0,0,0)").ConnectionName,
+              "");
 }
 
 TEST(MonthLogReader, DamagedEntriesRaise)
@@ -69,10 +70,10 @@ TEST(MonthLogReader, DamagedEntriesRaise)
         const char *line;
         uint32_t number;
     } cases[] = {
-        {R"(1,2,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13)", 62},     // an item short
-        {R"(1,2,0,"a)", 62},                                    // quote not closed
+        {R"(1,2,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13)", 62},       // an item short
+        {R"(1,2,0,"a)", 62},                                      // quote not closed
         {R"(1,2,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15)", 13}, // an item too many
-        {R"(1,x,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,14)", 13},  // text for a number
+        {R"(1,x,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,14)", 13},    // text for a number
         {R"(1,2,0,"a"b,1,2,3,4,5,6,7,8,9,10,11,12,13,14)", 13},
         {R"(1,2,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,4294967296)", 13}, // beyond 32 bits
         {R"(1,2,.,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,14)", 13},

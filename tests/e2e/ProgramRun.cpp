@@ -1,7 +1,7 @@
 #include "ProgramRun.h"
 
-#include "services/SettingsStore.h"
 #include "platform/RegistryStore.h"
+#include "services/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,7 +42,8 @@ ProgramRun::ProgramRun()
     setSetting(QString(), "LanguageDLL", appDir() + "/BR_English.rcc");
     setSetting("Optionen", "Tipps", "0");
     // One entry per start list; its command names the list.
-    const QString lists = m_env.path("home/.local/share/brontel/BR_Start/List%1/startlist%1.desktop");
+    const QString lists =
+        m_env.path("home/.local/share/brontel/BR_Start/List%1/startlist%1.desktop");
     for (int i = 0; i < 3; ++i)
         writeFile(lists.arg(i), QStringLiteral("[Desktop Entry]\nType=Application\nName=List %1\n"
                                                "Exec=/bin/true startlist%1\n")

@@ -61,8 +61,8 @@ TEST(Program, ExternalDialIsFollowedCountedAndLogged)
     EXPECT_GE(e.BytesTransmitted, 600 * (seconds - 2));
     EXPECT_EQ(e.HardwareOverrunErrors, e.HardwareOverrunErrors2);
     EXPECT_TRUE(MonthLogReader::accepted(e));
-    EXPECT_LT(std::abs(DateValue::wholeSecondsBetween(e.End, DateValue::fromDateTime(
-                                                                 QDateTime::currentDateTime()))),
+    EXPECT_LT(std::abs(DateValue::wholeSecondsBetween(
+                  e.End, DateValue::fromDateTime(QDateTime::currentDateTime()))),
               120);
 
     const QList<QByteArray> extended = run.extendedLogLines();

@@ -75,8 +75,7 @@ TEST_F(ZLLogTest, ConnectionsTotalsSessionsAndPeriod)
     MonthLogEntry zeroLength = entry("office", at(12, 20, 15), 0, 0, 0);
     zeroLength.IdleSeconds = 0; // a session of 0 seconds counts
     write({entry("Office", at(12, 20, 15), 3725, 1000, 500), entry("home", at(3, 8, 0), 60, 7, 3),
-           entry("", at(12, 20, 15), 30, 1, 1), zeroLength,
-           negative});
+           entry("", at(12, 20, 15), 30, 1, 1), zeroLength, negative});
     ASSERT_EQ(lade_ZLLog(path(), data), 0);
     const QString unnamed = AppResources().LoadResString(41);
     EXPECT_EQ(data.Connections, QStringList({"Office", "home", unnamed, "office"}));

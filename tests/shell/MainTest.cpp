@@ -79,10 +79,7 @@ protected:
         clock->advance(5000);
         main->tick().xTimerRate_ThatTime();
     }
-    QString monthLog() const
-    {
-        return monthLogPath(appState().LogDirectory, QDate::currentDate());
-    }
+    QString monthLog() const { return monthLogPath(appState().LogDirectory, QDate::currentDate()); }
 
     std::unique_ptr<Main> main = std::make_unique<Main>();
     std::shared_ptr<ManualSimClock> clock;
@@ -96,7 +93,8 @@ TEST_F(MainTest, StartUpReadsEverythingAndStartsThePoll)
     ASSERT_TRUE(main->load());
     const AppState &app = appState();
     EXPECT_EQ(app.AppFolder, QCoreApplication::applicationDirPath() + "/");
-    EXPECT_EQ(app.LogDirectory, env.path("home/Documents/" + QCoreApplication::applicationName() + "/"));
+    EXPECT_EQ(app.LogDirectory,
+              env.path("home/Documents/" + QCoreApplication::applicationName() + "/"));
     EXPECT_TRUE(QFileInfo(app.LogDirectory).isDir());
     EXPECT_EQ(ReadSetting(QString(), "DataPath"), app.LogDirectory);
     EXPECT_EQ(LanguageIndex(), 1);
@@ -148,13 +146,14 @@ TEST_F(MainTest, ExitQuestion)
         bool keepsRunning;
         int asked; // text number, 0 for none
     } cases[] = {
-        {true, Main::vbFormCode, 7, true, 101},      {true, Main::vbFormCode, 6, false, 101},
+        {true, Main::vbFormCode, 7, true, 101},        {true, Main::vbFormCode, 6, false, 101},
         {true, Main::vbAppTaskManager, 6, false, 101}, {true, Main::vbAppWindows, 7, false, 0},
-        {false, Main::vbFormCode, 2, true, 100},     {false, Main::vbFormCode, 1, false, 100},
+        {false, Main::vbFormCode, 2, true, 100},       {false, Main::vbFormCode, 1, false, 100},
         {false, Main::vbAppWindows, 2, false, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.online).arg(c.mode).arg(c.answer).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2 %3").arg(c.online).arg(c.mode).arg(c.answer).toStdString());
         restart();
         ASSERT_TRUE(main->load());
         int unloads = 0;
