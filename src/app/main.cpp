@@ -1,9 +1,14 @@
 #include "PlatformSetup.h"
 #include "SimUser.h"
 
+#include "dialup/RASEngine.h"
+#include "dialup/cRAS_Data.h"
+#include "platform/NotificationArea.h"
 #include "platform/SessionSignals.h"
 #include "platform/SimPlatform.h"
+#include "platform/SoundOutput.h"
 #include "services/ServiceHooks.h"
+#include "shell/AppState.h"
 #include "shell/Main.h"
 #include "ui/UiHooks.h"
 
@@ -16,9 +21,22 @@ int main(int argc, char **argv)
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     installPlatform();
+    // The program-wide objects that hold Qt objects go after the main window, before the
+    // application.
+    struct ReleaseAtExit {
+        ~ReleaseAtExit()
+        {
+            ProcessInstance<cRAS_Data>::reset();
+            ProcessInstance<RASEngine>::reset();
+            ProcessInstance<SoundOutput>::reset();
+            NotificationArea::reset();
+        }
+    } releaseAtExit;
 
     Main main;
-    // The owner of the message boxes and dialogs below the shell.
+    // The owner of the message boxes and dialogs below the shell; the zoom animations follow
+    // the running setting.
+    UiHooks::instance().slowCpu = [] { return RunningSettings().SlowCPU; };
     UiHooks::instance().mainWindow = [] { return static_cast<QWidget *>(Main::instance()); };
     serviceHooks().mainWindow = [] { return static_cast<QWidget *>(Main::instance()); };
     if (!main.load())

@@ -49,7 +49,6 @@ template <class F> void ConnectionMonitor::step(F &&f)
         f();
     } catch (...) {
         const int32_t number = currentErrorNumber();
-        m_host.clearRasError();
         if (m_inDisconnect)
             m_deferredErrors.append(number);
         else

@@ -397,7 +397,7 @@ void Main::createMainMenu()
 bool Main::queryUnload(CloseMode mode)
 {
     AppState &app = appState();
-    callHook(shellWindows().unloadOtherWindows);
+    closeOtherWindows();
     if (mode != vbAppWindows) {
         if (app.OnlineFlag) {
             if (ShowMsgBox(AppResources().LoadResString(101), 36, kTitle, 10) == 7)
@@ -446,9 +446,14 @@ void Main::unload()
     AppResources().Unload();
     if (windowsFamily() > 3)
         modPerformanceAPI::CloseQuery();
+    closeOtherWindows();
+}
+
+void Main::closeOtherWindows()
+{
     callHook(shellWindows().unloadOtherWindows);
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this)
+        if (w != this && w->isVisible())
             w->close();
 }
 

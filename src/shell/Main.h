@@ -78,6 +78,7 @@ private:
     void createTimers();
     void loadSettings();
     void chooseUiFont();
+    void closeOtherWindows();
 
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<MonitorHost> m_host;

@@ -206,8 +206,8 @@ TEST_F(ConnectionMonitorTest, ErrorsOfTheDisconnectHandlingAreShownAfterItsOther
             boxesWhenShutDownAsked = boxes.boxes.size();
     };
     poll(0, 0);
-    EXPECT_EQ(only({"sound", "start list", "menu", "clear error"}),
-              QStringList({"clear error", "sound 1002", "start list 2", "menu"}));
+    EXPECT_EQ(only({"sound", "start list", "menu"}),
+              QStringList({"sound 1002", "start list 2", "menu"}));
     ASSERT_EQ(boxes.boxes.size(), 2);
     EXPECT_EQ(boxesWhenShutDownAsked, 1); // the question came first
     EXPECT_TRUE(boxes.boxes[1].text.contains("(Main - xTimerData)"));

@@ -5,6 +5,7 @@
 #include "platform/DialupService.h"
 #include "platform/NotificationArea.h"
 #include "platform/SimDialup.h"
+#include "platform/SoundOutput.h"
 #include "platform/TimerObject.h"
 #include "services/ProgramVersion.h"
 #include "services/SettingsStore.h"
@@ -29,12 +30,14 @@ protected:
         WriteSetting(QString(), "LanguageDLL", appDir() + "/BR_English.rcc");
         WriteSetting("Optionen", "Tipps", "0");
         NotificationArea::set(std::make_unique<RecordingNotificationArea>());
+        ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         installLine();
     }
     void TearDown() override
     {
         drop();
         NotificationArea::reset();
+        ProcessInstance<SoundOutput>::reset();
         MonitorTest::TearDown();
     }
     void drop()
