@@ -76,12 +76,12 @@ void PerfStatsStop()
 uint32_t ReadPerfStats(PerfStatsRecord &record)
 {
     record = PerfStatsRecord{};
-    const QString key = QStringLiteral("PerfStats\\StatData");
+    static const QString key = QStringLiteral("PerfStats\\StatData");
     struct Read {
         const char *stat;
         PerfStatsRecord::Index index;
     };
-    static const Read kOrder[] = {
+    static constexpr Read kOrder[] = {
         {"Buffer", PerfStatsRecord::Buffer},
         {"BytesRecvd", PerfStatsRecord::BytesRecvd},
         {"BytesXmit", PerfStatsRecord::BytesXmit},
@@ -99,9 +99,17 @@ uint32_t ReadPerfStats(PerfStatsRecord &record)
     };
     if (!RegistryStore::instance().keyExists(RegRoot::DynData, key))
         return kFileNotFound;
+    // The names are made once: this runs on every measurement tick.
+    static const QList<QString> names = [] {
+        QList<QString> n;
+        for (const Read &r : kOrder)
+            n << dialupName(r.stat);
+        return n;
+    }();
     uint32_t result = 0;
-    for (const Read &r : kOrder) {
-        const uint32_t rc = readValue(key, dialupName(r.stat), &record.value[r.index]);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const Read &r = kOrder[i];
+        const uint32_t rc = readValue(key, names[i], &record.value[r.index]);
         record.read[r.index] = rc == 0;
         if (rc != 0) {
             record.value[r.index] = 0;

@@ -132,11 +132,6 @@ QDateTime cRAS_Data::now() const
     return Clock::instance().now();
 }
 
-double cRAS_Data::nowDayNumber() const
-{
-    return DateValue::fromDateTime(now());
-}
-
 QString cRAS_Data::logDirectory() const
 {
     if (m_logDirectory)
@@ -214,11 +209,18 @@ int32_t cRAS_Data::CollectData()
         m_lana = QString::number(c->LANA());
         m_workstationName = c->WorkstationName();
 
-        readEntry(m_name);
+        // The phonebook is read for a new connection or a new name only: its data does not
+        // change under a running connection, and reading it costs more than all the rest.
+        if (fresh || m_entryReadFor != m_name) {
+            readEntry(m_name);
+            m_entryReadFor = m_name;
+        }
 
+        const int64_t ms = Clock::instance().msecsSinceEpoch();
+        const double today = DateValue::fromDateTime(QDateTime::fromMSecsSinceEpoch(ms));
         switch (m_family) {
         case 4:
-            readNt4();
+            readNt4(today);
             break;
         case 5:
             readWin2000();
@@ -226,15 +228,15 @@ int32_t cRAS_Data::CollectData()
         case 1:
         case 2:
         case 3:
-            readNinety();
+            readNinety(today);
             break;
         default:
             break;
         }
 
-        const QDateTime t = now();
-        if (fresh || !m_lastRegSave || m_lastRegSave->msecsTo(t) < 0 ||
-            m_lastRegSave->msecsTo(t) >= int64_t(m_saveInterval) * 1000)
+        // Measured on the clock's milliseconds: across midnight, and a clock set back saves.
+        if (fresh || !m_lastRegSave || ms < *m_lastRegSave ||
+            ms - *m_lastRegSave >= int64_t(m_saveInterval) * 1000)
             SaveToRegistry();
         return 0;
     } catch (const std::exception &) {
@@ -326,7 +328,7 @@ double cRAS_Data::standardRate(double bytesPerSecond)
     return 80;
 }
 
-void cRAS_Data::readNt4()
+void cRAS_Data::readNt4(double today)
 {
     modPerformanceAPI::CollectQuery();
     auto &table = modPerformanceAPI::state().CounterTable;
@@ -352,7 +354,7 @@ void cRAS_Data::readNt4()
     m_compressionOut = v[5];
     m_compressionIn = v[6];
     m_bps = int64_t(roundHalfEven(m_highestRate));
-    m_duration = DateValue::wholeSecondsBetween(m_start, nowDayNumber());
+    m_duration = DateValue::wholeSecondsBetween(m_start, today);
 }
 
 int64_t cRAS_Data::compressionOf(int64_t count, uint32_t total)
@@ -411,10 +413,10 @@ void cRAS_Data::readNinetyStatistics()
             compressionOf(m_counts[BytesRx], rec.value[PerfStatsRecord::TotalBytesRecvd]);
 }
 
-void cRAS_Data::readNinety()
+void cRAS_Data::readNinety(double today)
 {
     readNinetyStatistics();
-    m_duration = DateValue::wholeSecondsBetween(m_start, nowDayNumber());
+    m_duration = DateValue::wholeSecondsBetween(m_start, today);
     cRegistry cpu(RegRoot::DynData, QStringLiteral("PerfStats\\StatData"),
                   QStringLiteral("KERNEL\\CPUUsage"));
     cpu.setDefault(0);
@@ -541,7 +543,7 @@ void cRAS_Data::writeRecord(const QString &stored, const QString &pending)
     else
         writeRegSave(kLogPending, pending);
     commitOrRaise(t, kSourceSave);
-    m_lastRegSave = now();
+    m_lastRegSave = Clock::instance().msecsSinceEpoch();
 }
 
 void cRAS_Data::SaveToRegistry()

@@ -1,6 +1,6 @@
 #include "Clock.h"
 
-QDateTime Clock::now() const
+int64_t Clock::msecsSinceEpoch() const
 {
-    return QDateTime::currentDateTime();
+    return QDateTime::currentMSecsSinceEpoch();
 }

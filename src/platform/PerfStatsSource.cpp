@@ -193,7 +193,8 @@ std::optional<RegValue> PerfStatsSource::value(const QString &path, const QStrin
     const Key key = keyOf(path);
     if (key == Key::None)
         return std::nullopt;
-    m_reads.append(path + QLatin1Char('\\') + name);
+    if (m_recordReads)
+        m_reads.append(path + QLatin1Char('\\') + name);
     switch (key) {
     case Key::StartSrv:
     case Key::StopSrv:

@@ -26,15 +26,15 @@
 // manual clock.
 class SimWallClock : public Clock {
 public:
-    SimWallClock(std::shared_ptr<ManualSimClock> line, QDateTime start)
-        : m_line(std::move(line)), m_start(std::move(start))
+    SimWallClock(std::shared_ptr<ManualSimClock> line, const QDateTime &start)
+        : m_line(std::move(line)), m_start(start.toMSecsSinceEpoch())
     {
     }
-    QDateTime now() const override { return m_start.addMSecs(m_line->nowMs()); }
+    int64_t msecsSinceEpoch() const override { return m_start + m_line->nowMs(); }
 
 private:
     std::shared_ptr<ManualSimClock> m_line;
-    QDateTime m_start;
+    qint64 m_start;
 };
 
 // A simulated line with the family's counter layers on its clock, a log folder, and the
