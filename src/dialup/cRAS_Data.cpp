@@ -10,7 +10,6 @@
 #include "RASEngine.h"
 #include "modPerformanceAPI.h"
 
-#include "DialupTexts.h"
 #include "platform/Clock.h"
 #include "platform/DialupService.h"
 #include "platform/PerfStatsSource.h"
@@ -18,6 +17,7 @@
 #include "platform/WindowsVersion.h"
 #include "services/DateValue.h"
 #include "services/ProgramError.h"
+#include "services/Resources.h"
 #include "services/RoundHalfEven.h"
 #include "services/cRegistry.h"
 #include "ui/ErrorText.h"
@@ -92,18 +92,6 @@ QString computerName()
     return QSysInfo::machineHostName();
 }
 
-QString queryErrorText(const QString &status)
-{
-    const QString text = DialupLanguageText(93);
-    return text.isEmpty() ? status : text + QLatin1Char(' ') + status;
-}
-
-QString pickText(const QString &english, const QString &german)
-{
-    (void)german;
-    return english;
-}
-
 const QString kSourceLogSave = QStringLiteral("cRAS_Data - LogSave");
 const QString kSourceRegLoad = QStringLiteral("cRAS_Data - RegLoad");
 const QString kSourceSave = QStringLiteral("cRAS_Data - SaveToRegistry");
@@ -114,8 +102,9 @@ cRAS_Data::cRAS_Data(QObject *parent) : QObject(parent), m_family(windowsFamily(
 {
     if (m_family == 4 || m_family == 5) {
         if (!modPerformanceAPI::OpenQuery())
-            throw ProgramError(0x80040777u, QStringLiteral("pdh.dll"),
-                               queryErrorText(modPerformanceAPI::state().LastStatusText));
+            throw ProgramError(
+                0x80040777u, QStringLiteral("pdh.dll"),
+                AppResources().sprintf(93, {modPerformanceAPI::state().LastStatusText}));
         if (m_family == 4)
             modPerformanceAPI::AddNtCounters(computerName());
         else
@@ -640,16 +629,17 @@ bool cRAS_Data::logStoredRecord(bool tellUser)
             commitOrRaise(t, kSourceRegLoad);
         }
         if (tellUser)
-            ShowMsgBox(pickText(QStringLiteral("The saved data of the last connection could not be "
-                                               "read (%1) and was not logged. It is kept in the "
-                                               "registry as RegSave\\SaveArrayUnread.")
-                                    .arg(problem),
-                                QStringLiteral("Die gesicherten Daten der letzten Verbindung waren "
-                                               "nicht lesbar (%1) und wurden nicht protokolliert. "
-                                               "Sie bleiben in der Registry unter "
-                                               "RegSave\\SaveArrayUnread erhalten.")
-                                    .arg(problem)),
-                       48, QStringLiteral("BRONTEL"), 0);
+            ShowMsgBox(
+                LanguagePick(QStringLiteral("The saved data of the last connection could not be "
+                                            "read (%1) and was not logged. It is kept in the "
+                                            "registry as RegSave\\SaveArrayUnread.")
+                                 .arg(problem),
+                             QStringLiteral("Die gesicherten Daten der letzten Verbindung waren "
+                                            "nicht lesbar (%1) und wurden nicht protokolliert. "
+                                            "Sie bleiben in der Registry unter "
+                                            "RegSave\\SaveArrayUnread erhalten.")
+                                 .arg(problem)),
+                48, QStringLiteral("BRONTEL"), 0);
         return false;
     }
 

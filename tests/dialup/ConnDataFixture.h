@@ -13,6 +13,7 @@
 #include "platform/ProcessInstance.h"
 #include "platform/RegistryStore.h"
 #include "services/DateValue.h"
+#include "services/Resources.h"
 #include "services/cRegistry.h"
 
 #include <QDir>
@@ -50,6 +51,7 @@ protected:
         ProcessInstance<modPerformanceAPI::State>::reset();
         ProcessInstance<Clock>::reset();
         QLocale::setDefault(m_locale);
+        LanguageIndex() = m_language;
         if (m_winver.isNull())
             qunsetenv("BRONTEL_WINVER");
         else
@@ -64,6 +66,8 @@ protected:
     {
         m_winver = qgetenv("BRONTEL_WINVER");
         m_locale = QLocale();
+        m_language = LanguageIndex();
+        LanguageIndex() = 1; // English
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         qputenv("BRONTEL_WINVER", QByteArray::number(family));
         install(scenario);
@@ -174,4 +178,5 @@ protected:
     bool m_rasCounters = true;
     QByteArray m_winver;
     QLocale m_locale;
+    int32_t m_language = 0;
 };
