@@ -18,3 +18,6 @@ public:
 
     static Clock &instance() { return ProcessInstance<Clock>::get(); }
 };
+
+// Milliseconds of a steady clock that only moves forwards, for rates and short intervals.
+int64_t steadyMilliseconds();

@@ -1,9 +1,9 @@
 #include "PerformanceData.h"
 
+#include "Clock.h"
 #include "DialupBackend.h"
 #include "DialupService.h"
 
-#include <QElapsedTimer>
 #include <QSysInfo>
 
 #include <array>
@@ -53,10 +53,7 @@ int64_t PerformanceData::nowMs() const
 {
     if (m_options.clockMs)
         return m_options.clockMs();
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
-    return timer.elapsed();
+    return steadyMilliseconds();
 }
 
 DialupService &PerformanceData::dialup() const
