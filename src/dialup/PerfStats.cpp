@@ -2,7 +2,7 @@
 
 #include "platform/PerfStatsSource.h"
 #include "platform/RegistryStore.h"
-#include "platform/WindowsVersion.h"
+#include "services/WinVersion.h"
 
 #include <QString>
 
@@ -39,9 +39,10 @@ uint32_t readValue(const QString &key, const QString &name, uint32_t *out = null
     return 0;
 }
 
+// The 95/98/ME family, or a system whose version could not be read (0).
 bool ninetyFamily()
 {
-    return windowsFamily() <= 3;
+    return WinVersion() <= 3;
 }
 
 } // namespace
@@ -50,7 +51,8 @@ void PerfStatsStart()
 {
     if (!ninetyFamily())
         return;
-    PerfStatsSource::install();
+    if (WinVersion() >= 1)
+        PerfStatsSource::install();
     const QString startSrv = QStringLiteral("PerfStats\\StartSrv");
     const QString stopSrv = QStringLiteral("PerfStats\\StopSrv");
     const QString startStat = QStringLiteral("PerfStats\\StartStat");

@@ -14,11 +14,12 @@
 #include "platform/DialupService.h"
 #include "platform/PerfStatsSource.h"
 #include "platform/RegistryStore.h"
-#include "platform/WindowsVersion.h"
 #include "services/DateValue.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "services/RoundHalfEven.h"
+#include "services/SystemFolders.h"
+#include "services/WinVersion.h"
 #include "services/cRegistry.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
@@ -26,7 +27,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QSysInfo>
 
 #include <cmath>
 #include <cstdio>
@@ -87,18 +87,13 @@ int64_t nonNegativeWhole(double v)
     return int64_t(roundHalfEven(v));
 }
 
-QString computerName()
-{
-    return QSysInfo::machineHostName();
-}
-
 const QString kSourceLogSave = QStringLiteral("cRAS_Data - LogSave");
 const QString kSourceRegLoad = QStringLiteral("cRAS_Data - RegLoad");
 const QString kSourceSave = QStringLiteral("cRAS_Data - SaveToRegistry");
 
 } // namespace
 
-cRAS_Data::cRAS_Data(QObject *parent) : QObject(parent), m_family(windowsFamily())
+cRAS_Data::cRAS_Data(QObject *parent) : QObject(parent), m_family(WinVersion())
 {
     if (m_family == 4 || m_family == 5) {
         if (!modPerformanceAPI::OpenQuery())
@@ -106,9 +101,9 @@ cRAS_Data::cRAS_Data(QObject *parent) : QObject(parent), m_family(windowsFamily(
                 0x80040777u, QStringLiteral("pdh.dll"),
                 AppResources().sprintf(93, {modPerformanceAPI::state().LastStatusText}));
         if (m_family == 4)
-            modPerformanceAPI::AddNtCounters(computerName());
+            modPerformanceAPI::AddNtCounters(ComputerName());
         else
-            modPerformanceAPI::AddCpuCounter(computerName());
+            modPerformanceAPI::AddCpuCounter(ComputerName());
     } else if (m_family >= 1 && m_family <= 3) {
         PerfStatsSource::install();
     }
