@@ -14,6 +14,9 @@ class QWidget;
 struct UiHooks {
     // The running setting SlowCPU: true switches the zoom animations off. Default: false.
     std::function<bool()> slowCpu;
+    // RasErrorText of the dial-up engine: the text of a system code (600 or below) or of a
+    // dial-up code (above 600). Default: the platform's own tables of both.
+    std::function<QString(int32_t)> rasErrorText;
     // The owner of the message box and the about box (the program's main window).
     // Default: none.
     std::function<QWidget *()> mainWindow;
@@ -21,6 +24,7 @@ struct UiHooks {
     static UiHooks &instance() { return ProcessInstance<UiHooks>::get(); }
     static void reset() { ProcessInstance<UiHooks>::reset(); }
 
+    QString rasText(int32_t code) const;
     bool isSlowCpu() const { return slowCpu && slowCpu(); }
     QWidget *owner() const { return mainWindow ? mainWindow() : nullptr; }
 };
