@@ -11,6 +11,7 @@
 
 #include "platform/ProgramResources.h"
 #include "platform/WindowManager.h"
+#include "services/PlayWave.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -199,7 +200,7 @@ void SkinnedWindow::minimizeImageClicked()
 
 void SkinnedWindow::rollupImageClicked()
 {
-    // sound 1006 plays here once the sound helper is there
+    PlayWave(1006);
     if (!m_rolledUp) {
         m_heightBeforeRollup = height();
         m_minimumHeightBeforeRollup = minimumHeight();

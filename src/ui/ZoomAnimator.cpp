@@ -2,6 +2,7 @@
 
 #include "platform/ScreenOverlay.h"
 #include "platform/WindowManager.h"
+#include "services/PlayWave.h"
 
 #include <QCoreApplication>
 
@@ -31,9 +32,9 @@ void ZoomAnimator::drawRectangles(QWidget *window, const QList<WinRect> &rects)
     }
 }
 
-void ZoomAnimator::playSound(int)
+void ZoomAnimator::playSound(int sound)
 {
-    // Sounds wait for the program's sound helper.
+    PlayWave(sound);
 }
 
 void ZoomAnimator::processEvents()

@@ -3,12 +3,12 @@
 #include "MsgBoxTimer.h"
 #include "PixelDraw.h"
 #include "UiFont.h"
-#include "UiHooks.h"
 
 #include "platform/MessageBeep.h"
 #include "platform/ProgramResources.h"
 #include "services/Resources.h"
 #include "services/RoundHalfEven.h"
+#include "services/ServiceHooks.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -157,7 +157,7 @@ void frmMsgBox1::present()
         }
         return;
     }
-    box = new frmMsgBox1(UiHooks::instance().owner());
+    box = new frmMsgBox1(serviceMainWindow());
     s_current = box;
     box->configure(top);
     QPointer<frmMsgBox1> guard(box);

@@ -5,6 +5,7 @@
 #include "ManualMsgBoxTimer.h"
 
 #include "services/Resources.h"
+#include "ui/AbSplash.h"
 #include "ui/MsgBox.h"
 #include "ui/SkinnedWindow.h"
 #include "ui/TabStrip.h"
@@ -86,6 +87,12 @@ TEST_F(Screenshots, SkinnedWindowMessageBoxAboutBox)
     });
     ShowMsgBox(QStringLiteral("The line has been idle for 5 minutes.\nHang up now?"), 36,
                QStringLiteral("BRONTEL"), 10);
+
+    // The about box.
+    QString user = QStringLiteral("Jane Doe"), info = QStringLiteral("Example Ltd.");
+    AbSplash *about = AbSplash::About(nullptr, user, info);
+    shoot(about, "about-box.png");
+    about->close();
 }
 
 } // namespace

@@ -134,6 +134,7 @@ TEST_F(SkinnedWindowTest, RollupRemembersTheHeightAcrossResizes)
     EXPECT_FALSE(w->imgRollup->frontVisible());
     EXPECT_EQ(rgb(w->grab().toImage().copy(253, 6, 13, 13)), art(u"ROLL_UNTEN"));
     EXPECT_EQ(w->heightBeforeRollup(), 200);
+    EXPECT_TRUE(m_sound->events().contains("play :/brontel/wave/1006.wav")) << "the click";
 
     // Resized by code while rolled up: the frame follows the new width.
     w->resize(400, 30);
