@@ -34,7 +34,8 @@ const QString kMsInfoPlaceKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tool
 
 // The text of the version information.
 const QString kCompanyName = QStringLiteral("Brontel Project");
-const QString kFileDescription = QStringLiteral("BRONTEL online counter for dial-up connections");
+const QString kFileDescription =
+    QStringLiteral("Tray monitor for dial-up connections with network, time and mail tools");
 const QString kNotice = QStringLiteral("BRONTEL - written for the Linux desktop");
 const QString kCredits = QStringLiteral("With thanks to its testers");
 

@@ -28,6 +28,8 @@ protected:
         if (m_dir.isEmpty() || QGuiApplication::platformName() == "offscreen")
             GTEST_SKIP() << "only under scripts/screenshots";
         AppResources().Load(appDir() + "/BR_English.rcc");
+        // Silent; the sound backend would also outlive the application at exit.
+        ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         auto timer = std::make_unique<ManualMsgBoxTimer>();
         m_timer = timer.get();
         MsgBoxTimer::set(std::move(timer));
@@ -35,6 +37,7 @@ protected:
     void TearDown() override
     {
         MsgBoxTimer::reset();
+        ProcessInstance<SoundOutput>::reset();
         AppResources().Unload();
     }
 
@@ -88,11 +91,14 @@ TEST_F(Screenshots, SkinnedWindowMessageBoxAboutBox)
     ShowMsgBox(QStringLiteral("The line has been idle for 5 minutes.\nHang up now?"), 36,
                QStringLiteral("BRONTEL"), 10);
 
-    // The about box.
+    // The about box, with the program's title.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("Brontel");
     QString user = QStringLiteral("Jane Doe"), info = QStringLiteral("Example Ltd.");
     AbSplash *about = AbSplash::About(nullptr, user, info);
     shoot(about, "about-box.png");
     about->close();
+    QCoreApplication::setApplicationName(name);
 }
 
 } // namespace
