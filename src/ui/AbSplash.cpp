@@ -170,7 +170,7 @@ QString AbSplash::registeredOwner()
         return *owner;
     if (const auto name = readString(RegRoot::CurrentUser, kSetupKey, "DefName"))
         return *name;
-    const QString account = UserAccount::instance().fullName();
+    const QString account = ProcessInstance<UserAccount>::get().fullName();
     return account.isEmpty() ? QStringLiteral("USER INFORMATION NOT AVAILABLE") : account;
 }
 

@@ -11,13 +11,13 @@ ZoomAnimator::~ZoomAnimator() = default;
 
 void ZoomAnimator::captionAnimation(QWidget *, const WinRect &from, const WinRect &to)
 {
-    if (WindowManager::instance().screenVisible())
+    if (ProcessInstance<WindowManager>::get().screenVisible())
         ScreenOverlay::animateCaption(from.toQRect(), to.toQRect());
 }
 
 void ZoomAnimator::drawRectangles(QWidget *window, const QList<WinRect> &rects)
 {
-    if (rects.isEmpty() || !WindowManager::instance().screenVisible())
+    if (rects.isEmpty() || !ProcessInstance<WindowManager>::get().screenVisible())
         return;
     const QRect area = QRect(window->frameGeometry().topLeft(), window->frameGeometry().size());
     m_overlay = std::make_unique<ScreenOverlay>(area);

@@ -43,7 +43,7 @@ protected:
     {
         UiTest::SetUp();
         AppResources().Load(appDir() + "/BR_English.rcc");
-        UserAccount::set(std::make_unique<Account>(QString()));
+        ProcessInstance<UserAccount>::set(std::make_unique<Account>(QString()));
         auto launcher = std::make_unique<RecordingProcessLauncher>();
         m_launcher = launcher.get();
         ProcessInstance<ProcessLauncher>::set(std::move(launcher));
@@ -57,7 +57,7 @@ protected:
         setMsgBoxSink(nullptr);
         ProcessInstance<Shell>::reset();
         ProcessInstance<ProcessLauncher>::reset();
-        UserAccount::reset();
+        ProcessInstance<UserAccount>::reset();
         AppResources().Unload();
         UiTest::TearDown();
     }
@@ -117,7 +117,7 @@ TEST_F(AbSplashTest, UserLines)
         delete a;
     }
     {
-        UserAccount::set(std::make_unique<Account>("Jane Doe"));
+        ProcessInstance<UserAccount>::set(std::make_unique<Account>("Jane Doe"));
         AbSplash *a = open();
         EXPECT_EQ(a->lblUserName->text(), "Jane Doe") << "the account's full name";
         delete a;

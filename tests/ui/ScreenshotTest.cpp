@@ -32,11 +32,11 @@ protected:
         ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         auto timer = std::make_unique<ManualMsgBoxTimer>();
         m_timer = timer.get();
-        MsgBoxTimer::set(std::move(timer));
+        ProcessInstance<MsgBoxTimer>::set(std::move(timer));
     }
     void TearDown() override
     {
-        MsgBoxTimer::reset();
+        ProcessInstance<MsgBoxTimer>::reset();
         ProcessInstance<SoundOutput>::reset();
         AppResources().Unload();
     }

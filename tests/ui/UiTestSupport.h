@@ -23,10 +23,10 @@ protected:
     {
         auto wm = std::make_unique<FakeWindowManager>();
         m_wm = wm.get();
-        WindowManager::set(std::move(wm));
+        ProcessInstance<WindowManager>::set(std::move(wm));
         auto anim = std::make_unique<RecordingZoomAnimator>();
         m_anim = anim.get();
-        ZoomAnimator::set(std::move(anim));
+        ProcessInstance<ZoomAnimator>::set(std::move(anim));
         UiHooks::reset();
         ProcessInstance<ScreenList>::set(std::make_unique<FakeScreenList>(
             QList<ScreenInfo>{{1, QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 738)}}, 1));
@@ -42,8 +42,8 @@ protected:
         UiHooks::reset();
         ProcessInstance<SoundOutput>::reset();
         ProcessInstance<ScreenList>::reset();
-        ZoomAnimator::reset();
-        WindowManager::reset();
+        ProcessInstance<ZoomAnimator>::reset();
+        ProcessInstance<WindowManager>::reset();
     }
     // Runs the deletions that closed windows asked for.
     static void flushDeletes()

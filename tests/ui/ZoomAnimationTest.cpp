@@ -155,7 +155,7 @@ TEST_F(AnimateFormTest, PointAnchorOpenAndClose)
 
 TEST_F(AnimateFormTest, TheScreenAnimatorPlaysTheWindowSounds)
 {
-    ZoomAnimator::reset(); // the real one; nothing is drawn offscreen
+    ProcessInstance<ZoomAnimator>::reset(); // the real one; nothing is drawn offscreen
     QPointer<QWidget> w = window();
     AnimateForm(w, 11, 0, 350, 7, true);
     EXPECT_TRUE(w->isVisible());
