@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "ManualMsgBoxTimer.h"
+#include "ui/ManualMsgBoxTimer.h"
 
 #include "platform/MessageBeep.h"
 #include "services/Resources.h"

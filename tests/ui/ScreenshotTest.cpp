@@ -2,7 +2,7 @@
 // starts a virtual X display with a window manager. Skipped without BRONTEL_SCREENSHOT_DIR.
 #include "UiTestSupport.h"
 
-#include "ManualMsgBoxTimer.h"
+#include "ui/ManualMsgBoxTimer.h"
 
 #include "services/Resources.h"
 #include "ui/AbSplash.h"

@@ -267,6 +267,27 @@ TEST_F(SkinnedWindowTest, OpenAndCloseRunTheTrayZoom)
                                             "sound 1004", "events", "hide", "events", "close"}));
 }
 
+TEST_F(SkinnedWindowTest, SetTopMostKeepsPlaceAndSize)
+{
+    SkinnedWindow *w = makeWindow();
+    const QRect before = w->geometry();
+    SetTopMost(w, true);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->geometry(), before);
+    SetTopMost(w, true);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint) << "a second call only raises";
+    SetTopMost(w, false);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->geometry(), before);
+    w->hide();
+    SetTopMost(w, true);
+    EXPECT_TRUE(w->isVisible()) << "shown by the call";
+    EXPECT_EQ(m_wm->calls(), QStringList({"topmost FormTest on", "topmost FormTest on",
+                                          "topmost FormTest off", "topmost FormTest on"}));
+}
+
 TEST_F(SkinnedWindowTest, IsFormVisibleAsksTheFirstLoadedWindowOfThatName)
 {
     SkinnedWindow::Frame frame;
