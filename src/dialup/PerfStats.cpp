@@ -2,7 +2,7 @@
 
 #include "platform/PerfStatsSource.h"
 #include "platform/RegistryStore.h"
-#include "platform/WindowsVersion.h"
+#include "services/WinVersion.h"
 
 #include <QString>
 
@@ -39,9 +39,10 @@ uint32_t readValue(const QString &key, const QString &name, uint32_t *out = null
     return 0;
 }
 
+// The 95/98/ME family, or a system whose version could not be read (0).
 bool ninetyFamily()
 {
-    return windowsFamily() <= 3;
+    return WinVersion() <= 3;
 }
 
 } // namespace
@@ -50,7 +51,8 @@ void PerfStatsStart()
 {
     if (!ninetyFamily())
         return;
-    PerfStatsSource::install();
+    if (WinVersion() >= 1)
+        PerfStatsSource::install();
     const QString startSrv = QStringLiteral("PerfStats\\StartSrv");
     const QString stopSrv = QStringLiteral("PerfStats\\StopSrv");
     const QString startStat = QStringLiteral("PerfStats\\StartStat");
@@ -76,12 +78,12 @@ void PerfStatsStop()
 uint32_t ReadPerfStats(PerfStatsRecord &record)
 {
     record = PerfStatsRecord{};
-    const QString key = QStringLiteral("PerfStats\\StatData");
+    static const QString key = QStringLiteral("PerfStats\\StatData");
     struct Read {
         const char *stat;
         PerfStatsRecord::Index index;
     };
-    static const Read kOrder[] = {
+    static constexpr Read kOrder[] = {
         {"Buffer", PerfStatsRecord::Buffer},
         {"BytesRecvd", PerfStatsRecord::BytesRecvd},
         {"BytesXmit", PerfStatsRecord::BytesXmit},
@@ -99,9 +101,17 @@ uint32_t ReadPerfStats(PerfStatsRecord &record)
     };
     if (!RegistryStore::instance().keyExists(RegRoot::DynData, key))
         return kFileNotFound;
+    // The names are made once: this runs on every measurement tick.
+    static const QList<QString> names = [] {
+        QList<QString> n;
+        for (const Read &r : kOrder)
+            n << dialupName(r.stat);
+        return n;
+    }();
     uint32_t result = 0;
-    for (const Read &r : kOrder) {
-        const uint32_t rc = readValue(key, dialupName(r.stat), &record.value[r.index]);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const Read &r = kOrder[i];
+        const uint32_t rc = readValue(key, names[i], &record.value[r.index]);
         record.read[r.index] = rc == 0;
         if (rc != 0) {
             record.value[r.index] = 0;

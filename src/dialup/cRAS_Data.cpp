@@ -10,15 +10,16 @@
 #include "RASEngine.h"
 #include "modPerformanceAPI.h"
 
-#include "DialupTexts.h"
 #include "platform/Clock.h"
 #include "platform/DialupService.h"
 #include "platform/PerfStatsSource.h"
 #include "platform/RegistryStore.h"
-#include "platform/WindowsVersion.h"
 #include "services/DateValue.h"
 #include "services/ProgramError.h"
+#include "services/Resources.h"
 #include "services/RoundHalfEven.h"
+#include "services/SystemFolders.h"
+#include "services/WinVersion.h"
 #include "services/cRegistry.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
@@ -26,7 +27,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QSysInfo>
 
 #include <cmath>
 #include <cstdio>
@@ -87,39 +87,23 @@ int64_t nonNegativeWhole(double v)
     return int64_t(roundHalfEven(v));
 }
 
-QString computerName()
-{
-    return QSysInfo::machineHostName();
-}
-
-QString queryErrorText(const QString &status)
-{
-    const QString text = DialupLanguageText(93);
-    return text.isEmpty() ? status : text + QLatin1Char(' ') + status;
-}
-
-QString pickText(const QString &english, const QString &german)
-{
-    (void)german;
-    return english;
-}
-
 const QString kSourceLogSave = QStringLiteral("cRAS_Data - LogSave");
 const QString kSourceRegLoad = QStringLiteral("cRAS_Data - RegLoad");
 const QString kSourceSave = QStringLiteral("cRAS_Data - SaveToRegistry");
 
 } // namespace
 
-cRAS_Data::cRAS_Data(QObject *parent) : QObject(parent), m_family(windowsFamily())
+cRAS_Data::cRAS_Data(QObject *parent) : QObject(parent), m_family(WinVersion())
 {
     if (m_family == 4 || m_family == 5) {
         if (!modPerformanceAPI::OpenQuery())
-            throw ProgramError(0x80040777u, QStringLiteral("pdh.dll"),
-                               queryErrorText(modPerformanceAPI::state().LastStatusText));
+            throw ProgramError(
+                0x80040777u, QStringLiteral("pdh.dll"),
+                AppResources().sprintf(93, {modPerformanceAPI::state().LastStatusText}));
         if (m_family == 4)
-            modPerformanceAPI::AddNtCounters(computerName());
+            modPerformanceAPI::AddNtCounters(ComputerName());
         else
-            modPerformanceAPI::AddCpuCounter(computerName());
+            modPerformanceAPI::AddCpuCounter(ComputerName());
     } else if (m_family >= 1 && m_family <= 3) {
         PerfStatsSource::install();
     }
@@ -130,11 +114,6 @@ cRAS_Data::~cRAS_Data() = default;
 QDateTime cRAS_Data::now() const
 {
     return Clock::instance().now();
-}
-
-double cRAS_Data::nowDayNumber() const
-{
-    return DateValue::fromDateTime(now());
 }
 
 QString cRAS_Data::logDirectory() const
@@ -214,11 +193,18 @@ int32_t cRAS_Data::CollectData()
         m_lana = QString::number(c->LANA());
         m_workstationName = c->WorkstationName();
 
-        readEntry(m_name);
+        // The phonebook is read for a new connection or a new name only: its data does not
+        // change under a running connection, and reading it costs more than all the rest.
+        if (fresh || m_entryReadFor != m_name) {
+            readEntry(m_name);
+            m_entryReadFor = m_name;
+        }
 
+        const int64_t ms = Clock::instance().msecsSinceEpoch();
+        const double today = DateValue::fromDateTime(QDateTime::fromMSecsSinceEpoch(ms));
         switch (m_family) {
         case 4:
-            readNt4();
+            readNt4(today);
             break;
         case 5:
             readWin2000();
@@ -226,15 +212,15 @@ int32_t cRAS_Data::CollectData()
         case 1:
         case 2:
         case 3:
-            readNinety();
+            readNinety(today);
             break;
         default:
             break;
         }
 
-        const QDateTime t = now();
-        if (fresh || !m_lastRegSave || m_lastRegSave->msecsTo(t) < 0 ||
-            m_lastRegSave->msecsTo(t) >= int64_t(m_saveInterval) * 1000)
+        // Measured on the clock's milliseconds: across midnight, and a clock set back saves.
+        if (fresh || !m_lastRegSave || ms < *m_lastRegSave ||
+            ms - *m_lastRegSave >= int64_t(m_saveInterval) * 1000)
             SaveToRegistry();
         return 0;
     } catch (const std::exception &) {
@@ -326,7 +312,7 @@ double cRAS_Data::standardRate(double bytesPerSecond)
     return 80;
 }
 
-void cRAS_Data::readNt4()
+void cRAS_Data::readNt4(double today)
 {
     modPerformanceAPI::CollectQuery();
     auto &table = modPerformanceAPI::state().CounterTable;
@@ -352,7 +338,7 @@ void cRAS_Data::readNt4()
     m_compressionOut = v[5];
     m_compressionIn = v[6];
     m_bps = int64_t(roundHalfEven(m_highestRate));
-    m_duration = DateValue::wholeSecondsBetween(m_start, nowDayNumber());
+    m_duration = DateValue::wholeSecondsBetween(m_start, today);
 }
 
 int64_t cRAS_Data::compressionOf(int64_t count, uint32_t total)
@@ -411,10 +397,10 @@ void cRAS_Data::readNinetyStatistics()
             compressionOf(m_counts[BytesRx], rec.value[PerfStatsRecord::TotalBytesRecvd]);
 }
 
-void cRAS_Data::readNinety()
+void cRAS_Data::readNinety(double today)
 {
     readNinetyStatistics();
-    m_duration = DateValue::wholeSecondsBetween(m_start, nowDayNumber());
+    m_duration = DateValue::wholeSecondsBetween(m_start, today);
     cRegistry cpu(RegRoot::DynData, QStringLiteral("PerfStats\\StatData"),
                   QStringLiteral("KERNEL\\CPUUsage"));
     cpu.setDefault(0);
@@ -541,7 +527,7 @@ void cRAS_Data::writeRecord(const QString &stored, const QString &pending)
     else
         writeRegSave(kLogPending, pending);
     commitOrRaise(t, kSourceSave);
-    m_lastRegSave = now();
+    m_lastRegSave = Clock::instance().msecsSinceEpoch();
 }
 
 void cRAS_Data::SaveToRegistry()
@@ -638,16 +624,17 @@ bool cRAS_Data::logStoredRecord(bool tellUser)
             commitOrRaise(t, kSourceRegLoad);
         }
         if (tellUser)
-            ShowMsgBox(pickText(QStringLiteral("The saved data of the last connection could not be "
-                                               "read (%1) and was not logged. It is kept in the "
-                                               "registry as RegSave\\SaveArrayUnread.")
-                                    .arg(problem),
-                                QStringLiteral("Die gesicherten Daten der letzten Verbindung waren "
-                                               "nicht lesbar (%1) und wurden nicht protokolliert. "
-                                               "Sie bleiben in der Registry unter "
-                                               "RegSave\\SaveArrayUnread erhalten.")
-                                    .arg(problem)),
-                       48, QStringLiteral("BRONTEL"), 0);
+            ShowMsgBox(
+                LanguagePick(QStringLiteral("The saved data of the last connection could not be "
+                                            "read (%1) and was not logged. It is kept in the "
+                                            "registry as RegSave\\SaveArrayUnread.")
+                                 .arg(problem),
+                             QStringLiteral("Die gesicherten Daten der letzten Verbindung waren "
+                                            "nicht lesbar (%1) und wurden nicht protokolliert. "
+                                            "Sie bleiben in der Registry unter "
+                                            "RegSave\\SaveArrayUnread erhalten.")
+                                 .arg(problem)),
+                48, QStringLiteral("BRONTEL"), 0);
         return false;
     }
 

@@ -153,13 +153,12 @@ private:
     };
 
     QDateTime now() const;
-    double nowDayNumber() const;
     void beginConnection(uint32_t handle);
     void resetConnectionData();
     void readEntry(const QString &entryName);
     void readWin2000();
-    void readNt4();
-    void readNinety();
+    void readNt4(double today);
+    void readNinety(double today);
     void readNinetyStatistics();
     void applyRaw(const Raw &raw);
     bool cumulativeSource() const { return m_family == 4 || m_family == 5; }
@@ -205,11 +204,12 @@ private:
     LoggedPart m_loggedPart;
 
     double m_highestRate = 0;
-    std::optional<QDateTime> m_lastRegSave;
+    std::optional<int64_t> m_lastRegSave; // milliseconds since the epoch
     bool m_logBusy = false;
     bool m_logged = true;      // the data held has been logged, or there is none
     bool m_newPending = false; // a connection began and has not been seen yet
     uint32_t m_countedHandle = 0;
+    QString m_entryReadFor; // the connection name the entry data was read for
     std::function<QString()> m_logDirectory;
 };
 

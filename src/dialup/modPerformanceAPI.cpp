@@ -1,9 +1,8 @@
 #include "modPerformanceAPI.h"
 
-#include "DialupTexts.h"
-
 #include "platform/ProcessInstance.h"
 #include "services/CodePage1252.h"
+#include "services/Resources.h"
 
 #include <QCoreApplication>
 
@@ -176,7 +175,7 @@ void AddNtCounters(const QString &computerName)
 
 void AddCpuCounter(const QString &computerName)
 {
-    QString part = DialupLanguageText(10000);
+    QString part = AppResources().LoadResString(10000);
     if (part.isEmpty())
         part = QString::fromLatin1(kNtCounterPaths[0]);
     if (AddCounter(counterPath(computerName, part)) > 0)

@@ -1,6 +1,18 @@
 #include "Clock.h"
 
-QDateTime Clock::now() const
+#include <QElapsedTimer>
+
+int64_t Clock::msecsSinceEpoch() const
 {
-    return QDateTime::currentDateTime();
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+int64_t steadyMilliseconds()
+{
+    static const QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
 }

@@ -1,10 +1,9 @@
 #include "PerfStatsSource.h"
 
+#include "Clock.h"
 #include "DialupService.h"
 #include "ProcessInstance.h"
 #include "RegistryValue.h"
-
-#include <QElapsedTimer>
 
 #include <cmath>
 
@@ -83,10 +82,7 @@ int64_t PerfStatsSource::nowMs() const
 {
     if (m_options.clockMs)
         return m_options.clockMs();
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
-    return timer.elapsed();
+    return steadyMilliseconds();
 }
 
 PerfStatsSource::Key PerfStatsSource::keyOf(const QString &path)
@@ -193,7 +189,8 @@ std::optional<RegValue> PerfStatsSource::value(const QString &path, const QStrin
     const Key key = keyOf(path);
     if (key == Key::None)
         return std::nullopt;
-    m_reads.append(path + QLatin1Char('\\') + name);
+    if (m_recordReads)
+        m_reads.append(path + QLatin1Char('\\') + name);
     switch (key) {
     case Key::StartSrv:
     case Key::StopSrv:

@@ -41,7 +41,8 @@ public:
     std::optional<QStringList> subkeyNames(const QString &path) override;
 
     bool isRunning(const QString &statistic) const;
-    // Every value read asked of the tree, as "key\name", oldest first.
+    // When on, every value read asked of the tree is kept as "key\name", oldest first.
+    void setRecordReads(bool on) { m_recordReads = on; }
     const QStringList &reads() const { return m_reads; }
     void clearReads() { m_reads.clear(); }
 
@@ -58,6 +59,7 @@ private:
 
     Options m_options;
     QSet<int> m_running;
+    bool m_recordReads = false;
     QStringList m_reads;
     bool m_haveLine = false;
     int64_t m_lineAt = -1;

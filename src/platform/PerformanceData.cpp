@@ -1,9 +1,9 @@
 #include "PerformanceData.h"
 
+#include "Clock.h"
 #include "DialupBackend.h"
 #include "DialupService.h"
 
-#include <QElapsedTimer>
 #include <QSysInfo>
 
 #include <array>
@@ -53,10 +53,7 @@ int64_t PerformanceData::nowMs() const
 {
     if (m_options.clockMs)
         return m_options.clockMs();
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
-    return timer.elapsed();
+    return steadyMilliseconds();
 }
 
 DialupService &PerformanceData::dialup() const
@@ -189,6 +186,10 @@ PerformanceData::RasSample PerformanceData::sampleRas() const
         return s;
     bool first = true;
     for (const DialupConnectionInfo &c : conns) {
+        // The totals are those of the connections that are up; one that is still dialling
+        // or already ending adds nothing.
+        if (c.state != DialupState::kConnected)
+            continue;
         StatisticsRecord r;
         r.size = DialupSize::kStatistics;
         if (service.connectionStatistics(c.handle, r) != 0)
@@ -205,13 +206,11 @@ PerformanceData::RasSample PerformanceData::sampleRas() const
         v[10] += r.bufferOverrunErrors;
         v[11] += r.crcErrors + r.timeoutErrors + r.hardwareOverrunErrors + r.alignmentErrors +
                  r.bufferOverrunErrors + r.framingErrors;
-        if (c.state == DialupState::kConnected) {
-            ++v[12];
-            if (first) {
-                v[4] = r.compressionRatioOut;
-                v[5] = r.compressionRatioIn;
-                first = false;
-            }
+        ++v[12];
+        if (first) {
+            v[4] = r.compressionRatioOut;
+            v[5] = r.compressionRatioIn;
+            first = false;
         }
     }
     s.valid = true;

@@ -40,7 +40,8 @@ struct PerfCounterInfo {
 // path ("\\computer\object(instance)\counter"), collected together and read as 8-byte floats.
 // Objects: "Processor" (instances 0, 1, ... and "_Total"; counter "% Processor Time", from
 // /proc/stat) and "Ras Total" (the dial-up counters, added up over the connections the
-// dial-up layer lists). Rates need two collections; before that a read gives kInvalidData.
+// dial-up layer lists as connected). Rates need two collections; before that a read gives
+// kInvalidData.
 class PerformanceData {
 public:
     struct Options {

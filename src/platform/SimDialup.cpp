@@ -262,7 +262,18 @@ SimDialup::Counters SimDialup::countersAt(Conn &c, int64_t t)
         add.txFrames += (tx + s->frameBytes - 1) / s->frameBytes;
     };
     const int64_t whole = elapsed / 1000;
-    if (c.cachedSeconds > whole) {
+    // The cache walks back second by second, so alternating reads of now and one second
+    // ago stay cheap however long the line has been up.
+    if (c.cachedSeconds > whole && c.cachedSeconds - whole <= 4) {
+        while (c.cachedSeconds > whole) {
+            Counters last;
+            bytesIn(--c.cachedSeconds, last, 1.0);
+            c.cached.rx -= last.rx;
+            c.cached.tx -= last.tx;
+            c.cached.rxFrames -= last.rxFrames;
+            c.cached.txFrames -= last.txFrames;
+        }
+    } else if (c.cachedSeconds > whole) {
         c.cachedSeconds = 0;
         c.cached = Counters{};
     }

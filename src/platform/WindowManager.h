@@ -12,17 +12,11 @@ class QWidget;
 
 // What the windows ask of the window manager: borderless skins, shaped windows, stay-on-top,
 // the screen cursor, the desktop and where the tray's notification area lies. Tests replace
-// the instance (WindowManager::set) with a fake that answers the cursor and the tray.
+// the instance (ProcessInstance<WindowManager>::set) with a fake that answers the cursor
+// and the tray.
 class WindowManager {
 public:
     virtual ~WindowManager() = default;
-
-    static WindowManager &instance() { return ProcessInstance<WindowManager>::get(); }
-    static void set(std::unique_ptr<WindowManager> wm)
-    {
-        ProcessInstance<WindowManager>::set(std::move(wm));
-    }
-    static void reset() { ProcessInstance<WindowManager>::reset(); }
 
     // The cursor in screen pixels.
     virtual QPoint cursorPos() const;

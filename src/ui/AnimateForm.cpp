@@ -31,13 +31,13 @@ void AnimateForm(QWidget *window, int32_t anchor, int32_t closing, int16_t steps
         AnimateTray(window, closing, mode, flag);
         return;
     }
-    const WindowManager &wm = WindowManager::instance();
+    const WindowManager &wm = ProcessInstance<WindowManager>::get();
     std::optional<QPoint> active;
     if (const QWidget *a = QApplication::activeWindow())
         active = a->frameGeometry().topLeft();
     const WinRect point = ZoomGeometry::anchorRect(anchor, WinRect::fromQRect(wm.desktopRect()),
                                                    wm.cursorPos(), active);
-    ZoomAnimator &anim = ZoomAnimator::instance();
+    ZoomAnimator &anim = ProcessInstance<ZoomAnimator>::get();
     QPointer<QWidget> w(window);
     if (closing != 0) {
         anim.captionAnimation(w, screenRect(w), point);
@@ -58,9 +58,9 @@ void AnimateTray(QWidget *window, int32_t closing, int32_t mode, bool)
 {
     if (!window)
         return;
-    const WinRect strip =
-        ZoomGeometry::trayStrip(WinRect::fromQRect(WindowManager::instance().notificationArea()));
-    ZoomAnimator &anim = ZoomAnimator::instance();
+    const WinRect strip = ZoomGeometry::trayStrip(
+        WinRect::fromQRect(ProcessInstance<WindowManager>::get().notificationArea()));
+    ZoomAnimator &anim = ProcessInstance<ZoomAnimator>::get();
     QPointer<QWidget> w(window);
     if (closing == 0) {
         anim.captionAnimation(w, strip, screenRect(w));
@@ -89,7 +89,7 @@ void ExplodeForm(QWidget *window, int16_t count, int32_t mode)
     for (int i = 1; i <= count; ++i)
         if (const auto r = ZoomGeometry::explodeRect(mode, i, count, win))
             rects.append(*r);
-    ZoomAnimator &anim = ZoomAnimator::instance();
+    ZoomAnimator &anim = ProcessInstance<ZoomAnimator>::get();
     QPointer<QWidget> w(window);
     anim.drawRectangles(w, rects);
     anim.processEvents();

@@ -41,5 +41,5 @@ bool IsFormVisible(const QString &name)
 void SetTopMost(QWidget *window, bool on)
 {
     if (window)
-        WindowManager::instance().setTopMost(window, on);
+        ProcessInstance<WindowManager>::get().setTopMost(window, on);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/ProgramResources.h"
 #include "platform/WindowManager.h"
+#include "services/PlayWave.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -82,7 +83,7 @@ SkinnedWindow::SkinnedWindow(const QString &formName, const Frame &frame, QWidge
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgMinimize->setObjectName(QStringLiteral("imgMinimize"));
     imgRollup->setObjectName(QStringLiteral("imgRollup"));
-    WindowManager::instance().makeFrameless(this, frame.inTaskbar);
+    ProcessInstance<WindowManager>::get().makeFrameless(this, frame.inTaskbar);
     setAttribute(Qt::WA_DeleteOnClose);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, grey(kFace));
@@ -199,7 +200,7 @@ void SkinnedWindow::minimizeImageClicked()
 
 void SkinnedWindow::rollupImageClicked()
 {
-    // sound 1006 plays here once the sound helper is there
+    PlayWave(1006);
     if (!m_rolledUp) {
         m_heightBeforeRollup = height();
         m_minimumHeightBeforeRollup = minimumHeight();
@@ -226,14 +227,14 @@ bool SkinnedWindow::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        m_lastCursor = WindowManager::instance().cursorPos();
+        m_lastCursor = ProcessInstance<WindowManager>::get().cursorPos();
         m_dragging = true;
         return true;
     case QEvent::MouseMove:
         if (m_dragging) {
             // The screen cursor, not the event's position: the window follows the cursor
             // even when the cursor runs ahead of the bar.
-            const QPoint now = WindowManager::instance().cursorPos();
+            const QPoint now = ProcessInstance<WindowManager>::get().cursorPos();
             move(pos() + (now - m_lastCursor));
             m_lastCursor = now;
         }

@@ -7,20 +7,18 @@
 #include <cstdint>
 #include <functional>
 
-class QWidget;
-
 // What the window framework needs from the layers above it. The program installs these at
 // start-up; until then (and in tests that leave them alone) the defaults below apply.
 struct UiHooks {
     // The running setting SlowCPU: true switches the zoom animations off. Default: false.
     std::function<bool()> slowCpu;
-    // The owner of the message box and the about box (the program's main window).
-    // Default: none.
-    std::function<QWidget *()> mainWindow;
+    // RasErrorText of the dial-up engine: the text of a system code (600 or below) or of a
+    // dial-up code (above 600). Default: the platform's own tables of both.
+    std::function<QString(int32_t)> rasErrorText;
 
     static UiHooks &instance() { return ProcessInstance<UiHooks>::get(); }
     static void reset() { ProcessInstance<UiHooks>::reset(); }
 
+    QString rasText(int32_t code) const;
     bool isSlowCpu() const { return slowCpu && slowCpu(); }
-    QWidget *owner() const { return mainWindow ? mainWindow() : nullptr; }
 };

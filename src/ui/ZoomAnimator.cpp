@@ -2,6 +2,7 @@
 
 #include "platform/ScreenOverlay.h"
 #include "platform/WindowManager.h"
+#include "services/PlayWave.h"
 
 #include <QCoreApplication>
 
@@ -10,13 +11,13 @@ ZoomAnimator::~ZoomAnimator() = default;
 
 void ZoomAnimator::captionAnimation(QWidget *, const WinRect &from, const WinRect &to)
 {
-    if (WindowManager::instance().screenVisible())
+    if (ProcessInstance<WindowManager>::get().screenVisible())
         ScreenOverlay::animateCaption(from.toQRect(), to.toQRect());
 }
 
 void ZoomAnimator::drawRectangles(QWidget *window, const QList<WinRect> &rects)
 {
-    if (rects.isEmpty() || !WindowManager::instance().screenVisible())
+    if (rects.isEmpty() || !ProcessInstance<WindowManager>::get().screenVisible())
         return;
     const QRect area = QRect(window->frameGeometry().topLeft(), window->frameGeometry().size());
     m_overlay = std::make_unique<ScreenOverlay>(area);
@@ -31,9 +32,9 @@ void ZoomAnimator::drawRectangles(QWidget *window, const QList<WinRect> &rects)
     }
 }
 
-void ZoomAnimator::playSound(int)
+void ZoomAnimator::playSound(int sound)
 {
-    // Sounds wait for the program's sound helper.
+    PlayWave(sound);
 }
 
 void ZoomAnimator::processEvents()

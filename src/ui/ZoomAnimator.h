@@ -13,18 +13,12 @@
 class ScreenOverlay;
 
 // The steps the zoom animation is made of, on the screen. Tests put a recording animator
-// in its place (RecordingZoomAnimator) to see the sequence without drawing anything.
+// in its place (ProcessInstance<ZoomAnimator>::set with a RecordingZoomAnimator) to see
+// the sequence without drawing anything.
 class ZoomAnimator {
 public:
     ZoomAnimator();
     virtual ~ZoomAnimator();
-
-    static ZoomAnimator &instance() { return ProcessInstance<ZoomAnimator>::get(); }
-    static void set(std::unique_ptr<ZoomAnimator> animator)
-    {
-        ProcessInstance<ZoomAnimator>::set(std::move(animator));
-    }
-    static void reset() { ProcessInstance<ZoomAnimator>::reset(); }
 
     // The system's caption animation from one rectangle to the other.
     virtual void captionAnimation(QWidget *window, const WinRect &from, const WinRect &to);

@@ -23,7 +23,7 @@ QPointer<frmBusy> s_panel;
 frmBusy::frmBusy() : QWidget(nullptr)
 {
     setObjectName(QStringLiteral("frmBusy"));
-    WindowManager::instance().makeFrameless(this, false);
+    ProcessInstance<WindowManager>::get().makeFrameless(this, false);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(328, 109);
 
@@ -43,7 +43,8 @@ frmBusy::frmBusy() : QWidget(nullptr)
     Image1->raise();
 
     // Load: shape, picture, centred, topmost.
-    WindowManager::instance().setRegion(this, QRegion(panelRect()) | QRegion(shadowRect()));
+    ProcessInstance<WindowManager>::get().setRegion(this,
+                                                    QRegion(panelRect()) | QRegion(shadowRect()));
     Image1->setPixmap(ProgramResources::bitmapPixmap(u"TORIS"));
     FormList::instance().add(this);
     RestoreFormPos(this, true);

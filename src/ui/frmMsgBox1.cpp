@@ -3,12 +3,12 @@
 #include "MsgBoxTimer.h"
 #include "PixelDraw.h"
 #include "UiFont.h"
-#include "UiHooks.h"
 
 #include "platform/MessageBeep.h"
 #include "platform/ProgramResources.h"
 #include "services/Resources.h"
 #include "services/RoundHalfEven.h"
+#include "services/ServiceHooks.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -127,7 +127,7 @@ frmMsgBox1::~frmMsgBox1()
     // A box that closed earlier is destroyed later, maybe while a new box counts down on
     // the one timer: only the open box stops it.
     if (s_current == this) {
-        MsgBoxTimer::instance().stop();
+        ProcessInstance<MsgBoxTimer>::get().stop();
         s_current = nullptr;
     }
     // Destroyed from outside (its owner went away): nobody is left to answer.
@@ -153,17 +153,17 @@ void frmMsgBox1::present()
     if (box) {
         if (box->m_request != top) {
             box->configure(top);
-            MessageBeep::instance().play(box->m_layout.icon);
+            ProcessInstance<MessageBeep>::get().play(box->m_layout.icon);
         }
         return;
     }
-    box = new frmMsgBox1(UiHooks::instance().owner());
+    box = new frmMsgBox1(serviceMainWindow());
     s_current = box;
     box->configure(top);
     QPointer<frmMsgBox1> guard(box);
     box->open();
     if (guard)
-        MessageBeep::instance().play(box->m_layout.icon);
+        ProcessInstance<MessageBeep>::get().play(box->m_layout.icon);
 }
 
 void frmMsgBox1::configure(const std::shared_ptr<MsgBoxRequest> &request)
@@ -221,7 +221,7 @@ void frmMsgBox1::configure(const std::shared_ptr<MsgBoxRequest> &request)
     Label1->setVisible(counting);
     Label1->clear();
     PrgBar->update();
-    MsgBoxTimer::instance().start([this] { TimeOut_Timer(); });
+    ProcessInstance<MsgBoxTimer>::get().start([this] { TimeOut_Timer(); });
 }
 
 void frmMsgBox1::TimeOut_Timer()
@@ -253,7 +253,7 @@ void frmMsgBox1::answerWith(int16_t answer)
     queue.answerShown(answer);
     if (const auto next = queue.shown()) {
         configure(next);
-        MessageBeep::instance().play(m_layout.icon);
+        ProcessInstance<MessageBeep>::get().play(m_layout.icon);
     } else {
         close();
     }
@@ -267,7 +267,7 @@ bool frmMsgBox1::onQueryUnload()
     // An earlier request waits below: show it again in this window.
     if (const auto next = queue.shown()) {
         configure(next);
-        MessageBeep::instance().play(m_layout.icon);
+        ProcessInstance<MessageBeep>::get().play(m_layout.icon);
         return false;
     }
     return true;
@@ -276,7 +276,7 @@ bool frmMsgBox1::onQueryUnload()
 void frmMsgBox1::onUnload()
 {
     if (s_current == this) {
-        MsgBoxTimer::instance().stop();
+        ProcessInstance<MsgBoxTimer>::get().stop();
         s_current = nullptr;
     }
 }

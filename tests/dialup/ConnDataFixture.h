@@ -13,6 +13,7 @@
 #include "platform/ProcessInstance.h"
 #include "platform/RegistryStore.h"
 #include "services/DateValue.h"
+#include "services/Resources.h"
 #include "services/cRegistry.h"
 
 #include <QDir>
@@ -26,15 +27,15 @@
 // manual clock.
 class SimWallClock : public Clock {
 public:
-    SimWallClock(std::shared_ptr<ManualSimClock> line, QDateTime start)
-        : m_line(std::move(line)), m_start(std::move(start))
+    SimWallClock(std::shared_ptr<ManualSimClock> line, const QDateTime &start)
+        : m_line(std::move(line)), m_start(start.toMSecsSinceEpoch())
     {
     }
-    QDateTime now() const override { return m_start.addMSecs(m_line->nowMs()); }
+    int64_t msecsSinceEpoch() const override { return m_start + m_line->nowMs(); }
 
 private:
     std::shared_ptr<ManualSimClock> m_line;
-    QDateTime m_start;
+    qint64 m_start;
 };
 
 // A simulated line with the family's counter layers on its clock, a log folder, and the
@@ -50,6 +51,7 @@ protected:
         ProcessInstance<modPerformanceAPI::State>::reset();
         ProcessInstance<Clock>::reset();
         QLocale::setDefault(m_locale);
+        LanguageIndex() = m_language;
         if (m_winver.isNull())
             qunsetenv("BRONTEL_WINVER");
         else
@@ -64,6 +66,8 @@ protected:
     {
         m_winver = qgetenv("BRONTEL_WINVER");
         m_locale = QLocale();
+        m_language = LanguageIndex();
+        LanguageIndex() = 1; // English
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         qputenv("BRONTEL_WINVER", QByteArray::number(family));
         install(scenario);
@@ -174,4 +178,5 @@ protected:
     bool m_rasCounters = true;
     QByteArray m_winver;
     QLocale m_locale;
+    int32_t m_language = 0;
 };

@@ -331,7 +331,9 @@ protected:
             l = m_adapter;
             return m_adapterResult;
         };
-        ProcessInstance<DynDataSource>::set(std::make_unique<PerfStatsSource>(o));
+        auto source = std::make_unique<PerfStatsSource>(o);
+        source->setRecordReads(true);
+        ProcessInstance<DynDataSource>::set(std::move(source));
         PerfStatsStart();
         return d;
     }

@@ -33,6 +33,7 @@ protected:
             return m_lineResult;
         };
         m_source = std::make_unique<PerfStatsSource>(o);
+        m_source->setRecordReads(true);
     }
 
     void writeStat(int busy, int total)

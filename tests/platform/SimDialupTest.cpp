@@ -165,6 +165,26 @@ TEST(SimDialup, TrafficIsCountedWhileConnected)
     EXPECT_EQ(line.activeConnections, 0u);
 }
 
+TEST(SimDialup, RereadingOneSecondBackGivesTheSameCounts)
+{
+    // Jitter makes every second different, so a wrong step back shows in the totals.
+    const char *scenario = "external X at 0s connect 1s for 1h\n"
+                           "traffic X rx 5000 tx 700 jitter 40 frame 300\n";
+    Line walked(scenario);
+    const uint32_t h = walked.list()[0].handle;
+    for (const int64_t t : {600500, 599500, 600500, 601500, 600500, 3000, 900250, 899250}) {
+        Line fresh(scenario);
+        fresh.clock->set(t);
+        walked.clock->set(t);
+        const StatisticsRecord a = walked.stats(h);
+        const StatisticsRecord b = fresh.stats(fresh.list()[0].handle);
+        EXPECT_EQ(a.bytesReceived, b.bytesReceived) << t;
+        EXPECT_EQ(a.bytesTransmitted, b.bytesTransmitted) << t;
+        EXPECT_EQ(a.framesReceived, b.framesReceived) << t;
+        EXPECT_EQ(a.framesTransmitted, b.framesTransmitted) << t;
+    }
+}
+
 TEST(SimDialup, TrafficCanFollowARealInterface)
 {
     TestEnv env;

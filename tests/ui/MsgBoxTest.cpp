@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "ManualMsgBoxTimer.h"
+#include "ui/ManualMsgBoxTimer.h"
 
 #include "platform/MessageBeep.h"
 #include "services/Resources.h"
@@ -61,15 +61,15 @@ protected:
         ASSERT_EQ(AppResources().LoadResString(16), "Yes");
         auto timer = std::make_unique<ManualMsgBoxTimer>();
         ticks = timer.get();
-        MsgBoxTimer::set(std::move(timer));
+        ProcessInstance<MsgBoxTimer>::set(std::move(timer));
         auto b = std::make_unique<RecordingBeep>();
         beep = b.get();
-        MessageBeep::set(std::move(b));
+        ProcessInstance<MessageBeep>::set(std::move(b));
     }
     void TearDown() override
     {
-        MessageBeep::reset();
-        MsgBoxTimer::reset();
+        ProcessInstance<MessageBeep>::reset();
+        ProcessInstance<MsgBoxTimer>::reset();
         AppResources().Unload();
         UiTest::TearDown();
     }

@@ -134,6 +134,7 @@ TEST_F(SkinnedWindowTest, RollupRemembersTheHeightAcrossResizes)
     EXPECT_FALSE(w->imgRollup->frontVisible());
     EXPECT_EQ(rgb(w->grab().toImage().copy(253, 6, 13, 13)), art(u"ROLL_UNTEN"));
     EXPECT_EQ(w->heightBeforeRollup(), 200);
+    EXPECT_TRUE(m_sound->events().contains("play :/brontel/wave/1006.wav")) << "the click";
 
     // Resized by code while rolled up: the frame follows the new width.
     w->resize(400, 30);
@@ -264,6 +265,27 @@ TEST_F(SkinnedWindowTest, OpenAndCloseRunTheTrayZoom)
                                                 .arg(r.right)
                                                 .arg(r.bottom),
                                             "sound 1004", "events", "hide", "events", "close"}));
+}
+
+TEST_F(SkinnedWindowTest, SetTopMostKeepsPlaceAndSize)
+{
+    SkinnedWindow *w = makeWindow();
+    const QRect before = w->geometry();
+    SetTopMost(w, true);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->geometry(), before);
+    SetTopMost(w, true);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint) << "a second call only raises";
+    SetTopMost(w, false);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->geometry(), before);
+    w->hide();
+    SetTopMost(w, true);
+    EXPECT_TRUE(w->isVisible()) << "shown by the call";
+    EXPECT_EQ(m_wm->calls(), QStringList({"topmost FormTest on", "topmost FormTest on",
+                                          "topmost FormTest off", "topmost FormTest on"}));
 }
 
 TEST_F(SkinnedWindowTest, IsFormVisibleAsksTheFirstLoadedWindowOfThatName)

@@ -153,6 +153,19 @@ TEST_F(AnimateFormTest, PointAnchorOpenAndClose)
                                             "events", "close"}));
 }
 
+TEST_F(AnimateFormTest, TheScreenAnimatorPlaysTheWindowSounds)
+{
+    ProcessInstance<ZoomAnimator>::reset(); // the real one; nothing is drawn offscreen
+    QPointer<QWidget> w = window();
+    AnimateForm(w, 11, 0, 350, 7, true);
+    EXPECT_TRUE(w->isVisible());
+    AnimateForm(w, 10, 1, 0, 7, true);
+    flushDeletes();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(m_sound->events().filter("play"),
+              QStringList({"play :/brontel/wave/1003.wav", "play :/brontel/wave/1004.wav"}));
+}
+
 TEST_F(AnimateFormTest, SlowCpuDoesNothingAtAll)
 {
     UiHooks::instance().slowCpu = [] { return true; };

@@ -2,10 +2,8 @@
 
 #include "ui/frmBusy.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 
 namespace {
 
@@ -19,9 +17,7 @@ TEST_F(frmBusyTest, ShapedCentredTopmostAndReused)
     EXPECT_EQ(busy->size(), QSize(328, 109));
     EXPECT_EQ(frmBusy::Show(), busy.data()) << "one panel at a time";
 
-    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(busy->pos(), QPoint(work.left() + (work.width() - 328) / 2,
-                                  work.top() + (work.height() - 109) / 2));
+    EXPECT_EQ(busy->pos(), QPoint((1024 - 328) / 2, (738 - 109) / 2)) << "centred on the work area";
     EXPECT_TRUE(m_wm->calls().contains("topmost frmBusy on"));
 
     // The window is the panel and its shadow: 9-pixel strips right and below, the two

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ui/MsgBoxTimer.h"
+#include "MsgBoxTimer.h"
 
-// The message box's tick, fired by the test.
+// The message box's tick, fired by a test (ProcessInstance<MsgBoxTimer>::set) instead of
+// real seconds.
 class ManualMsgBoxTimer : public MsgBoxTimer {
 public:
     void start(std::function<void()> onTick) override
