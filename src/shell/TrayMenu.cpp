@@ -9,16 +9,20 @@
 #include "dialup/PhoneEntries.h"
 #include "dialup/PhoneEntry.h"
 #include "dialup/RASEngine.h"
-#include "platform/ProgramResources.h"
 #include "services/ProgramError.h"
 #include "services/ProgramVersion.h"
 #include "services/Resources.h"
+#include "services/ShellHelpers.h"
+#include "services/ShowHelp.h"
+#include "services/cImageList.h"
+#include "services/clsReboot.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QPainter>
+#include <QWidget>
 
 namespace {
 
@@ -26,24 +30,6 @@ constexpr int32_t kSideBarWidth = 16;        // 240 twips
 constexpr uint32_t kSideBarBack = 0xFF0000u; // blue
 constexpr uint32_t kSideBarTop = 0xFF0000u;  // blue at the top, black at the bottom
 constexpr int32_t kSideBarIcon = TrayMenuModel::IconStatus;
-constexpr int32_t kMenuIcons = 15;
-
-// The fifteen 16 x 16 menu icons of bitmap 100; cyan is transparent.
-QList<QPixmap> menuImages()
-{
-    QList<QPixmap> images;
-    for (int i = 0; i < kMenuIcons; ++i) {
-        QImage cell = ProgramResources::bitmapCell(100, i).convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < cell.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(cell.scanLine(y));
-            for (int x = 0; x < cell.width(); ++x)
-                if ((line[x] & 0xFFFFFFu) == 0x00FFFFu)
-                    line[x] = 0;
-        }
-        images.append(QPixmap::fromImage(cell));
-    }
-    return images;
-}
 
 QFont sideBarFont()
 {
@@ -93,6 +79,18 @@ void drawSideBarStrip(const QImage &bar, PopupMenu::DrawItemArgs &args)
     args.bDoDefault = true;
 }
 
+// The session end as asked, then once more forced; the second request follows whatever the
+// first gave, after pending events have had their turn.
+void endSession(int32_t mode, int32_t forcedMode)
+{
+    clsReboot reboot;
+    reboot.ShutdownMode(mode);
+    reboot.RebootNow();
+    QCoreApplication::processEvents();
+    reboot.ShutdownMode(forcedMode);
+    reboot.RebootNow();
+}
+
 } // namespace
 
 TrayMenu::TrayMenu()
@@ -140,7 +138,16 @@ TrayMenuModel::Inputs TrayMenu::currentInputs()
 
 void TrayMenu::createMainMenu()
 {
-    const QList<QPixmap> images = menuImages();
+    // The menu icons: the fifteen 16 x 16 cells of bitmap 100, cyan transparent.
+    auto imageList = std::make_unique<cImageList>();
+    imageList->OwnerHDC(owner);
+    imageList->ColourDepth(8);
+    imageList->IconSizeX(16);
+    imageList->IconSizeY(16);
+    imageList->Create();
+    imageList->AddFromResourceID(100, cImageList::TypeBitmap, false, QColor(0, 255, 255));
+    const QList<QPixmap> images = imageList->hIml() ? *imageList->hIml() : QList<QPixmap>();
+    m_imageList = std::move(imageList);
     const QList<TrayMenuModel::Item> items = TrayMenuModel::build(currentInputs());
 
     auto menu = PopupMenu::create();
@@ -266,8 +273,23 @@ void TrayMenu::dispatch(int32_t itemData, const QString &key)
         }
     } else if (key == QLatin1String("Optionen")) {
         tool(w.showFormOption, u'7');
+    } else if (key == QLatin1String("help")) {
+        ShowHelp();
+    } else if (key == QLatin1String("wwwBR")) {
+        StartProgramm(AppResources().LoadResString(30), QStringLiteral("open"));
+    } else if (key == QLatin1String("wwwVN")) {
+        StartProgramm(AppResources().LoadResString(31), QStringLiteral("open"));
+    } else if (key == QLatin1String("wwwKO")) {
+        StartProgramm(AppResources().LoadResString(32), QStringLiteral("open"));
     } else if (key == QLatin1String("Exit_BR")) {
         if (closeMainWindow)
             closeMainWindow();
+    } else if (key == QLatin1String("Exit_rbReBoot")) {
+        if (ShowMsgBox(AppResources().LoadResString(148), 33, QStringLiteral("BRONTEL"), 10) == 1)
+            endSession(2, 6);
+    } else if (key == QLatin1String("Exit_rbLogOff")) {
+        clsReboot reboot;
+        reboot.ShutdownMode(4);
+        reboot.RebootNow();
     }
 }
