@@ -1,6 +1,7 @@
 #include "TrayMenu.h"
 
 #include "AppState.h"
+#include "EndSession.h"
 #include "OleColor.h"
 #include "ShellWindows.h"
 #include "dialup/Connection.h"
@@ -77,18 +78,6 @@ void drawSideBarStrip(const QImage &bar, PopupMenu::DrawItemArgs &args)
                             QRect(0, args.lTop, kSideBarWidth, h));
     args.lLeft += kSideBarWidth + 1;
     args.bDoDefault = true;
-}
-
-// The session end as asked, then once more forced; the second request follows whatever the
-// first gave, after pending events have had their turn.
-void endSession(int32_t mode, int32_t forcedMode)
-{
-    clsReboot reboot;
-    reboot.ShutdownMode(mode);
-    reboot.RebootNow();
-    QCoreApplication::processEvents();
-    reboot.ShutdownMode(forcedMode);
-    reboot.RebootNow();
 }
 
 } // namespace
