@@ -3,6 +3,7 @@
 #include "SimPlatform.h"
 
 #include <QAudioDevice>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
@@ -12,8 +13,19 @@
 namespace {
 
 // QSoundEffect keeps the decoded sound in memory; one effect per sound, loaded once.
+// The effects must go before the application object: they are dropped when it quits.
 class QtSoundOutput : public SoundOutput {
 public:
+    QtSoundOutput()
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            m_quit = QObject::connect(app, &QCoreApplication::aboutToQuit, [this] {
+                m_current = nullptr;
+                m_effects.clear();
+            });
+    }
+    ~QtSoundOutput() override { QObject::disconnect(m_quit); }
+
     bool hasOutputDevice() const override { return !QMediaDevices::audioOutputs().isEmpty(); }
 
     void play(const QString &resourcePath) override
@@ -38,6 +50,7 @@ public:
 private:
     std::map<QString, std::unique_ptr<QSoundEffect>> m_effects;
     QSoundEffect *m_current = nullptr;
+    QMetaObject::Connection m_quit;
 };
 
 } // namespace

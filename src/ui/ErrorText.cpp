@@ -1,5 +1,12 @@
 #include "ErrorText.h"
 
+#include "RuntimeErrorText.h"
+
+#include "UiHooks.h"
+
+#include "platform/SystemMessageText.h"
+#include "services/Resources.h"
+
 QString ErrorText(int32_t number, const QString &source)
 {
     const uint32_t k = static_cast<uint32_t>(number) - 0x80040000u;
@@ -8,10 +15,21 @@ QString ErrorText(int32_t number, const QString &source)
                        .arg(QString::number(static_cast<uint32_t>(number), 16).toUpper());
     QString description;
     if (k > 0 && k < 65535) {
+        if (k <= 35535)
+            description = AppResources().LoadResString(int32_t(30000 + k));
         line += QStringLiteral("        int: %1").arg(k);
-        description = QStringLiteral("(No such error) - BRONTEL");
+        if (description.isEmpty() && k >= 600)
+            description = UiHooks::instance().rasText(int32_t(k));
+        if (description.isEmpty())
+            description = QStringLiteral("(No such error) - BRONTEL");
     } else {
-        description = QStringLiteral("(No such error) - WINDOWS");
+        if (number > 0 && number < 1000)
+            description = RuntimeErrorText(number);
+        // The system's text keeps its closing line break.
+        if (description.isEmpty())
+            description = SystemMessageText(static_cast<uint32_t>(number));
+        if (description.isEmpty())
+            description = QStringLiteral("(No such error) - WINDOWS");
     }
     return description + "\r\n" + line + "\r\n(" + source + ")";
 }

@@ -1,0 +1,245 @@
+// CollectData, as the measurement tick calls it every 500 ms while online, for each Windows
+// family: on the simulated line and on the pppd backend over a fixture tree. The periodic
+// save is measured on its own (BM_*Save), the other runs leave it out.
+#include "dialup/Connections.h"
+#include "dialup/PerfStats.h"
+#include "dialup/PhoneEntries.h"
+#include "dialup/RASEngine.h"
+#include "dialup/cRAS_Data.h"
+#include "dialup/modPerformanceAPI.h"
+#include "platform/Clock.h"
+#include "platform/DialupService.h"
+#include "platform/PerfStatsSource.h"
+#include "platform/PerformanceData.h"
+#include "platform/PppDialup.h"
+#include "platform/ProcStat.h"
+#include "platform/ProcessInstance.h"
+#include "platform/RegistryStore.h"
+#include "platform/SimDialup.h"
+#include "ui/MsgBox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+const char *const kScenario = R"(
+entry "Office" number 5551234 user bob
+entry "Home" number 777
+entry "Backup" number 888
+line "Office" speed 53333 compression 20 30
+traffic "Office" rx 4000 tx 500 frame 500
+external "Office" at 0s connect 0s
+)";
+
+struct NoBoxes : MsgBoxSink {
+    int16_t answer(const QString &, int32_t, const QString &, int32_t) override { return 1; }
+} noBoxes;
+
+class SimWall : public Clock {
+public:
+    explicit SimWall(std::shared_ptr<ManualSimClock> c) : m_c(std::move(c)) {}
+    int64_t msecsSinceEpoch() const override { return m_start + m_c->nowMs(); }
+
+private:
+    std::shared_ptr<ManualSimClock> m_c;
+    qint64 m_start = QDateTime(QDate(2001, 1, 1), QTime(12, 0)).toMSecsSinceEpoch();
+};
+
+void write(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(path.left(path.lastIndexOf('/')));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(content);
+}
+
+// A pppd link "provider" on ppp0 with its pid 4101, and two more peer files.
+QString pppTree(const QString &root)
+{
+    write(root + "/etc/ppp/peers/provider", "user \"me\"\n/dev/ttyS0\n115200\nnoipdefault\n");
+    write(root + "/etc/ppp/peers/dsl", "plugin rp-pppoe.so eth0\nuser \"dsl\"\n");
+    write(root + "/etc/ppp/peers/other", "/dev/ttyS1\n57600\n");
+    write(root + "/run/ppp0.pid", "4101\n");
+    write(root + "/proc/4101/comm", "pppd\n");
+    write(root + "/proc/4101/cmdline", QByteArray("/usr/sbin/pppd\0call\0provider\0", 29));
+    const char *files[] = {"tx_bytes",        "rx_bytes",      "tx_packets",       "rx_packets",
+                           "rx_crc_errors",   "tx_errors",     "rx_length_errors", "rx_fifo_errors",
+                           "rx_frame_errors", "rx_over_errors"};
+    int n = 1000;
+    for (const char *f : files)
+        write(root + "/sys/class/net/ppp0/statistics/" + f, QByteArray::number(n++));
+    return root;
+}
+
+// One program-wide set-up per family and backend.
+class Setup {
+public:
+    Setup(int family, bool ppp)
+    {
+        qputenv("BRONTEL_REGISTRY", m_dir.filePath("registry.db").toLocal8Bit());
+        qputenv("BRONTEL_WINVER", QByteArray::number(family));
+        setMsgBoxSink(&noBoxes);
+        ProcessInstance<RegistryStore>::reset();
+        ProcessInstance<RASEngine>::reset();
+        ProcessInstance<modPerformanceAPI::State>::reset();
+        ProcessInstance<PerformanceData>::reset();
+        ProcessInstance<DynDataSource>::reset();
+        ProcessInstance<Clock>::reset();
+        if (ppp) {
+            PppDialup::Options o;
+            const QString root = pppTree(m_dir.filePath("ppp"));
+            o.roots.system = root;
+            o.roots.peers = root + "/etc/ppp/peers";
+            o.roots.run = root + "/run";
+            o.roots.proc = root + "/proc";
+            o.roots.sys = root + "/sys";
+            o.interfaces = [] {
+                return QList<PppInterface>{{"ppp0", true, true, "192.0.2.55", "192.0.2.1", false},
+                                           {"eth0", true, false, "198.51.100.4", "", false}};
+            };
+            ProcessInstance<DialupService>::set(
+                std::make_unique<DialupService>(std::make_unique<PppDialup>(o)));
+        } else {
+            m_clock = std::make_shared<ManualSimClock>();
+            QString error;
+            auto s = SimScenario::parse(QString::fromLatin1(kScenario), &error);
+            ProcessInstance<DialupService>::set(
+                std::make_unique<DialupService>(std::make_unique<SimDialup>(*s, m_clock)));
+            ProcessInstance<Clock>::set(std::make_unique<SimWall>(m_clock));
+            PerformanceData::Options p;
+            p.clockMs = [c = m_clock] { return c->nowMs(); };
+            ProcessInstance<PerformanceData>::set(std::make_unique<PerformanceData>(p));
+            PerfStatsSource::Options d;
+            d.clockMs = [c = m_clock] { return c->nowMs(); };
+            ProcessInstance<DynDataSource>::set(std::make_unique<PerfStatsSource>(d));
+        }
+        PerfStatsStart();
+        m_data = std::make_unique<cRAS_Data>();
+        m_data->setLogDirectory([this] { return m_dir.path() + "/"; });
+        m_data->setConnectionName("Office");
+        m_data->ClearConnectionStatistics(true);
+        m_data->setZeit_Start(36892.5);
+        m_data->CollectData(); // the first one saves
+    }
+    ~Setup()
+    {
+        m_data.reset();
+        ProcessInstance<RASEngine>::reset();
+        ProcessInstance<DialupService>::reset();
+        ProcessInstance<RegistryStore>::reset();
+        setMsgBoxSink(nullptr);
+    }
+    void step()
+    {
+        if (m_clock)
+            m_clock->advance(500);
+    }
+    cRAS_Data &data() { return *m_data; }
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<ManualSimClock> m_clock;
+    std::unique_ptr<cRAS_Data> m_data;
+};
+
+void collect(benchmark::State &state, bool ppp, bool withSave)
+{
+    Setup s(int(state.range(0)), ppp);
+    s.data().setRegSaveIntervall(withSave ? 0 : INT_MAX);
+    int32_t result = 0;
+    for (auto _ : state) {
+        s.step();
+        result |= s.data().CollectData();
+    }
+    if (result != 0 || (!ppp && s.data().BytesReceived() <= 0))
+        state.SkipWithError("nothing was counted");
+}
+
+void BM_CollectDataSim(benchmark::State &state)
+{
+    collect(state, false, false);
+}
+void BM_CollectDataPpp(benchmark::State &state)
+{
+    collect(state, true, false);
+}
+void BM_CollectDataSimSave(benchmark::State &state)
+{
+    collect(state, false, true);
+}
+
+// What every CollectData asks of the dial-up engine: the two enumerations.
+void BM_EnumerationsPpp(benchmark::State &state)
+{
+    Setup s(5, true);
+    int n = 0;
+    for (auto _ : state) {
+        n += rasEngine().Connections().Count();
+        n += rasEngine().PhoneEntries().Count();
+    }
+    benchmark::DoNotOptimize(n);
+}
+void BM_ConnectionsPpp(benchmark::State &state)
+{
+    Setup s(5, true);
+    int n = 0;
+    for (auto _ : state)
+        n += rasEngine().Connections().Count();
+    benchmark::DoNotOptimize(n);
+}
+
+void BM_ProcStat(benchmark::State &state)
+{
+    int n = 0;
+    for (auto _ : state)
+        n += int(readCpuTimes().size());
+    benchmark::DoNotOptimize(n);
+}
+void BM_StatisticsPpp(benchmark::State &state)
+{
+    Setup s(5, true);
+    StatisticsRecord r;
+    r.size = DialupSize::kStatistics;
+    uint32_t rc = 0;
+    for (auto _ : state)
+        rc |= dialupService().connectionStatistics(4101, r);
+    if (rc)
+        state.SkipWithError("no statistics");
+}
+
+} // namespace
+
+BENCHMARK(BM_ProcStat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatisticsPpp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnumerationsPpp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConnectionsPpp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollectDataSim)
+    ->ArgName("family")
+    ->Arg(5)
+    ->Arg(4)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollectDataPpp)
+    ->ArgName("family")
+    ->Arg(5)
+    ->Arg(4)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollectDataSimSave)->ArgName("family")->Arg(5)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

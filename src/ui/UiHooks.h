@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/ProcessInstance.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// What the window framework needs from the layers above it. The program installs these at
+// start-up; until then (and in tests that leave them alone) the defaults below apply.
+struct UiHooks {
+    // The running setting SlowCPU: true switches the zoom animations off. Default: false.
+    std::function<bool()> slowCpu;
+    // RasErrorText of the dial-up engine: the text of a system code (600 or below) or of a
+    // dial-up code (above 600). Default: the platform's own tables of both.
+    std::function<QString(int32_t)> rasErrorText;
+
+    static UiHooks &instance() { return ProcessInstance<UiHooks>::get(); }
+    static void reset() { ProcessInstance<UiHooks>::reset(); }
+
+    QString rasText(int32_t code) const;
+    bool isSlowCpu() const { return slowCpu && slowCpu(); }
+};
