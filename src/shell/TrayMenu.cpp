@@ -10,6 +10,7 @@
 #include "dialup/PhoneEntries.h"
 #include "dialup/PhoneEntry.h"
 #include "dialup/RASEngine.h"
+#include "platform/WindowManager.h"
 #include "services/ProgramError.h"
 #include "services/ProgramVersion.h"
 #include "services/Resources.h"
@@ -17,11 +18,11 @@
 #include "services/ShowHelp.h"
 #include "services/cImageList.h"
 #include "services/clsReboot.h"
+#include "ui/AbSplash.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QPainter>
 #include <QWidget>
 
@@ -197,7 +198,8 @@ void TrayMenu::showMenu()
         // The menu shown stays alive until it closes, even if a rebuild replaces it.
         std::shared_ptr<PopupMenu> shown = m_cMenu;
         shown->restore(QString::fromLatin1(kStoreName));
-        const QPoint at = cursorPos ? cursorPos() : QCursor::pos();
+        const QPoint at =
+            cursorPos ? cursorPos() : ProcessInstance<WindowManager>::get().cursorPos();
         const int32_t chosen = shown->show(at.x(), at.y());
         if (chosen < 1)
             return;
@@ -240,6 +242,9 @@ void TrayMenu::dispatch(int32_t itemData, const QString &key)
     };
     if (key == QLatin1String("Status")) {
         callHook(w.showStatusWindow);
+    } else if (key == QLatin1String("Info")) {
+        QString userName, userInfo;
+        AbSplash::About(owner, userName, userInfo);
     } else if (key == QLatin1String("Log")) {
         callHook(w.showFormAuswertung);
     } else if (key == QLatin1String("Detail")) {

@@ -10,6 +10,7 @@
 #include "shell/AppState.h"
 #include "shell/ShellWindows.h"
 #include "shell/TrayMenu.h"
+#include "ui/AbSplash.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -361,4 +362,19 @@ TEST_F(TrayMenuTest, HelpLinksAndTheSessionItems)
     ProcessInstance<SessionEnd>::reset();
     ProcessInstance<HtmlHelp>::reset();
     ProcessInstance<Shell>::reset();
+}
+
+TEST_F(TrayMenuTest, InfoOpensTheAboutBoxOwnedByTheMainWindow)
+{
+    QWidget main;
+    TrayMenu tray;
+    tray.owner = &main;
+    tray.dispatch(0, "Info");
+    AbSplash *about = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *a = qobject_cast<AbSplash *>(w); a && a->isVisible())
+            about = a;
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->parentWidget(), &main);
+    delete about;
 }
