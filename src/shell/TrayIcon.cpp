@@ -1,6 +1,7 @@
 #include "TrayIcon.h"
 
 #include "platform/ProgramResources.h"
+#include "platform/WindowManager.h"
 
 #include <QCoreApplication>
 
@@ -33,6 +34,9 @@ void TrayIcon::add()
     // A refused add leaves the program without an icon; it goes on all the same.
     NotificationArea::instance().notify(NotificationArea::NIM_ADD, m_data);
     m_added = true;
+    // Windows zoom out of and into the icon.
+    ProcessInstance<WindowManager>::get().setNotificationAreaProvider(
+        [this] { return geometry(); });
 }
 
 void TrayIcon::remove()
@@ -40,6 +44,7 @@ void TrayIcon::remove()
     if (!m_added)
         return;
     m_added = false;
+    ProcessInstance<WindowManager>::get().setNotificationAreaProvider(nullptr);
     NotificationArea::instance().notify(NotificationArea::NIM_DELETE, m_data);
 }
 

@@ -22,7 +22,8 @@ public:
     TrayIcon(const TrayIcon &) = delete;
     TrayIcon &operator=(const TrayIcon &) = delete;
 
-    // Fills the record (the offline icon, the program title as tip) and adds the icon.
+    // Fills the record (the offline icon, the program title as tip) and adds the icon; the
+    // window manager's notification area is the icon's place from then on.
     void add();
     // Deletes the icon; nothing when it is not added.
     void remove();

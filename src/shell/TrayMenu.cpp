@@ -1,6 +1,7 @@
 #include "TrayMenu.h"
 
 #include "AppState.h"
+#include "EndSession.h"
 #include "OleColor.h"
 #include "ShellWindows.h"
 #include "dialup/Connection.h"
@@ -9,16 +10,21 @@
 #include "dialup/PhoneEntries.h"
 #include "dialup/PhoneEntry.h"
 #include "dialup/RASEngine.h"
-#include "platform/ProgramResources.h"
+#include "platform/WindowManager.h"
 #include "services/ProgramError.h"
 #include "services/ProgramVersion.h"
 #include "services/Resources.h"
+#include "services/ShellHelpers.h"
+#include "services/ShowHelp.h"
+#include "services/cImageList.h"
+#include "services/clsReboot.h"
+#include "ui/AbSplash.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QPainter>
+#include <QWidget>
 
 namespace {
 
@@ -26,24 +32,6 @@ constexpr int32_t kSideBarWidth = 16;        // 240 twips
 constexpr uint32_t kSideBarBack = 0xFF0000u; // blue
 constexpr uint32_t kSideBarTop = 0xFF0000u;  // blue at the top, black at the bottom
 constexpr int32_t kSideBarIcon = TrayMenuModel::IconStatus;
-constexpr int32_t kMenuIcons = 15;
-
-// The fifteen 16 x 16 menu icons of bitmap 100; cyan is transparent.
-QList<QPixmap> menuImages()
-{
-    QList<QPixmap> images;
-    for (int i = 0; i < kMenuIcons; ++i) {
-        QImage cell = ProgramResources::bitmapCell(100, i).convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < cell.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(cell.scanLine(y));
-            for (int x = 0; x < cell.width(); ++x)
-                if ((line[x] & 0xFFFFFFu) == 0x00FFFFu)
-                    line[x] = 0;
-        }
-        images.append(QPixmap::fromImage(cell));
-    }
-    return images;
-}
 
 QFont sideBarFont()
 {
@@ -140,7 +128,16 @@ TrayMenuModel::Inputs TrayMenu::currentInputs()
 
 void TrayMenu::createMainMenu()
 {
-    const QList<QPixmap> images = menuImages();
+    // The menu icons: the fifteen 16 x 16 cells of bitmap 100, cyan transparent.
+    auto imageList = std::make_unique<cImageList>();
+    imageList->OwnerHDC(owner);
+    imageList->ColourDepth(8);
+    imageList->IconSizeX(16);
+    imageList->IconSizeY(16);
+    imageList->Create();
+    imageList->AddFromResourceID(100, cImageList::TypeBitmap, false, QColor(0, 255, 255));
+    const QList<QPixmap> images = imageList->hIml() ? *imageList->hIml() : QList<QPixmap>();
+    m_imageList = std::move(imageList);
     const QList<TrayMenuModel::Item> items = TrayMenuModel::build(currentInputs());
 
     auto menu = PopupMenu::create();
@@ -201,7 +198,8 @@ void TrayMenu::showMenu()
         // The menu shown stays alive until it closes, even if a rebuild replaces it.
         std::shared_ptr<PopupMenu> shown = m_cMenu;
         shown->restore(QString::fromLatin1(kStoreName));
-        const QPoint at = cursorPos ? cursorPos() : QCursor::pos();
+        const QPoint at =
+            cursorPos ? cursorPos() : ProcessInstance<WindowManager>::get().cursorPos();
         const int32_t chosen = shown->show(at.x(), at.y());
         if (chosen < 1)
             return;
@@ -244,6 +242,9 @@ void TrayMenu::dispatch(int32_t itemData, const QString &key)
     };
     if (key == QLatin1String("Status")) {
         callHook(w.showStatusWindow);
+    } else if (key == QLatin1String("Info")) {
+        QString userName, userInfo;
+        AbSplash::About(owner, userName, userInfo);
     } else if (key == QLatin1String("Log")) {
         callHook(w.showFormAuswertung);
     } else if (key == QLatin1String("Detail")) {
@@ -266,8 +267,23 @@ void TrayMenu::dispatch(int32_t itemData, const QString &key)
         }
     } else if (key == QLatin1String("Optionen")) {
         tool(w.showFormOption, u'7');
+    } else if (key == QLatin1String("help")) {
+        ShowHelp();
+    } else if (key == QLatin1String("wwwBR")) {
+        StartProgramm(AppResources().LoadResString(30), QStringLiteral("open"));
+    } else if (key == QLatin1String("wwwVN")) {
+        StartProgramm(AppResources().LoadResString(31), QStringLiteral("open"));
+    } else if (key == QLatin1String("wwwKO")) {
+        StartProgramm(AppResources().LoadResString(32), QStringLiteral("open"));
     } else if (key == QLatin1String("Exit_BR")) {
         if (closeMainWindow)
             closeMainWindow();
+    } else if (key == QLatin1String("Exit_rbReBoot")) {
+        if (ShowMsgBox(AppResources().LoadResString(148), 33, QStringLiteral("BRONTEL"), 10) == 1)
+            endSession(2, 6);
+    } else if (key == QLatin1String("Exit_rbLogOff")) {
+        clsReboot reboot;
+        reboot.ShutdownMode(4);
+        reboot.RebootNow();
     }
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QWidget;
+class cImageList;
 
 // The tray menu: built anew by createMainMenu (at start-up, after every connect and
 // disconnect, after a change of language), stored under "MainMenu", opened by every click
@@ -62,5 +63,6 @@ public:
 
 private:
     std::shared_ptr<PopupMenu> m_cMenu;
+    std::unique_ptr<cImageList> m_imageList;
     LogoSurface m_sideBar;
 };

@@ -1,10 +1,13 @@
 #include "shell/StartList.h"
 
 #include "TestEnv.h"
+#include "services/ShellHelpers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -50,4 +53,35 @@ TEST(StartList, MissingOrEmptyFolderHasNoEntries)
     EXPECT_TRUE(StartListEntries(0).isEmpty());
     QDir().mkpath(StartListFolder(2));
     EXPECT_TRUE(StartListEntries(2).isEmpty());
+}
+
+TEST(StartList, EntriesStartTheirProgramsWithoutAShell)
+{
+    TestEnv env;
+    const QString dir = StartListFolder(1);
+    const QString out = env.path("out");
+    QDir().mkpath(out);
+    auto entry = [&](const QString &name, const QString &exec) {
+        writeFile(
+            dir + "/" + name,
+            ("[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n").toUtf8());
+    };
+    entry("a.desktop", "/usr/bin/touch " + out + "/ran-a");
+    // A shell would run a second command here; started without one, it is a file name.
+    entry("b.desktop", "/usr/bin/touch \"" + out + "/ran b;touch injected\"");
+    writeFile(dir + "/notes.txt", "Exec=/usr/bin/touch " + (out + "/notes").toUtf8() + "\n");
+
+    for (const QString &path : StartListEntries(1))
+        EXPECT_EQ(StartProgramm(path, "open"), 0) << path.toStdString();
+
+    QElapsedTimer waited;
+    waited.start();
+    const QString a = out + "/ran-a", b = out + "/ran b;touch injected";
+    while (!(QFile::exists(a) && QFile::exists(b)) && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_TRUE(QFile::exists(b));
+    EXPECT_FALSE(QFile::exists(out + "/ran"));
+    EXPECT_FALSE(QFile::exists(dir + "/injected"));
+    EXPECT_FALSE(QFile::exists(out + "/notes"));
 }

@@ -1,6 +1,7 @@
 #include "shell/TrayIcon.h"
 
 #include "platform/ProgramResources.h"
+#include "platform/WindowManager.h"
 
 #include <QCoreApplication>
 
@@ -40,8 +41,10 @@ TEST_F(TrayIconTest, AddFillsTheWholeRecordWithTheOfflineIconAndTheTitle)
     EXPECT_EQ(area->calls[0].message, NotificationArea::NIM_ADD);
     EXPECT_EQ(area->calls[0].iconKey, iconKey(100));
     EXPECT_EQ(tray.geometry(), area->geometry);
+    EXPECT_EQ(ProcessInstance<WindowManager>::get().notificationArea(), area->geometry);
 
     tray.remove();
+    EXPECT_TRUE(ProcessInstance<WindowManager>::get().notificationArea().isEmpty());
     ASSERT_EQ(area->calls.size(), 2);
     EXPECT_EQ(area->calls[1].message, NotificationArea::NIM_DELETE);
     EXPECT_EQ(area->icon(2), nullptr);

@@ -2,11 +2,15 @@
 
 #include "dialup/Connection.h"
 #include "dialup/Connections.h"
+#include "platform/HtmlHelp.h"
+#include "platform/SessionEnd.h"
+#include "platform/Shell.h"
 #include "services/ProgramVersion.h"
 #include "services/Resources.h"
 #include "shell/AppState.h"
 #include "shell/ShellWindows.h"
 #include "shell/TrayMenu.h"
+#include "ui/AbSplash.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -297,4 +301,80 @@ TEST_F(TrayMenuTest, ShownMenuJoinsTheBarStripsIntoOneBar)
         for (int x = 0; x < 16; ++x)
             ASSERT_EQ(shot.pixel(2 + x, 2 + y), bar.pixel(x, y)) << x << "," << y;
     EXPECT_NE(shot.pixel(2 + 16, 2 + bar.height() / 2), bar.pixel(15, bar.height() / 2));
+}
+
+namespace {
+
+// Answers every box with the next scripted answer (OK when none is left) and records it.
+struct ScriptedBoxes : MsgBoxSink {
+    QList<int16_t> answers;
+    QList<BoxRecorder::Box> boxes;
+    int16_t answer(const QString &text, int32_t style, const QString &title,
+                   int32_t timeout) override
+    {
+        boxes.append({text, style, title, timeout});
+        return answers.isEmpty() ? 1 : answers.takeFirst();
+    }
+};
+
+} // namespace
+
+TEST_F(TrayMenuTest, HelpLinksAndTheSessionItems)
+{
+    auto *shell = new RecordingShell;
+    ProcessInstance<Shell>::set(std::unique_ptr<Shell>(shell));
+    auto *help = new RecordingHtmlHelp;
+    ProcessInstance<HtmlHelp>::set(std::unique_ptr<HtmlHelp>(help));
+    auto *session = new RecordingSessionEnd;
+    ProcessInstance<SessionEnd>::set(std::unique_ptr<SessionEnd>(session));
+    ScriptedBoxes boxes;
+    setMsgBoxSink(&boxes);
+
+    TrayMenu tray;
+    tray.dispatch(0, "wwwBR");
+    tray.dispatch(0, "wwwVN");
+    tray.dispatch(0, "wwwKO");
+    ASSERT_EQ(shell->opens.size(), 3);
+    EXPECT_EQ(shell->opens[0].target, AppResources().LoadResString(30));
+    EXPECT_EQ(shell->opens[1].target, AppResources().LoadResString(31));
+    EXPECT_EQ(shell->opens[2].target, AppResources().LoadResString(32));
+
+    tray.dispatch(0, "help"); // no help file beside the test: nothing opens, nothing fails
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    // Restart: asked first (OK and Cancel, question icon, 10 s that answer OK), then
+    // restart and restart forced; Cancel ends nothing.
+    boxes.answers = {1, 2};
+    tray.dispatch(0, "Exit_rbReBoot");
+    tray.dispatch(0, "Exit_rbReBoot");
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[0].text, AppResources().LoadResString(148));
+    EXPECT_EQ(boxes.boxes[0].style, 33);
+    EXPECT_EQ(boxes.boxes[0].timeout, 10);
+    EXPECT_EQ(session->requests, (QList<int32_t>{2, 6}));
+
+    // Log off: no question, forced.
+    tray.dispatch(0, "Exit_rbLogOff");
+    EXPECT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(session->requests, (QList<int32_t>{2, 6, 4}));
+
+    setMsgBoxSink(&m_boxes);
+    ProcessInstance<SessionEnd>::reset();
+    ProcessInstance<HtmlHelp>::reset();
+    ProcessInstance<Shell>::reset();
+}
+
+TEST_F(TrayMenuTest, InfoOpensTheAboutBoxOwnedByTheMainWindow)
+{
+    QWidget main;
+    TrayMenu tray;
+    tray.owner = &main;
+    tray.dispatch(0, "Info");
+    AbSplash *about = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *a = qobject_cast<AbSplash *>(w); a && a->isVisible())
+            about = a;
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->parentWidget(), &main);
+    delete about;
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstdint>
+
+// Ends the desktop session in mode (clsReboot's modes), lets pending events run once, then
+// asks again in forcedMode; the second request follows whatever the first gave. Shut down
+// and power off is (9, 13), restart (2, 6).
+void endSession(int32_t mode, int32_t forcedMode);
