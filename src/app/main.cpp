@@ -2,6 +2,7 @@
 #include "SimUser.h"
 
 #include "dialup/RASEngine.h"
+#include "dialup/RasErrorText.h"
 #include "dialup/cRAS_Data.h"
 #include "platform/NotificationArea.h"
 #include "platform/SessionSignals.h"
@@ -34,10 +35,10 @@ int main(int argc, char **argv)
     } releaseAtExit;
 
     Main main;
-    // The owner of the message boxes and dialogs below the shell; the zoom animations follow
-    // the running setting.
+    // The owner of the message boxes and dialogs below the shell, the zoom animations by the
+    // running setting, the dial-up texts of the error boxes.
     UiHooks::instance().slowCpu = [] { return RunningSettings().SlowCPU; };
-    UiHooks::instance().mainWindow = [] { return static_cast<QWidget *>(Main::instance()); };
+    UiHooks::instance().rasErrorText = [](int32_t code) { return RasErrorText(code); };
     serviceHooks().mainWindow = [] { return static_cast<QWidget *>(Main::instance()); };
     if (!main.load())
         return main.exitCode();
