@@ -278,6 +278,9 @@ void TrayMenu::dispatch(int32_t itemData, const QString &key)
     } else if (key == QLatin1String("Exit_BR")) {
         if (closeMainWindow)
             closeMainWindow();
+    } else if (key == QLatin1String("Exit_rbShutDown")) {
+        if (ShowMsgBox(AppResources().LoadResString(147), 33, QStringLiteral("BRONTEL"), 10) == 1)
+            endSession(9, 13);
     } else if (key == QLatin1String("Exit_rbReBoot")) {
         if (ShowMsgBox(AppResources().LoadResString(148), 33, QStringLiteral("BRONTEL"), 10) == 1)
             endSession(2, 6);

@@ -342,21 +342,26 @@ TEST_F(TrayMenuTest, HelpLinksAndTheSessionItems)
     tray.dispatch(0, "help"); // no help file beside the test: nothing opens, nothing fails
     EXPECT_TRUE(boxes.boxes.isEmpty());
 
-    // Restart: asked first (OK and Cancel, question icon, 10 s that answer OK), then
-    // restart and restart forced; Cancel ends nothing.
-    boxes.answers = {1, 2};
+    // Shut down and restart: asked first (OK and Cancel, question icon, 10 s that answer
+    // OK), then the request and the same forced; Cancel ends nothing.
+    boxes.answers = {1, 2, 1, 2};
+    tray.dispatch(0, "Exit_rbShutDown");
+    tray.dispatch(0, "Exit_rbShutDown");
     tray.dispatch(0, "Exit_rbReBoot");
     tray.dispatch(0, "Exit_rbReBoot");
-    ASSERT_EQ(boxes.boxes.size(), 2);
-    EXPECT_EQ(boxes.boxes[0].text, AppResources().LoadResString(148));
-    EXPECT_EQ(boxes.boxes[0].style, 33);
-    EXPECT_EQ(boxes.boxes[0].timeout, 10);
-    EXPECT_EQ(session->requests, (QList<int32_t>{2, 6}));
+    ASSERT_EQ(boxes.boxes.size(), 4);
+    EXPECT_EQ(boxes.boxes[0].text, AppResources().LoadResString(147));
+    EXPECT_EQ(boxes.boxes[2].text, AppResources().LoadResString(148));
+    for (const auto &b : boxes.boxes) {
+        EXPECT_EQ(b.style, 33);
+        EXPECT_EQ(b.timeout, 10);
+    }
+    EXPECT_EQ(session->requests, (QList<int32_t>{9, 13, 2, 6}));
 
     // Log off: no question, forced.
     tray.dispatch(0, "Exit_rbLogOff");
-    EXPECT_EQ(boxes.boxes.size(), 2);
-    EXPECT_EQ(session->requests, (QList<int32_t>{2, 6, 4}));
+    EXPECT_EQ(boxes.boxes.size(), 4);
+    EXPECT_EQ(session->requests, (QList<int32_t>{9, 13, 2, 6, 4}));
 
     setMsgBoxSink(&m_boxes);
     ProcessInstance<SessionEnd>::reset();
