@@ -1,3 +1,4 @@
+#include "PlatformSetup.h"
 #include "platform/RegistryStore.h"
 #include "ui/MsgBox.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Brontel");
+    installPlatform();
     // A settings file that could not be used has been set aside: say which and why.
     const QString notice = RegistryStore::instance().startupNotice();
     if (!notice.isEmpty()) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ColKonto.h"
+
 #include "platform/ProcessInstance.h"
+#include "services/AlarmLimit.h"
 
 #include <QString>
 
@@ -22,12 +25,12 @@ struct RunningSettingsData {
     bool SlowCPU = false;
     int32_t LeerlaufToleranz = 35;
     bool SoundOn = true;
-    bool LeerLaufMSG_ON = true;      // LeerLaufMSG.ON
-    int16_t LeerLaufMSG_ZEIT1 = 5;   // LeerLaufMSG.ZEIT1, warning minutes
-    int16_t LeerLaufMSG_TON = 1;     // LeerLaufMSG.TON
-    bool LeerlaufOFF_ON = true;      // LeerlaufOFF.ON
-    int16_t LeerlaufOFF_ZEIT = 7;    // LeerlaufOFF.ZEIT, disconnect minutes
-    int16_t LeerlaufOFF_TON = 0;     // LeerlaufOFF.TON
+    bool LeerLaufMSG_ON = true;    // LeerLaufMSG.ON
+    int16_t LeerLaufMSG_ZEIT1 = 5; // LeerLaufMSG.ZEIT1, warning minutes
+    int16_t LeerLaufMSG_TON = 1;   // LeerLaufMSG.TON
+    bool LeerlaufOFF_ON = true;    // LeerlaufOFF.ON
+    int16_t LeerlaufOFF_ZEIT = 7;  // LeerlaufOFF.ZEIT, disconnect minutes
+    int16_t LeerlaufOFF_TON = 0;   // LeerlaufOFF.TON
     bool LeerlaufRESET = true;
     bool ATime = true;
     int16_t ATimeOption = 1;
@@ -42,6 +45,27 @@ struct MonthTotalsData {
     double VolumeEntry = 0;
     double SecondsAll = 0;
     double SecondsEntry = 0;
+
+    bool operator==(const MonthTotalsData &) const = default;
+};
+
+// The traffic graph's last 62 points: x positions and the heights of the receive and send
+// curves (50 is the base line).
+struct GraphHistoryData {
+    static constexpr int kPoints = 62;
+    std::array<int32_t, kPoints + 1> x{}; // index 1 to 62
+    std::array<int32_t, kPoints + 1> rx{};
+    std::array<int32_t, kPoints + 1> tx{};
+
+    // Point i at x 125 - 2i, both curves on the base line.
+    void reset()
+    {
+        for (int i = 1; i <= kPoints; ++i) {
+            x[i] = 125 - 2 * i;
+            rx[i] = 50;
+            tx[i] = 50;
+        }
+    }
 };
 
 // The program-wide application state; one value each for the whole program.
@@ -58,7 +82,12 @@ struct AppState {
     MonthTotalsData MonthTotals;
     QString MarkerOption = QStringLiteral("0");
     RunningSettingsData RunningSettings;
+    // Empty until the first connect loads the connected entry's limits.
+    AlarmLimitRecord CurrentAlarmLimit{QString(), 0, false, 0, false, false, 0, false};
+    ColKonto MailAccounts;
+    GraphHistoryData GraphHistory;
 };
 
 inline AppState &appState() { return ProcessInstance<AppState>::get(); }
 inline RunningSettingsData &RunningSettings() { return appState().RunningSettings; }
+inline ColKonto &MailAccounts() { return appState().MailAccounts; }

@@ -15,10 +15,15 @@ int16_t defaultAnswer(int32_t style)
     const int n = counts[set];
     int pick = 0;
     switch (style & 0x300) {
-    case 0x100: pick = n > 1 ? 1 : 0; break;
+    case 0x100:
+        pick = n > 1 ? 1 : 0;
+        break;
     case 0x200:
-    case 0x300: pick = n - 1; break;
-    default: pick = 0;
+    case 0x300:
+        pick = n - 1;
+        break;
+    default:
+        pick = 0;
     }
     return codes[set][pick];
 }
@@ -30,8 +35,14 @@ int16_t &MsgBoxResult()
     return result;
 }
 
-void setMsgBoxSink(MsgBoxSink *sink) { g_sink = sink; }
-MsgBoxSink *msgBoxSink() { return g_sink; }
+void setMsgBoxSink(MsgBoxSink *sink)
+{
+    g_sink = sink;
+}
+MsgBoxSink *msgBoxSink()
+{
+    return g_sink;
+}
 
 int16_t ShowMsgBox(const QString &text, int32_t style, const QString &title, int32_t timeout)
 {

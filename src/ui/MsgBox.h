@@ -7,8 +7,8 @@
 // The program's own message box. style: button set in bits 0-3, icon in bits 4-6, default
 // button in bits 8-9; timeout in seconds, 0 or less for none. Returns the answer code
 // (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No, -1 closed without default).
-int16_t ShowMsgBox(const QString &text, int32_t style = 0, const QString &title = QStringLiteral("BRONTEL"),
-                   int32_t timeout = 0);
+int16_t ShowMsgBox(const QString &text, int32_t style = 0,
+                   const QString &title = QStringLiteral("BRONTEL"), int32_t timeout = 0);
 
 // The answer of the last box; 0 while one waits.
 int16_t &MsgBoxResult();
@@ -17,7 +17,8 @@ int16_t &MsgBoxResult();
 class MsgBoxSink {
 public:
     virtual ~MsgBoxSink() = default;
-    virtual int16_t answer(const QString &text, int32_t style, const QString &title, int32_t timeout) = 0;
+    virtual int16_t answer(const QString &text, int32_t style, const QString &title,
+                           int32_t timeout) = 0;
 };
 
 // nullptr restores the window. The sink is not owned.

@@ -1,0 +1,108 @@
+#include "Connection.h"
+
+#include "DialupTexts.h"
+#include "platform/DialupErrors.h"
+#include "platform/DialupService.h"
+#include "services/ProgramError.h"
+
+Connection::Connection(std::shared_ptr<RasShared> shared) : m_shared(std::move(shared)) {}
+
+void Connection::refuse(int32_t lastError, uint32_t number, const char *description)
+{
+    m_shared->lastErrorNumber = lastError;
+    m_shared->lastErrorText = DialupLanguageText(60001);
+    throw ProgramError(number, DialupLanguageText(60001), QString::fromLatin1(description));
+}
+
+void Connection::setHRasConn(uint32_t hNewConn)
+{
+    if (m_shared->connectionFill <= 0)
+        refuse(1112, 0x80040458u, "Let hRasConn - Connection");
+    m_hRasConn = hNewConn;
+    RefreshStatus();
+    RefreshProjections();
+}
+
+void Connection::setEntryname(const QString &strNewName)
+{
+    if (m_shared->connectionFill <= 0)
+        refuse(1113, 0x80040459u, "Let EntryName - Connection");
+    m_entryName = strNewName;
+}
+
+void Connection::setIndex(int16_t intNewIndex)
+{
+    if (m_shared->connectionFill <= 0)
+        refuse(1114, 0x8004045Au, "Let Index - Connection");
+    m_index = intNewIndex;
+}
+
+void Connection::RefreshStatus()
+{
+    ConnectionStatusRecord record;
+    uint32_t result = DialupError::kInvalidSize;
+    for (const uint32_t size : DialupSize::kConnectionStatus) {
+        record = ConnectionStatusRecord{};
+        record.size = size;
+        result = dialupService().getConnectStatus(m_hRasConn, record);
+        if (result != DialupError::kInvalidSize)
+            break;
+    }
+    if (result != 0)
+        return;
+    m_state = static_cast<int32_t>(record.state);
+    m_shared->lastErrorNumber = static_cast<int32_t>(record.error);
+    m_deviceType = record.deviceType;
+    m_deviceName = record.deviceName;
+}
+
+void Connection::RefreshProjections()
+{
+    GetAmbProjection();
+    GetIpProjection();
+    GetIpxProjection();
+    GetNbfProjection();
+    GetSlipProjection();
+}
+
+void Connection::GetAmbProjection()
+{
+    ProjectionRecord r;
+    r.size = DialupSize::kAmb;
+    if (dialupService().getProjectionInfo(m_hRasConn, ProjectionKind::Amb, r) == 0)
+        m_lana = r.lana;
+}
+
+void Connection::GetIpProjection()
+{
+    ProjectionRecord r;
+    r.size = DialupSize::kPppIp;
+    if (dialupService().getProjectionInfo(m_hRasConn, ProjectionKind::PppIp, r) == 0) {
+        m_ipAddress = r.ipAddress;
+        m_ipxAddress = QStringLiteral("Server IP - ") + r.serverIpAddress;
+    }
+}
+
+void Connection::GetIpxProjection()
+{
+    ProjectionRecord r;
+    r.size = DialupSize::kPppIpx;
+    if (dialupService().getProjectionInfo(m_hRasConn, ProjectionKind::PppIpx, r) == 0)
+        m_ipxAddress = r.ipxAddress;
+}
+
+void Connection::GetNbfProjection()
+{
+    ProjectionRecord r;
+    r.size = DialupSize::kPppNbf;
+    if (dialupService().getProjectionInfo(m_hRasConn, ProjectionKind::PppNbf, r) == 0)
+        m_workstationName = r.workstationName;
+}
+
+void Connection::GetSlipProjection()
+{
+    ProjectionRecord r;
+    r.size = DialupSize::kSlip;
+    if (dialupService().getProjectionInfo(m_hRasConn, ProjectionKind::Slip, r) == 0)
+        m_ipAddress = r.ipAddress;
+}

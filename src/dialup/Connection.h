@@ -1,0 +1,56 @@
+#pragma once
+
+#include "RasShared.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+// A snapshot of one active connection, taken when an enumeration built it. Its setters
+// take values only while an enumeration fills it.
+class Connection {
+public:
+    explicit Connection(std::shared_ptr<RasShared> shared);
+
+    uint32_t hRasConn() const { return m_hRasConn; }
+    // Reads the status and the projections of the connection.
+    void setHRasConn(uint32_t hNewConn);
+    QString Entryname() const { return m_entryName; }
+    void setEntryname(const QString &strNewName);
+    int16_t Index() const { return m_index; }
+    void setIndex(int16_t intNewIndex);
+
+    int32_t State() const { return m_state; }
+    QString DeviceType() const { return m_deviceType; }
+    QString DeviceName() const { return m_deviceName; }
+    QString Phonebook() const { return QString(); }
+    int32_t SubEntry() const { return 0; }
+    QString EntryGUID() const { return QString(); }
+    uint8_t LANA() const { return m_lana; }
+    QString WorkstationName() const { return m_workstationName; }
+    QString IPXAddress() const { return m_ipxAddress; }
+    QString IPAddress() const { return m_ipAddress; }
+
+private:
+    void refuse(int32_t lastError, uint32_t number, const char *description);
+    void RefreshStatus();
+    void RefreshProjections();
+    void GetAmbProjection();
+    void GetIpProjection();
+    void GetIpxProjection();
+    void GetNbfProjection();
+    void GetSlipProjection();
+
+    std::shared_ptr<RasShared> m_shared;
+    uint32_t m_hRasConn = 0;
+    QString m_entryName;
+    int16_t m_index = 0;
+    int32_t m_state = 0;
+    QString m_deviceType;
+    QString m_deviceName;
+    uint8_t m_lana = 0;
+    QString m_workstationName;
+    QString m_ipxAddress;
+    QString m_ipAddress;
+};

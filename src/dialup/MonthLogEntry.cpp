@@ -1,0 +1,100 @@
+#include "MonthLogEntry.h"
+
+#include "SaveRecord.h"
+
+#include "services/CodePage1252.h"
+#include "services/DateValue.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+MonthLogEntry MonthLogEntry::fromSaveRecord(const SaveRecord &r)
+{
+    MonthLogEntry e;
+    e.Start = r.Zeit_Start;
+    e.End = DateValue::addSeconds(r.Zeit_Start, r.ConnectionDuration);
+    e.IdleSeconds = r.Zeit_Idle;
+    e.ConnectionName = r.ConnectionName;
+    e.BytesReceived = r.BytesReceived;
+    e.BytesTransmitted = r.BytesTransmitted;
+    e.BufferOverrunErrors = r.BufferOverrunErrors;
+    e.FramingErrors = r.FramingErrors;
+    e.HardwareOverrunErrors = r.HardwareOverrunErrors;
+    e.AlignmentErrors = r.AlignmentErrors;
+    e.TimeoutErrors = r.TimeoutErrors;
+    e.CRCErrors = r.CRCErrors;
+    e.HardwareOverrunErrors2 = r.HardwareOverrunErrors;
+    e.FramesTransmitted = r.FramesTransmitted;
+    e.FramesReceived = r.FramesReceived;
+    e.CompressionIn = r.CompressionIn;
+    e.CompressionOut = r.CompressionOut;
+    e.bps = r.bps;
+    return e;
+}
+
+QString MonthLogEntry::fixedNotation(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return QStringLiteral("0");
+    // 15 significant digits, rounded once, then laid out without an exponent.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    QByteArray digits;
+    const char *p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.')
+            digits.append(*p);
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+
+    QByteArray out;
+    if (value < 0)
+        out.append('-');
+    if (exponent >= 0) {
+        const int whole = exponent + 1;
+        if (digits.size() <= whole) {
+            out.append(digits);
+            out.append(QByteArray(whole - digits.size(), '0'));
+        } else {
+            out.append(digits.left(whole));
+            out.append('.');
+            out.append(digits.mid(whole));
+        }
+    } else {
+        out.append("0.");
+        out.append(QByteArray(-exponent - 1, '0'));
+        out.append(digits);
+    }
+    return QString::fromLatin1(out);
+}
+
+QString MonthLogEntry::loggedName(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1Char('\''));
+    n.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    n.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return n;
+}
+
+QString MonthLogEntry::text() const
+{
+    const QChar c = QLatin1Char(',');
+    QString s;
+    s.reserve(160);
+    s += fixedNotation(Start) + c + fixedNotation(End) + c + fixedNotation(IdleSeconds) + c;
+    s += QLatin1Char('"') + loggedName(ConnectionName) + QLatin1Char('"');
+    for (int32_t v :
+         {BytesReceived, BytesTransmitted, BufferOverrunErrors, FramingErrors,
+          HardwareOverrunErrors, AlignmentErrors, TimeoutErrors, CRCErrors, HardwareOverrunErrors2,
+          FramesTransmitted, FramesReceived, CompressionIn, CompressionOut, bps})
+        s += c + QString::number(v);
+    return s;
+}
+
+QByteArray MonthLogEntry::line() const
+{
+    return toCp1252(text()) + "\r\n";
+}

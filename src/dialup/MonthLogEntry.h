@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+struct SaveRecord;
+
+// One line of the standard monthly log: start, end and idle seconds in fixed notation,
+// the connection name in double quotes and 14 signed 32-bit counts, separated by "," and
+// ended by CR LF, in Windows-1252.
+struct MonthLogEntry {
+    double Start = 0; // day number
+    double End = 0;   // day number
+    double IdleSeconds = 0;
+    QString ConnectionName;
+    int32_t BytesReceived = 0;
+    int32_t BytesTransmitted = 0;
+    int32_t BufferOverrunErrors = 0;
+    int32_t FramingErrors = 0;
+    int32_t HardwareOverrunErrors = 0;
+    int32_t AlignmentErrors = 0;
+    int32_t TimeoutErrors = 0;
+    int32_t CRCErrors = 0;
+    int32_t HardwareOverrunErrors2 = 0;
+    int32_t FramesTransmitted = 0;
+    int32_t FramesReceived = 0;
+    int32_t CompressionIn = 0;
+    int32_t CompressionOut = 0;
+    int32_t bps = 0;
+
+    // The entry of a connection's record: the end is the start plus the duration, and the
+    // hardware overrun count stands twice.
+    static MonthLogEntry fromSaveRecord(const SaveRecord &record);
+
+    // The line with its CR LF, as it goes into the file.
+    QByteArray line() const;
+    QString text() const; // the same without CR LF
+
+    // "." as decimal point, at most 15 significant digits, no trailing zeros, no point for a
+    // whole number, a 0 before the point below 1, never an exponent.
+    static QString fixedNotation(double value);
+
+    // The name as the log keeps it between its quotes. The quoted item ends at the next
+    // double quote and the line at its line break, so a double quote in the name is written
+    // as an apostrophe (') and a CR or LF as a blank; everything else stays. A reader
+    // comparing a connection's name with the logged one compares loggedName() of it.
+    static QString loggedName(const QString &name);
+};

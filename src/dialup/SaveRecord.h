@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The saved state of one connection: 31 text fields joined with "|" (the last one empty),
+// kept Base64-encoded in the registry and in the extended monthly log. Counts are the
+// signed 32-bit values the format holds; larger counts are clamped, never wrapped.
+struct SaveRecord {
+    static constexpr int kFieldCount = 31;
+    // A stored record needs at least the fields up to the idle seconds to be logged.
+    static constexpr int kLeastFields = 25;
+
+    int32_t BytesTransmitted = 0;      // 1
+    int32_t BytesReceived = 0;         // 2
+    int32_t FramesTransmitted = 0;     // 3
+    int32_t FramesReceived = 0;        // 4
+    int32_t CRCErrors = 0;             // 5
+    int32_t TimeoutErrors = 0;         // 6
+    int32_t AlignmentErrors = 0;       // 7
+    int32_t HardwareOverrunErrors = 0; // 8
+    int32_t FramingErrors = 0;         // 9
+    int32_t BufferOverrunErrors = 0;   // 10
+    int32_t CompressionIn = 0;         // 11
+    int32_t CompressionOut = 0;        // 12
+    int32_t bps = 0;                   // 13
+    int32_t ConnectionDuration = 0;    // 14, seconds
+    int32_t hRasConn = 0;              // 15, the handle's bits
+    QString ConnectionName;            // 16, Base64
+    QString IPAdress;                  // 17, Base64
+    QString DeviceName;                // 18, plain
+    QString DeviceType;                // 19, plain
+    QString IPXAdress;                 // 20, Base64
+    QString PhoneNumber;               // 21, Base64
+    QString UserName;                  // 22, Base64
+    double Zeit_Start = 0;             // 23, day number in the user's number format
+    double Zeit_Idle = 0;              // 24, seconds in the user's number format
+    QString LANA;                      // 25, Base64
+    QString WorkstationName;           // 26, Base64
+    QString CallbackNumber;            // 27, Base64
+    QString Domain;                    // 28, Base64
+    QString Password;                  // 29, Base64; written empty
+
+    // The 31 fields joined with "|". A "|" in the two plain fields would shift every later
+    // field, so it is written as the broken bar "¦".
+    QString plainText() const;
+    // The Base64 text of plainText().
+    QString storedForm() const;
+
+    // A record from its plain or stored form. nullopt, with the reason in *problem, when it
+    // has fewer than kLeastFields fields or a count, the start or the idle seconds is not a
+    // number. Numbers written with "." or "," as the decimal point are both read, so a
+    // record saved under another number format reads the same; a count beyond 32 bits is
+    // clamped. Missing trailing text fields are empty.
+    static std::optional<SaveRecord> fromPlainText(const QString &plain,
+                                                   QString *problem = nullptr);
+    static std::optional<SaveRecord> fromStoredForm(const QString &stored,
+                                                    QString *problem = nullptr);
+
+    // A 64-bit count as the format stores it.
+    static int32_t clamp32(int64_t value);
+    // A number of fields 23 and 24 as the user's number format writes it.
+    static QString localNumber(double value);
+    // A number of fields 23 and 24, with either decimal point and no grouping.
+    static std::optional<double> parseLocalNumber(const QString &text);
+
+    bool operator==(const SaveRecord &) const = default;
+};

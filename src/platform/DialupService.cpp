@@ -1,0 +1,399 @@
+#include "DialupService.h"
+
+#include "DialupErrorText.h"
+#include "DialupErrors.h"
+#include "PppDialup.h"
+#include "SimDialup.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+using namespace DialupError;
+
+namespace {
+// A text as it comes out of a fixed field of `length` characters: up to its first NUL,
+// at most length - 1 characters.
+QString field(const QString &text, int length)
+{
+    QString t = text;
+    const int nul = t.indexOf(QChar(0));
+    if (nul >= 0)
+        t.truncate(nul);
+    if (t.size() > length - 1)
+        t.truncate(length - 1);
+    return t;
+}
+
+template <std::size_t N> bool published(const std::array<uint32_t, N> &sizes, uint32_t size)
+{
+    return std::find(sizes.begin(), sizes.end(), size) != sizes.end();
+}
+
+bool publishedSize(DialupRecord kind, uint32_t size)
+{
+    switch (kind) {
+    case DialupRecord::Connection:
+        return published(DialupSize::kConnection, size);
+    case DialupRecord::ConnectionStatus:
+        return published(DialupSize::kConnectionStatus, size);
+    case DialupRecord::DialParams:
+        return published(DialupSize::kDialParams, size);
+    case DialupRecord::EntryName:
+        return published(DialupSize::kEntryName, size);
+    case DialupRecord::EntryProperties:
+        return size == DialupSize::kEntryProperties;
+    case DialupRecord::Statistics:
+        return size == DialupSize::kStatistics;
+    case DialupRecord::Projection:
+        return true; // checked per kind
+    }
+    return false;
+}
+
+bool projectionSize(ProjectionKind kind, uint32_t size)
+{
+    switch (kind) {
+    case ProjectionKind::Amb:
+        return size == DialupSize::kAmb;
+    case ProjectionKind::PppIp:
+        return size == DialupSize::kPppIp || size == DialupSize::kPppIpWithOptions;
+    case ProjectionKind::PppIpx:
+        return size == DialupSize::kPppIpx;
+    case ProjectionKind::PppNbf:
+        return size == DialupSize::kPppNbf;
+    case ProjectionKind::Slip:
+        return size == DialupSize::kSlip;
+    }
+    return false;
+}
+} // namespace
+
+DialupService::DialupService() : m_backend(backendFromEnvironment()) {}
+
+DialupService::DialupService(std::unique_ptr<DialupBackend> backend) : m_backend(std::move(backend))
+{
+}
+
+DialupService::~DialupService() = default;
+
+std::unique_ptr<DialupBackend> DialupService::backendFromEnvironment()
+{
+    const QByteArray platform = qgetenv("BRONTEL_PLATFORM");
+    const QByteArray dialup = qgetenv("BRONTEL_DIALUP");
+    if (platform == "sim" || dialup == "sim")
+        return SimDialup::fromEnvironment();
+    if (!dialup.isEmpty() && dialup != "ppp")
+        qWarning("BRONTEL_DIALUP=%s is not known; using ppp", dialup.constData());
+    return std::make_unique<PppDialup>();
+}
+
+bool DialupService::sizeRefused(DialupRecord kind, uint32_t size, uint32_t &code)
+{
+    code = kInvalidSize;
+    if (!publishedSize(kind, size))
+        return true;
+    uint32_t refusal = kInvalidSize;
+    if (!m_backend->acceptsRecordSize(kind, size, refusal)) {
+        code = refusal;
+        return true;
+    }
+    return false;
+}
+
+uint32_t DialupService::open()
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::Open))
+        return f;
+    return m_backend->open();
+}
+
+uint32_t DialupService::close()
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::Close))
+        return f;
+    return m_backend->close();
+}
+
+uint32_t DialupService::enumConnections(QList<ConnectionRecord> &buffer, uint32_t &bufferBytes,
+                                        uint32_t &count)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::EnumConnections))
+        return f;
+    if (buffer.isEmpty())
+        return kInvalidBuffer;
+    const uint32_t size = buffer.first().size;
+    uint32_t code = 0;
+    if (sizeRefused(DialupRecord::Connection, size, code))
+        return code;
+    QList<DialupConnectionInfo> list;
+    // A buffer that cannot hold one record asks for the size: that starts an enumeration.
+    if (const uint32_t r = m_backend->connections(list, bufferBytes < size))
+        return r;
+    const uint32_t n = static_cast<uint32_t>(list.size());
+    count = n;
+    const uint64_t needed = uint64_t(n) * size;
+    if (needed > bufferBytes) {
+        bufferBytes = static_cast<uint32_t>(needed);
+        return kBufferTooSmall;
+    }
+    const int nameLength = size == 32 ? 21 : 257;
+    buffer.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        ConnectionRecord &r = buffer[i];
+        r.size = size;
+        r.handle = list[i].handle;
+        r.entryName = field(list[i].entryName, nameLength);
+    }
+    bufferBytes = static_cast<uint32_t>(needed);
+    return kSuccess;
+}
+
+uint32_t DialupService::getConnectStatus(uint32_t handle, ConnectionStatusRecord &record)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::ConnectStatus))
+        return f;
+    uint32_t code = 0;
+    if (sizeRefused(DialupRecord::ConnectionStatus, record.size, code))
+        return code;
+    DialupConnectionInfo info;
+    if (handle == 0)
+        return kInvalidHandle;
+    if (const uint32_t r = m_backend->connection(handle, info))
+        return r;
+    record.state = info.state;
+    record.error = info.error;
+    record.deviceType = field(info.deviceType, 17);
+    record.deviceName = field(info.deviceName, record.size == 64 ? 33 : 129);
+    return kSuccess;
+}
+
+uint32_t DialupService::getProjectionInfo(uint32_t handle, ProjectionKind kind,
+                                          ProjectionRecord &record)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::Projection))
+        return f;
+    if (!projectionSize(kind, record.size))
+        return kInvalidSize;
+    uint32_t refusal = kInvalidSize;
+    if (!m_backend->acceptsRecordSize(DialupRecord::Projection, record.size, refusal))
+        return refusal;
+    if (handle == 0)
+        return kInvalidHandle;
+    DialupConnectionInfo info;
+    if (const uint32_t r = m_backend->connection(handle, info))
+        return r;
+    record.error = 0;
+    switch (kind) {
+    case ProjectionKind::Amb:
+        if (!info.hasAmb)
+            return kProtocolNotConfigured;
+        record.lana = info.lana;
+        break;
+    case ProjectionKind::PppIp:
+        if (!info.hasIp)
+            return kProtocolNotConfigured;
+        if (!info.ipComplete)
+            return kProjectionNotComplete;
+        record.ipAddress = field(info.ipAddress, 16);
+        record.serverIpAddress = field(info.serverIpAddress, 16);
+        break;
+    case ProjectionKind::PppIpx:
+        if (!info.hasIpx)
+            return kProtocolNotConfigured;
+        record.ipxAddress = field(info.ipxAddress, 22);
+        break;
+    case ProjectionKind::PppNbf:
+        if (!info.hasNbf)
+            return kProtocolNotConfigured;
+        record.workstationName = field(info.workstationName, 17);
+        break;
+    case ProjectionKind::Slip:
+        if (!info.hasSlip)
+            return kProtocolNotConfigured;
+        record.ipAddress = field(info.slipAddress, 16);
+        break;
+    }
+    return kSuccess;
+}
+
+uint32_t DialupService::hangUp(uint32_t handle)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::HangUp))
+        return f;
+    if (handle == 0)
+        return kInvalidHandle;
+    return m_backend->hangUp(handle);
+}
+
+uint32_t DialupService::getEntryDialParams(const QString &phonebook, DialParamsRecord &record,
+                                           bool &passwordSaved)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::DialParams))
+        return f;
+    uint32_t code = 0;
+    if (sizeRefused(DialupRecord::DialParams, record.size, code))
+        return code;
+    const int nameLength = record.size == 816 ? 21 : 257;
+    const QString name = field(record.entryName, nameLength);
+    DialupEntryInfo e;
+    if (const uint32_t r = m_backend->entry(phonebook, name, e))
+        return r;
+    record.entryName = field(e.name, nameLength);
+    record.phoneNumber = field(e.phoneNumber, 129);
+    record.callbackNumber = field(e.callbackNumber, 129);
+    record.userName = field(e.userName, 257);
+    record.password = field(e.password, 257);
+    record.domain = field(e.domain, 16);
+    passwordSaved = !e.password.isEmpty();
+    return kSuccess;
+}
+
+uint32_t DialupService::dial(const QString &phonebook, const DialParamsRecord &params,
+                             uint32_t &handle)
+{
+    handle = 0;
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::Dial))
+        return f;
+    uint32_t code = 0;
+    if (sizeRefused(DialupRecord::DialParams, params.size, code))
+        return code;
+    const int nameLength = params.size == 816 ? 21 : 257;
+    DialupDialRequest request;
+    request.entryName = field(params.entryName, nameLength);
+    request.phoneNumber = field(params.phoneNumber, 129);
+    request.callbackNumber = field(params.callbackNumber, 129);
+    request.userName = field(params.userName, 257);
+    request.password = field(params.password, 257);
+    request.domain = field(params.domain, 16);
+    if (request.entryName.isEmpty())
+        return kEntryNotFound;
+    return m_backend->dial(phonebook, request, handle);
+}
+
+uint32_t DialupService::enumEntries(const QString &phonebook, QList<EntryNameRecord> &buffer,
+                                    uint32_t &bufferBytes, uint32_t &count)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::EnumEntries))
+        return f;
+    if (buffer.isEmpty())
+        return kInvalidBuffer;
+    const uint32_t size = buffer.first().size;
+    uint32_t code = 0;
+    if (sizeRefused(DialupRecord::EntryName, size, code))
+        return code;
+    QList<DialupEntryInfo> list;
+    if (const uint32_t r = m_backend->entries(phonebook, list))
+        return r;
+    const uint32_t n = static_cast<uint32_t>(list.size());
+    count = n;
+    const uint64_t needed = uint64_t(n) * size;
+    if (needed > bufferBytes) {
+        bufferBytes = static_cast<uint32_t>(needed);
+        return kBufferTooSmall;
+    }
+    const int nameLength = size == 28 ? 21 : 257;
+    buffer.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        EntryNameRecord &r = buffer[i];
+        r = EntryNameRecord{};
+        r.size = size;
+        r.entryName = field(list[i].name, nameLength);
+        if (size == 532) {
+            r.flags = list[i].systemPhonebook ? 1u : 0u;
+            r.phonebookPath = field(list[i].phonebookPath, 260);
+        }
+    }
+    bufferBytes = static_cast<uint32_t>(needed);
+    return kSuccess;
+}
+
+uint32_t DialupService::getEntryProperties(const QString &phonebook, const QString *entryName,
+                                           EntryPropertiesRecord *record, uint32_t &bufferBytes)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::EntryProperties))
+        return f;
+    const uint32_t size = DialupSize::kEntryProperties;
+    DialupEntryInfo e;
+    if (entryName) {
+        if (const uint32_t r = m_backend->entry(phonebook, *entryName, e))
+            return r;
+    }
+    if (!record || bufferBytes < size) {
+        bufferBytes = size;
+        return kBufferTooSmall;
+    }
+    uint32_t code = 0;
+    if (sizeRefused(DialupRecord::EntryProperties, record->size, code))
+        return code;
+    record->options = e.useAreaCode ? 1u : 0u;
+    record->areaCode = field(e.areaCode, 11);
+    record->localPhoneNumber = field(e.phoneNumber, 129);
+    bufferBytes = size;
+    return kSuccess;
+}
+
+uint32_t DialupService::createEntry(const QString &phonebook)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::CreateEntry))
+        return f;
+    return m_backend->createEntry(phonebook);
+}
+
+uint32_t DialupService::editEntry(const QString &phonebook, const QString &entryName)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::EditEntry))
+        return f;
+    return m_backend->editEntry(phonebook, entryName);
+}
+
+uint32_t DialupService::errorString(uint32_t code, QString &text, uint32_t bufferChars)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::ErrorString))
+        return f;
+    const QString t = DialupErrorText(code);
+    if (t.isEmpty())
+        return kInvalidParameter;
+    if (uint32_t(t.size()) + 1 > bufferChars)
+        return kBufferTooSmall;
+    text = t;
+    return kSuccess;
+}
+
+uint32_t DialupService::connectionStatistics(uint32_t handle, StatisticsRecord &record)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::Statistics))
+        return f;
+    uint32_t code = 0;
+    if (sizeRefused(DialupRecord::Statistics, record.size, code))
+        return code;
+    if (handle == 0)
+        return kInvalidHandle;
+    StatisticsRecord r;
+    if (const uint32_t res = m_backend->statistics(handle, r))
+        return res;
+    r.size = record.size;
+    record = r;
+    return kSuccess;
+}
+
+uint32_t DialupService::lineStatistics(LineStatistics &stats)
+{
+    if (const uint32_t f = m_backend->injectedFailure(DialupCall::LineStatistics))
+        return f;
+    return m_backend->lineStatistics(stats);
+}
+
+ConnectedState DialupService::connectedState(uint32_t &flags, QString &name, uint32_t nameChars)
+{
+    if (m_backend->injectedFailure(DialupCall::ConnectedState))
+        return ConnectedState::Unavailable;
+    QString n;
+    uint32_t f = 0;
+    const ConnectedState s = m_backend->connectedState(f, n);
+    if (s == ConnectedState::Unavailable)
+        return s;
+    flags = f;
+    name = field(n, int(std::max<uint32_t>(nameChars, 1)));
+    return s;
+}

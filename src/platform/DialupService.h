@@ -1,0 +1,76 @@
+#pragma once
+
+#include "DialupBackend.h"
+#include "DialupRecords.h"
+#include "ProcessInstance.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+// The dial-up service as the engine calls it: enumerations with sized records and buffer
+// lengths, status and projections, dial and hang-up, entry data, error texts, statistics
+// and the connected-state query. Every sized call takes the size its caller offers and
+// refuses a size the service does not speak (kInvalidSize or the backend's own code); a
+// buffer length too small for the answer gives kBufferTooSmall with the length needed.
+//
+// The program-wide instance is dialupService(); its backend comes from the environment:
+// BRONTEL_PLATFORM=sim or BRONTEL_DIALUP=sim the simulated line, otherwise pppd.
+class DialupService {
+public:
+    DialupService();
+    explicit DialupService(std::unique_ptr<DialupBackend> backend);
+    ~DialupService();
+    DialupService(const DialupService &) = delete;
+    DialupService &operator=(const DialupService &) = delete;
+
+    static std::unique_ptr<DialupBackend> backendFromEnvironment();
+    DialupBackend &backend() { return *m_backend; }
+
+    // Load and free the service; 0 or a system code.
+    uint32_t open();
+    uint32_t close();
+
+    // buffer[0].size is the record size offered; bufferBytes the buffer length in bytes.
+    // Fills buffer with count records, or answers kBufferTooSmall with the needed length in
+    // bufferBytes and the number of connections in count.
+    uint32_t enumConnections(QList<ConnectionRecord> &buffer, uint32_t &bufferBytes,
+                             uint32_t &count);
+    uint32_t getConnectStatus(uint32_t handle, ConnectionStatusRecord &record);
+    uint32_t getProjectionInfo(uint32_t handle, ProjectionKind kind, ProjectionRecord &record);
+    uint32_t hangUp(uint32_t handle);
+
+    // record.size and record.entryName are set by the caller. An empty phonebook is the
+    // default one.
+    uint32_t getEntryDialParams(const QString &phonebook, DialParamsRecord &record,
+                                bool &passwordSaved);
+    uint32_t dial(const QString &phonebook, const DialParamsRecord &params, uint32_t &handle);
+    uint32_t enumEntries(const QString &phonebook, QList<EntryNameRecord> &buffer,
+                         uint32_t &bufferBytes, uint32_t &count);
+    // Without an entry name: the record size in bufferBytes. Without a record: the buffer
+    // length the entry needs in bufferBytes (kBufferTooSmall).
+    uint32_t getEntryProperties(const QString &phonebook, const QString *entryName,
+                                EntryPropertiesRecord *record, uint32_t &bufferBytes);
+    uint32_t createEntry(const QString &phonebook);
+    uint32_t editEntry(const QString &phonebook, const QString &entryName);
+
+    // The text of a dial-up code into a buffer of bufferChars characters.
+    uint32_t errorString(uint32_t code, QString &text, uint32_t bufferChars);
+
+    uint32_t connectionStatistics(uint32_t handle, StatisticsRecord &record);
+    uint32_t lineStatistics(LineStatistics &stats);
+    // name receives at most nameChars - 1 characters.
+    ConnectedState connectedState(uint32_t &flags, QString &name, uint32_t nameChars);
+
+private:
+    bool sizeRefused(DialupRecord kind, uint32_t size, uint32_t &code);
+
+    std::unique_ptr<DialupBackend> m_backend;
+};
+
+inline DialupService &dialupService()
+{
+    return ProcessInstance<DialupService>::get();
+}

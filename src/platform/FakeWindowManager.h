@@ -1,0 +1,27 @@
+#pragma once
+
+#include "WindowManager.h"
+
+#include <QStringList>
+
+// A window manager for tests: the cursor and the tray's notification area are what the
+// test sets, stay-on-top requests are recorded ("topmost <name> on|off") and still applied.
+class FakeWindowManager : public WindowManager {
+public:
+    QPoint cursorPos() const override { return m_cursor; }
+    QRect notificationArea() const override { return m_tray; }
+    QRect desktopRect() const override { return m_desktop; }
+    bool screenVisible() const override { return false; }
+    void setTopMost(QWidget *window, bool on) const override;
+
+    void setCursorPos(const QPoint &p) { m_cursor = p; }
+    void setNotificationArea(const QRect &r) { m_tray = r; }
+    void setDesktopRect(const QRect &r) { m_desktop = r; }
+    const QStringList &calls() const { return m_calls; }
+
+private:
+    QPoint m_cursor;
+    QRect m_tray;
+    QRect m_desktop{0, 0, 1024, 768};
+    mutable QStringList m_calls;
+};

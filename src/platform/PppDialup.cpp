@@ -1,0 +1,739 @@
+#include "PppDialup.h"
+
+#include "DialupErrors.h"
+#include "PppPeerFile.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QUrl>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace DialupError;
+
+namespace {
+// Reads at most `max` bytes of a small file (pid files, /proc entries, statistics).
+QByteArray readBytes(const QString &path, int max = 4096)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray out;
+    char buf[4096];
+    while (out.size() < max) {
+        const ssize_t n = ::read(fd, buf, std::min<std::size_t>(sizeof buf, max - out.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        out.append(buf, n);
+    }
+    ::close(fd);
+    return out;
+}
+
+bool readNumber(const QString &path, uint64_t &v)
+{
+    const QByteArray b = readBytes(path, 64);
+    if (b.isEmpty())
+        return false;
+    bool ok = false;
+    v = b.trimmed().toULongLong(&ok);
+    return ok;
+}
+
+// The default signal sender: the pid is pinned with a pid file descriptor and checked
+// once more in the real /proc, so a pid that was reused in between is never signalled.
+int signalPinnedPppd(int pid, int sig)
+{
+    if (pid <= 1)
+        return ESRCH;
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return errno;
+    const QByteArray comm = readBytes(QStringLiteral("/proc/%1/comm").arg(pid), 64).trimmed();
+    int result = ESRCH;
+    if (comm == "pppd")
+        result = ::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+QString entryFromCommandLine(const QList<QByteArray> &args, const QString &interface)
+{
+    for (const char *opt : {"call", "linkname"}) {
+        const int i = args.indexOf(opt);
+        if (i >= 0 && i + 1 < args.size())
+            return QString::fromLocal8Bit(args[i + 1]);
+    }
+    const int f = args.indexOf("file");
+    if (f >= 0 && f + 1 < args.size())
+        return QString::fromLocal8Bit(args[f + 1]).section('/', -1);
+    return interface.isEmpty() ? QStringLiteral("pppd") : interface;
+}
+
+bool skippedPeerName(const QString &n)
+{
+    static const char *const suffixes[] = {"~",          ".bak",      ".orig",
+                                           ".swp",       ".dpkg-old", ".dpkg-new",
+                                           ".dpkg-dist", ".ucf-old",  ".ucf-dist"};
+    for (const char *s : suffixes)
+        if (n.endsWith(QLatin1String(s)))
+            return true;
+    return !PppValidPeerName(n);
+}
+} // namespace
+
+PppDialup::PppDialup() : PppDialup(Options{}) {}
+
+PppDialup::PppDialup(Options options) : m_options(std::move(options))
+{
+    if (!m_options.interfaces)
+        m_options.interfaces = &PppDialup::systemInterfaces;
+    if (!m_options.sendSignal)
+        m_options.sendSignal = &signalPinnedPppd;
+    if (!m_options.openFile)
+        m_options.openFile = [](const QString &path) {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        };
+    m_rateClock.start();
+}
+
+PppDialup::~PppDialup() = default;
+
+QList<PppInterface> PppDialup::systemInterfaces()
+{
+    QList<PppInterface> out;
+    ifaddrs *list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return out;
+    auto slot = [&out](const char *name) -> PppInterface & {
+        const QString n = QString::fromLocal8Bit(name);
+        for (PppInterface &i : out)
+            if (i.name == n)
+                return i;
+        out.append(PppInterface{});
+        out.last().name = n;
+        return out.last();
+    };
+    for (ifaddrs *a = list; a; a = a->ifa_next) {
+        if (!a->ifa_name)
+            continue;
+        PppInterface &i = slot(a->ifa_name);
+        i.up = a->ifa_flags & IFF_UP;
+        i.pointToPoint = a->ifa_flags & IFF_POINTOPOINT;
+        if (!a->ifa_addr)
+            continue;
+        if (a->ifa_addr->sa_family == AF_INET) {
+            char buf[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(a->ifa_addr)->sin_addr, buf,
+                        sizeof buf);
+            i.address = QString::fromLatin1(buf);
+            if (i.pointToPoint && a->ifa_dstaddr && a->ifa_dstaddr->sa_family == AF_INET) {
+                ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(a->ifa_dstaddr)->sin_addr,
+                            buf, sizeof buf);
+                i.peer = QString::fromLatin1(buf);
+            }
+        } else if (a->ifa_addr->sa_family == AF_INET6) {
+            const auto *s6 = reinterpret_cast<sockaddr_in6 *>(a->ifa_addr);
+            if (!IN6_IS_ADDR_LINKLOCAL(&s6->sin6_addr))
+                i.hasIpv6 = true;
+        }
+    }
+    ::freeifaddrs(list);
+    return out;
+}
+
+QString PppDialup::systemPath(const QString &absolute) const
+{
+    QString root = m_options.roots.system;
+    if (root.isEmpty() || root == "/")
+        return absolute;
+    while (root.endsWith('/'))
+        root.chop(1);
+    return root + (absolute.startsWith('/') ? absolute : "/" + absolute);
+}
+
+QString PppDialup::readSmall(const QString &path) const
+{
+    return QString::fromLocal8Bit(readBytes(path, 64 * 1024));
+}
+
+bool PppDialup::livePppd(int pid, QByteArray *cmdline) const
+{
+    const QString base = m_options.roots.proc + "/" + QString::number(pid);
+    if (readBytes(base + "/comm", 64).trimmed() != "pppd")
+        return false;
+    const QByteArray c = readBytes(base + "/cmdline", 8192);
+    const int end = c.indexOf('\0');
+    const QByteArray argv0 = end >= 0 ? c.left(end) : c;
+    if (argv0.mid(argv0.lastIndexOf('/') + 1) != "pppd")
+        return false;
+    if (cmdline)
+        *cmdline = c;
+    return true;
+}
+
+bool PppDialup::peerFile(const QString &name, QString *path) const
+{
+    if (!PppValidPeerName(name))
+        return false;
+    const QString p = m_options.roots.peers + "/" + name;
+    if (!QFileInfo(p).isFile())
+        return false;
+    if (path)
+        *path = p;
+    return true;
+}
+
+void PppDialup::scan()
+{
+    struct Found {
+        QString interface;
+        QString pidFile;
+    };
+    QMap<int, Found> found;
+    const QByteArray runDir = QFile::encodeName(m_options.roots.run);
+    if (DIR *d = ::opendir(runDir.constData())) {
+        while (dirent *e = ::readdir(d)) {
+            const QString name = QString::fromLocal8Bit(e->d_name);
+            if (!name.startsWith(QLatin1String("ppp")) || !name.endsWith(QLatin1String(".pid")))
+                continue;
+            const QString path = m_options.roots.run + "/" + name;
+            const QList<QByteArray> lines = readBytes(path, 256).split('\n');
+            bool ok = false;
+            const int pid = lines.value(0).trimmed().toInt(&ok);
+            if (!ok || pid <= 1)
+                continue;
+            Found &f = found[pid];
+            if (name.startsWith(QLatin1String("ppp-"))) {
+                // The link's own pid file: the interface, once known, on its second line.
+                const QString iface = QString::fromLocal8Bit(lines.value(1).trimmed());
+                if (!iface.isEmpty() && f.interface.isEmpty())
+                    f.interface = iface;
+            } else {
+                f.interface = name.chopped(4);
+                f.pidFile = path;
+            }
+        }
+        ::closedir(d);
+    }
+
+    QList<PppInterface> interfaces;
+    bool haveInterfaces = false;
+    QList<Link> links;
+    QSet<int> alive;
+    for (auto it = found.begin(); it != found.end(); ++it) {
+        const int pid = it.key();
+        QByteArray cmdline;
+        if (!livePppd(pid, &cmdline))
+            continue; // a stale pid file, or a pid that belongs to another program now
+        alive.insert(pid);
+        Known &k = m_known[pid];
+        if (k.cmdline != cmdline || k.entryName.isEmpty()) {
+            k = Known{};
+            k.cmdline = cmdline;
+            k.entryName = entryFromCommandLine(cmdline.split('\0'), it->interface);
+            QString path;
+            if (peerFile(k.entryName, &path)) {
+                const PppPeerFile p = PppPeerFile::parse(readSmall(path));
+                k.deviceType = p.deviceType;
+                k.deviceName = p.device;
+                k.speed = p.speed;
+            }
+        }
+        Link l;
+        l.pid = pid;
+        l.interface = it->interface;
+        l.pidFile = it->pidFile;
+        l.entryName = k.entryName;
+        l.deviceType = k.deviceType.isEmpty() ? QStringLiteral("ppp") : k.deviceType;
+        l.deviceName = k.deviceName.isEmpty() ? l.interface : k.deviceName;
+        l.speed = k.speed;
+        if (!l.interface.isEmpty()) {
+            if (!haveInterfaces) {
+                interfaces = m_options.interfaces();
+                haveInterfaces = true;
+            }
+            for (const PppInterface &i : interfaces) {
+                if (i.name == l.interface) {
+                    l.hasAddress = i.up && (!i.address.isEmpty() || i.hasIpv6);
+                    l.address = i.address;
+                    l.peer = i.peer;
+                    break;
+                }
+            }
+        }
+        if (m_ending.contains(pid))
+            l.state = DialupState::kDisconnected;
+        else if (l.hasAddress)
+            l.state = DialupState::kConnected;
+        else if (m_wasUp.contains(pid))
+            l.state = DialupState::kDisconnected; // the line dropped; pppd is ending
+        else
+            l.state = DialupState::kConnectDevice;
+        if (l.state == DialupState::kConnected)
+            m_wasUp.insert(pid);
+        links << l;
+    }
+
+    // Links that have gone: their last counters stay in the adapter totals.
+    for (auto it = m_lastSeen.begin(); it != m_lastSeen.end();) {
+        if (alive.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        const StatisticsRecord &s = it.value();
+        m_retired.bytesTransmitted += s.bytesTransmitted;
+        m_retired.bytesReceived += s.bytesReceived;
+        m_retired.framesTransmitted += s.framesTransmitted;
+        m_retired.framesReceived += s.framesReceived;
+        m_retired.crcErrors += s.crcErrors;
+        m_retired.timeoutErrors += s.timeoutErrors;
+        m_retired.alignmentErrors += s.alignmentErrors;
+        m_retired.hardwareOverrunErrors += s.hardwareOverrunErrors;
+        m_retired.framingErrors += s.framingErrors;
+        m_retired.bufferOverrunErrors += s.bufferOverrunErrors;
+        it = m_lastSeen.erase(it);
+    }
+    for (auto it = m_known.begin(); it != m_known.end();)
+        it = alive.contains(it.key()) ? std::next(it) : m_known.erase(it);
+    m_ending.intersect(alive);
+    m_wasUp.intersect(alive);
+
+    m_links = links;
+    m_haveSnapshot = true;
+    m_snapshotAge.start();
+}
+
+bool PppDialup::snapshotStale() const
+{
+    return !m_haveSnapshot || m_options.snapshotReuseMs <= 0 ||
+           m_snapshotAge.elapsed() > m_options.snapshotReuseMs;
+}
+
+const PppDialup::Link *PppDialup::findLink(uint32_t handle, bool rescan)
+{
+    bool scanned = false;
+    if (snapshotStale()) {
+        scan();
+        scanned = true;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Link &l : m_links)
+            if (uint32_t(l.pid) == handle)
+                return &l;
+        if (scanned || !rescan)
+            break;
+        scan();
+        scanned = true;
+    }
+    return nullptr;
+}
+
+uint32_t PppDialup::open()
+{
+    return kSuccess;
+}
+
+uint32_t PppDialup::close()
+{
+    return kSuccess;
+}
+
+uint32_t PppDialup::connections(QList<DialupConnectionInfo> &out, bool fresh)
+{
+    if (fresh || snapshotStale())
+        scan();
+    out.clear();
+    for (const Link &l : m_links) {
+        DialupConnectionInfo i;
+        i.handle = uint32_t(l.pid);
+        i.entryName = l.entryName;
+        i.state = l.state;
+        i.error = l.state == DialupState::kDisconnected && !m_ending.contains(l.pid)
+                      ? kRemoteDisconnected
+                      : 0;
+        i.deviceType = l.deviceType;
+        i.deviceName = l.deviceName;
+        i.hasIp = !l.interface.isEmpty();
+        i.ipComplete = l.hasAddress;
+        i.ipAddress = l.address;
+        i.serverIpAddress = l.peer;
+        out << i;
+    }
+    return kSuccess;
+}
+
+uint32_t PppDialup::connection(uint32_t handle, DialupConnectionInfo &out)
+{
+    const Link *l = findLink(handle, true);
+    if (!l)
+        return kInvalidHandle;
+    QList<DialupConnectionInfo> all;
+    connections(all, false);
+    for (const DialupConnectionInfo &i : all) {
+        if (i.handle == handle) {
+            out = i;
+            return kSuccess;
+        }
+    }
+    return kInvalidHandle;
+}
+
+uint32_t PppDialup::hangUp(uint32_t handle)
+{
+    // Only a pid that a pid file names and that is a live pppd right now is signalled.
+    if (handle <= 1 || handle > uint32_t(INT32_MAX))
+        return kInvalidHandle;
+    scan();
+    const int pid = int(handle);
+    const Link *l = nullptr;
+    for (const Link &k : m_links)
+        if (k.pid == pid)
+            l = &k;
+    if (!l || !livePppd(pid, nullptr))
+        return kInvalidHandle;
+    if (m_options.sendSignal(pid, SIGTERM) != 0)
+        return kInvalidHandle;
+    m_ending.insert(pid);
+    for (Link &k : m_links)
+        if (k.pid == pid)
+            k.state = DialupState::kDisconnected;
+    return kSuccess;
+}
+
+DialupEntryInfo PppDialup::entryInfo(const QString &name, const QString &path) const
+{
+    const PppPeerFile p = PppPeerFile::parse(
+        readSmall(path), [this](const QString &file) { return readSmall(systemPath(file)); });
+    DialupEntryInfo e;
+    e.name = name;
+    e.phoneNumber = p.phoneNumber;
+    e.callbackNumber = p.callbackNumber;
+    e.userName = p.userName;
+    e.systemPhonebook = true;
+    e.phonebookPath = m_options.roots.peers;
+    return e;
+}
+
+uint32_t PppDialup::entries(const QString &phonebook, QList<DialupEntryInfo> &out)
+{
+    out.clear();
+    if (!phonebook.isEmpty() && QDir(phonebook) != QDir(m_options.roots.peers))
+        return kSuccess;
+    const QDir dir(m_options.roots.peers);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString &n : names)
+        if (!skippedPeerName(n))
+            out << entryInfo(n, dir.filePath(n));
+    return kSuccess;
+}
+
+uint32_t PppDialup::entry(const QString &phonebook, const QString &name, DialupEntryInfo &out)
+{
+    if (!phonebook.isEmpty() && QDir(phonebook) != QDir(m_options.roots.peers))
+        return kEntryNotFound;
+    QString path;
+    if (skippedPeerName(name) || !peerFile(name, &path))
+        return kEntryNotFound;
+    out = entryInfo(name, path);
+    return kSuccess;
+}
+
+uint32_t PppDialup::dialCodeForExit(int status)
+{
+    switch (status) {
+    case 1:
+        return kFatal;
+    case 2:
+        return kBadSettings;
+    case 3:
+        return kNoPermission;
+    case 4:
+        return kNoKernelSupport;
+    case 5:
+        return kUserDisconnected;
+    case 6:
+        return kPortInUse;
+    case 7:
+        return kPortOpenFailed;
+    case 8:
+        return kNoAnswer;
+    case 9:
+        return kPtyCommandFailed;
+    case 10:
+        return kPppNegotiationFailed;
+    case 11:
+        return kPeerNotAuthenticated;
+    case 12:
+        return kIdleClosed;
+    case 13:
+        return kConnectTimeLimit;
+    case 14:
+        return kCallback;
+    case 15:
+        return kPppTimeout;
+    case 16:
+        return kPortDisconnected;
+    case 17:
+        return kLoopback;
+    case 18:
+        return kInitScriptFailed;
+    case 19:
+        return kAuthenticationFailed;
+    default:
+        return kUnknown;
+    }
+}
+
+uint32_t PppDialup::dial(const QString &phonebook, const DialupDialRequest &request,
+                         uint32_t &handle)
+{
+    handle = 0;
+    const QString name = request.entryName;
+    if (!PppValidPeerName(name))
+        return kInvalidEntryName;
+    DialupEntryInfo info;
+    if (const uint32_t r = entry(phonebook, name, info))
+        return r;
+    scan();
+    for (const Link &l : m_links)
+        if (l.entryName == name && l.state != DialupState::kDisconnected)
+            return kPortAlreadyOpen;
+
+    // updetach: pppd stays in the foreground until the link is up, then leaves a daemon
+    // behind and exits 0; a failure is its exit status.
+    QProcess p;
+    p.setProgram(m_options.pppd);
+    p.setArguments({QStringLiteral("call"), name, QStringLiteral("updetach")});
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start();
+    if (!p.waitForStarted(10000))
+        return kDialerMissing;
+    const int limit = int(std::clamp<int64_t>(m_options.dialLimitMs, 1, INT32_MAX));
+    if (!p.waitForFinished(limit)) {
+        p.terminate();
+        if (!p.waitForFinished(3000)) {
+            p.kill();
+            p.waitForFinished(3000);
+        }
+        return kTimedOut;
+    }
+    if (p.exitStatus() == QProcess::CrashExit)
+        return kUserDisconnected;
+    if (p.exitCode() != 0)
+        return dialCodeForExit(p.exitCode());
+    scan();
+    for (const Link &l : m_links) {
+        if (l.entryName == name && l.state != DialupState::kDisconnected) {
+            handle = uint32_t(l.pid);
+            break;
+        }
+    }
+    return kSuccess;
+}
+
+uint32_t PppDialup::createEntry(const QString &)
+{
+    return kEntryEditUnavailable;
+}
+
+uint32_t PppDialup::editEntry(const QString &phonebook, const QString &name)
+{
+    DialupEntryInfo info;
+    if (const uint32_t r = entry(phonebook, name, info))
+        return r;
+    return m_options.openFile(m_options.roots.peers + "/" + name) ? kSuccess : kEntryOpenFailed;
+}
+
+bool PppDialup::readStatistics(const Link &l, StatisticsRecord &out) const
+{
+    out = StatisticsRecord{};
+    out.size = DialupSize::kStatistics;
+    out.bps = l.speed;
+    out.connectDurationMs = uint64_t(std::max<int64_t>(connectedForMs(l), 0));
+    if (l.interface.isEmpty())
+        return true;
+    const QString base = m_options.roots.sys + "/class/net/" + l.interface + "/statistics/";
+    // The interface counters that stand for the line errors of a serial link.
+    const struct {
+        const char *file;
+        uint64_t StatisticsRecord::*field;
+    } map[] = {
+        {"tx_bytes", &StatisticsRecord::bytesTransmitted},
+        {"rx_bytes", &StatisticsRecord::bytesReceived},
+        {"tx_packets", &StatisticsRecord::framesTransmitted},
+        {"rx_packets", &StatisticsRecord::framesReceived},
+        {"rx_crc_errors", &StatisticsRecord::crcErrors},
+        {"tx_errors", &StatisticsRecord::timeoutErrors},
+        {"rx_length_errors", &StatisticsRecord::alignmentErrors},
+        {"rx_fifo_errors", &StatisticsRecord::hardwareOverrunErrors},
+        {"rx_frame_errors", &StatisticsRecord::framingErrors},
+        {"rx_over_errors", &StatisticsRecord::bufferOverrunErrors},
+    };
+    bool any = false;
+    for (const auto &m : map) {
+        uint64_t v = 0;
+        if (readNumber(base + QLatin1String(m.file), v)) {
+            out.*m.field = v;
+            any = true;
+        }
+    }
+    return any || !QFileInfo::exists(m_options.roots.sys + "/class/net/" + l.interface);
+}
+
+int64_t PppDialup::connectedForMs(const Link &l) const
+{
+    // pppd writes the interface's pid file when the link's unit is set up.
+    if (l.pidFile.isEmpty() || l.state != DialupState::kConnected)
+        return 0;
+    struct stat st {};
+    if (::stat(QFile::encodeName(l.pidFile).constData(), &st) != 0)
+        return 0;
+    const int64_t since = int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return QDateTime::currentMSecsSinceEpoch() - since;
+}
+
+uint32_t PppDialup::statistics(uint32_t handle, StatisticsRecord &out)
+{
+    const Link *l = findLink(handle, true);
+    if (!l)
+        return kInvalidHandle;
+    StatisticsRecord s;
+    if (!readStatistics(*l, s))
+        return kInvalidHandle;
+    m_lastSeen[l->pid] = s;
+    out = s;
+    return kSuccess;
+}
+
+uint32_t PppDialup::lineStatistics(LineStatistics &out)
+{
+    if (snapshotStale())
+        scan();
+    out = LineStatistics{};
+    out.bytesTransmitted = m_retired.bytesTransmitted;
+    out.bytesReceived = m_retired.bytesReceived;
+    out.framesTransmitted = m_retired.framesTransmitted;
+    out.framesReceived = m_retired.framesReceived;
+    out.crcErrors = m_retired.crcErrors;
+    out.timeoutErrors = m_retired.timeoutErrors;
+    out.alignmentErrors = m_retired.alignmentErrors;
+    out.hardwareOverrunErrors = m_retired.hardwareOverrunErrors;
+    out.framingErrors = m_retired.framingErrors;
+    out.bufferOverrunErrors = m_retired.bufferOverrunErrors;
+    for (const Link &l : m_links) {
+        StatisticsRecord s;
+        if (readStatistics(l, s))
+            m_lastSeen[l.pid] = s;
+        else
+            s = m_lastSeen.value(l.pid);
+        out.bytesTransmitted += s.bytesTransmitted;
+        out.bytesReceived += s.bytesReceived;
+        out.framesTransmitted += s.framesTransmitted;
+        out.framesReceived += s.framesReceived;
+        out.crcErrors += s.crcErrors;
+        out.timeoutErrors += s.timeoutErrors;
+        out.alignmentErrors += s.alignmentErrors;
+        out.hardwareOverrunErrors += s.hardwareOverrunErrors;
+        out.framingErrors += s.framingErrors;
+        out.bufferOverrunErrors += s.bufferOverrunErrors;
+        if (l.state == DialupState::kConnected) {
+            if (out.activeConnections == 0)
+                out.connectSpeed = l.speed;
+            ++out.activeConnections;
+        }
+    }
+    out.totalBytesTransmitted = out.bytesTransmitted;
+    out.totalBytesReceived = out.bytesReceived;
+    const int64_t now = m_rateClock.elapsed();
+    if (m_rateAt < 0 || out.bytesReceived < m_rateRx) {
+        m_rateAt = now;
+        m_rateRx = out.bytesReceived;
+        m_rate = 0;
+    } else if (now - m_rateAt >= 1000) {
+        m_rate = uint32_t(std::min<uint64_t>(
+            (out.bytesReceived - m_rateRx) * 1000 / uint64_t(now - m_rateAt), UINT32_MAX));
+        m_rateAt = now;
+        m_rateRx = out.bytesReceived;
+    }
+    out.bytesReceivedPerSec = m_rate;
+    return kSuccess;
+}
+
+ConnectedState PppDialup::connectedState(uint32_t &flags, QString &name)
+{
+    const QByteArray route = readBytes(m_options.roots.proc + "/net/route", 256 * 1024);
+    if (route.isEmpty())
+        return ConnectedState::Unavailable;
+    QString via;
+    uint64_t bestMetric = UINT64_MAX;
+    const QList<QByteArray> lines = route.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> c = lines[i].simplified().split(' ');
+        if (c.size() < 8)
+            continue;
+        bool ok = false;
+        const uint f = c[3].toUInt(&ok, 16);
+        if (c[1] != "00000000" || c[7] != "00000000" || !(f & 0x1))
+            continue;
+        const uint64_t metric = c[6].toULongLong();
+        if (metric < bestMetric) {
+            bestMetric = metric;
+            via = QString::fromLocal8Bit(c[0]);
+        }
+    }
+    if (via.isEmpty()) {
+        const QByteArray v6 = readBytes(m_options.roots.proc + "/net/ipv6_route", 256 * 1024);
+        for (const QByteArray &line : v6.split('\n')) {
+            const QList<QByteArray> c = line.simplified().split(' ');
+            if (c.size() < 10 || c[0] != QByteArray(32, '0') || c[1] != "00" || c[9] == "lo")
+                continue;
+            bool ok = false;
+            const uint f = c[8].toUInt(&ok, 16);
+            if ((f & 0x1) && !(f & 0x200)) {
+                via = QString::fromLocal8Bit(c[9]);
+                break;
+            }
+        }
+    }
+    const uint32_t installed =
+        QFileInfo(m_options.roots.peers).isDir() ? ConnectedFlag::kDialupInstalled : 0;
+    if (via.isEmpty()) {
+        flags = installed;
+        return ConnectedState::Offline;
+    }
+    if (snapshotStale())
+        scan();
+    for (const Link &l : m_links) {
+        if (l.interface == via) {
+            flags = ConnectedFlag::kModem | installed;
+            name = l.entryName;
+            return ConnectedState::Online;
+        }
+    }
+    flags = (via.startsWith(QLatin1String("ppp")) ? ConnectedFlag::kModem : ConnectedFlag::kLan) |
+            installed;
+    name = via;
+    return ConnectedState::Online;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "DialupBackend.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// Where the pppd backend looks; tests point every root at a fixture tree. Absolute paths
+// named inside peer files (chat scripts) are read below `system`.
+struct PppRoots {
+    QString system = QStringLiteral("/");
+    QString peers = QStringLiteral("/etc/ppp/peers");
+    QString run = QStringLiteral("/run");
+    QString proc = QStringLiteral("/proc");
+    QString sys = QStringLiteral("/sys");
+};
+
+// One network interface as the address list shows it.
+struct PppInterface {
+    QString name;
+    bool up = false;
+    bool pointToPoint = false;
+    QString address; // IPv4
+    QString peer;    // IPv4 of the other end of a point-to-point link
+    bool hasIpv6 = false;
+};
+
+// Dial-up over pppd: the peer files are the phonebook, running pppd links with their ppp
+// interfaces are the connections (state 2 while pppd runs and its interface has no address
+// yet, 8192 while it has one, 8193 while the link ends). A connection's handle is the pid
+// of its pppd.
+class PppDialup : public DialupBackend {
+public:
+    struct Options {
+        PppRoots roots;
+        QString pppd = QStringLiteral("/usr/sbin/pppd");
+        int64_t dialLimitMs = 90000;
+        // How long a snapshot of the links serves the status and projection reads that
+        // follow an enumeration.
+        int64_t snapshotReuseMs = 100;
+        // The interface list; getifaddrs when empty.
+        std::function<QList<PppInterface>()> interfaces;
+        // Sends a signal to a pid that was checked to be a live pppd; 0 on success. The
+        // default checks again through a pid file descriptor before it signals.
+        std::function<int(int pid, int signal)> sendSignal;
+        // Opens a peer file for editing; the desktop's opener when empty.
+        std::function<bool(const QString &path)> openFile;
+    };
+
+    PppDialup();
+    explicit PppDialup(Options options);
+    ~PppDialup() override;
+
+    const Options &options() const { return m_options; }
+    static QList<PppInterface> systemInterfaces();
+
+    uint32_t open() override;
+    uint32_t close() override;
+    uint32_t connections(QList<DialupConnectionInfo> &out, bool fresh) override;
+    uint32_t connection(uint32_t handle, DialupConnectionInfo &out) override;
+    uint32_t hangUp(uint32_t handle) override;
+    uint32_t entries(const QString &phonebook, QList<DialupEntryInfo> &out) override;
+    uint32_t entry(const QString &phonebook, const QString &name, DialupEntryInfo &out) override;
+    uint32_t dial(const QString &phonebook, const DialupDialRequest &request,
+                  uint32_t &handle) override;
+    uint32_t createEntry(const QString &phonebook) override;
+    uint32_t editEntry(const QString &phonebook, const QString &name) override;
+    uint32_t statistics(uint32_t handle, StatisticsRecord &out) override;
+    uint32_t lineStatistics(LineStatistics &out) override;
+    ConnectedState connectedState(uint32_t &flags, QString &name) override;
+
+    // pppd's exit status as a dial-up code.
+    static uint32_t dialCodeForExit(int status);
+
+private:
+    struct Link {
+        int pid = 0;
+        QString interface;
+        QString entryName;
+        QString deviceType;
+        QString deviceName;
+        uint32_t speed = 0;
+        uint32_t state = 0;
+        QString address;
+        QString peer;
+        bool hasAddress = false;
+        QString pidFile; // the interface's own pid file
+    };
+    struct Known {
+        QByteArray cmdline;
+        QString entryName;
+        QString deviceType;
+        QString deviceName;
+        uint32_t speed = 0;
+    };
+
+    void scan();
+    bool snapshotStale() const;
+    const Link *findLink(uint32_t handle, bool rescan);
+    bool livePppd(int pid, QByteArray *cmdline) const;
+    QString systemPath(const QString &absolute) const;
+    QString readSmall(const QString &path) const;
+    bool peerFile(const QString &name, QString *path) const;
+    DialupEntryInfo entryInfo(const QString &name, const QString &path) const;
+    bool readStatistics(const Link &l, StatisticsRecord &out) const;
+    int64_t connectedForMs(const Link &l) const;
+
+    Options m_options;
+    QList<Link> m_links;
+    QElapsedTimer m_snapshotAge;
+    bool m_haveSnapshot = false;
+    QHash<int, Known> m_known;
+    QSet<int> m_ending;                      // signalled by us
+    QSet<int> m_wasUp;                       // seen with an address
+    QHash<int, StatisticsRecord> m_lastSeen; // for the adapter totals
+    StatisticsRecord m_retired;
+    QElapsedTimer m_rateClock;
+    uint64_t m_rateRx = 0;
+    int64_t m_rateAt = -1;
+    uint32_t m_rate = 0;
+};

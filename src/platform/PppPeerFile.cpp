@@ -1,0 +1,160 @@
+#include "PppPeerFile.h"
+
+#include <QRegularExpression>
+
+namespace {
+// Options of chat that take a value.
+bool chatOptionTakesValue(QChar c)
+{
+    return c == 'f' || c == 't' || c == 'r' || c == 'T' || c == 'U';
+}
+
+bool isSpeed(const QString &w)
+{
+    bool ok = false;
+    const uint v = w.toUInt(&ok);
+    return ok && v >= 50 && v <= 100000000;
+}
+} // namespace
+
+QStringList PppPeerFile::words(const QString &text, bool backslashEscapes)
+{
+    QStringList out;
+    QString cur;
+    bool have = false;
+    QChar quote;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else if (backslashEscapes && c == '\\' && quote == '"' && i + 1 < text.size())
+                cur += text[++i];
+            else
+                cur += c;
+            continue;
+        }
+        if (c == '#' && !have) {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            have = true;
+        } else if (backslashEscapes && c == '\\' && i + 1 < text.size()) {
+            cur += text[++i];
+            have = true;
+        } else if (c.isSpace()) {
+            if (have)
+                out << cur;
+            cur.clear();
+            have = false;
+        } else {
+            cur += c;
+            have = true;
+        }
+    }
+    if (have)
+        out << cur;
+    return out;
+}
+
+QString PppPeerFile::dialledNumber(const QStringList &chatWords, const QString &telephone)
+{
+    static const QRegularExpression atd(QStringLiteral("^AT.*D[TP]?(.+)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &w : chatWords) {
+        const QRegularExpressionMatch m = atd.match(w);
+        if (!m.hasMatch())
+            continue;
+        QString n = m.captured(1).trimmed();
+        if (n.contains(QLatin1String("\\T")))
+            n.replace(QLatin1String("\\T"), telephone);
+        if (!n.isEmpty())
+            return n;
+    }
+    return {};
+}
+
+PppPeerFile PppPeerFile::parse(const QString &text,
+                               const std::function<QString(const QString &)> &readFile)
+{
+    PppPeerFile p;
+    const QStringList w = words(text);
+    bool pppoe = false;
+    for (int i = 0; i < w.size(); ++i) {
+        const QString &o = w[i];
+        const bool hasValue = i + 1 < w.size();
+        if (o == "user" && hasValue) {
+            p.userName = w[++i];
+        } else if ((o == "password" || o == "passwordfd") && hasValue) {
+            ++i; // never kept
+        } else if (o == "connect" && hasValue) {
+            p.connect = w[++i];
+        } else if (o == "callback" && hasValue) {
+            p.callbackNumber = w[++i];
+        } else if (o == "plugin" && hasValue) {
+            if (w[++i].contains(QLatin1String("pppoe")))
+                pppoe = true;
+        } else if (o.startsWith(QLatin1String("nic-"))) {
+            p.device = o.mid(4);
+        } else if (o.startsWith(QLatin1String("/dev/"))) {
+            p.device = o;
+        } else if (o.startsWith(QLatin1String("tty")) && p.device.isEmpty()) {
+            p.device = QStringLiteral("/dev/") + o;
+        } else if (isSpeed(o)) {
+            p.speed = o.toUInt();
+        } else if (pppoe && p.device.isEmpty() && !o.contains('=') &&
+                   (o.startsWith(QLatin1String("eth")) || o.startsWith(QLatin1String("en")))) {
+            p.device = o;
+        }
+    }
+    p.deviceType = pppoe                                         ? QStringLiteral("PPPoE")
+                   : p.device.startsWith(QLatin1String("/dev/")) ? QStringLiteral("modem")
+                                                                 : QStringLiteral("ppp");
+
+    // The connect command: chat with its options, then an inline script or -f file.
+    const QStringList cmd = words(p.connect, false);
+    int i = 0;
+    while (i < cmd.size() && !cmd[i].section('/', -1).startsWith(QLatin1String("chat")))
+        ++i;
+    if (i >= cmd.size())
+        return p;
+    QString telephone;
+    QStringList script;
+    for (++i; i < cmd.size(); ++i) {
+        const QString &a = cmd[i];
+        if (a.size() >= 2 && a[0] == '-' && script.isEmpty()) {
+            const QChar opt = a[1];
+            QString value;
+            if (chatOptionTakesValue(opt)) {
+                value = a.size() > 2 ? a.mid(2) : (i + 1 < cmd.size() ? cmd[++i] : QString());
+                if (opt == 'f')
+                    p.chatFile = value;
+                else if (opt == 'T')
+                    telephone = value;
+            }
+            continue;
+        }
+        script << a;
+    }
+    if (!p.chatFile.isEmpty() && readFile)
+        script << words(readFile(p.chatFile), false);
+    p.phoneNumber = dialledNumber(script, telephone);
+    if (p.phoneNumber.isEmpty())
+        p.phoneNumber = telephone;
+    return p;
+}
+
+bool PppValidPeerName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 255 || name == "." || name == "..")
+        return false;
+    if (name.startsWith('-') || name.startsWith('.'))
+        return false;
+    for (const QChar c : name)
+        if (c == '/' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+// What a pppd peer file tells about its link, read without running anything. Secrets are
+// skipped: a "password" option is never kept.
+struct PppPeerFile {
+    QString userName;
+    QString phoneNumber;
+    QString callbackNumber;
+    QString device;     // serial device, or the network interface of a PPPoE link
+    QString deviceType; // "modem", "PPPoE" or "ppp"
+    uint32_t speed = 0;
+    QString connect;  // the connect command as written
+    QString chatFile; // the chat script the connect command names
+
+    // readFile: the text of an absolute path named in the file (chat scripts), or an empty
+    // text when it cannot be read.
+    static PppPeerFile parse(const QString &text,
+                             const std::function<QString(const QString &)> &readFile = {});
+    // pppd's own words: blanks separate, "#" comments, quotes group, backslash escapes.
+    // Chat scripts keep their backslashes (\T stands for the telephone number).
+    static QStringList words(const QString &text, bool backslashEscapes = true);
+    // The number a chat script dials (ATD..., with \T taken from the -T argument).
+    static QString dialledNumber(const QStringList &chatWords, const QString &telephone);
+};
+
+// A peer name that may reach pppd: a plain file name in the peers folder, no option, no path.
+bool PppValidPeerName(const QString &name);

@@ -1,0 +1,62 @@
+#include "WindowManager.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+QPoint WindowManager::cursorPos() const
+{
+    return QCursor::pos();
+}
+
+void WindowManager::makeFrameless(QWidget *window, bool inTaskbar) const
+{
+    Qt::WindowFlags flags = window->windowFlags() | Qt::FramelessWindowHint;
+    flags &= ~Qt::WindowType_Mask;
+    flags |= inTaskbar ? Qt::Window : Qt::Tool;
+    window->setWindowFlags(flags);
+}
+
+void WindowManager::setRegion(QWidget *window, const QRegion &region) const
+{
+    window->setMask(region);
+}
+
+void WindowManager::setTopMost(QWidget *window, bool on) const
+{
+    const bool has = window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (has != on) {
+        // Changing the flag rebuilds the native window; keep where it stood.
+        const QPoint at = window->pos();
+        const bool wasVisible = window->isVisible();
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        window->move(at);
+        if (wasVisible)
+            window->show();
+    }
+    if (!window->isVisible())
+        window->show();
+    if (on)
+        window->raise();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+}
+
+QRect WindowManager::desktopRect() const
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry() : QRect();
+}
+
+QRect WindowManager::notificationArea() const
+{
+    return m_trayProvider ? m_trayProvider() : QRect();
+}
+
+bool WindowManager::screenVisible() const
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}

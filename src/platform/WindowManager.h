@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ProcessInstance.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+
+#include <functional>
+
+class QWidget;
+
+// What the windows ask of the window manager: borderless skins, shaped windows, stay-on-top,
+// the screen cursor, the desktop and where the tray's notification area lies. Tests replace
+// the instance (WindowManager::set) with a fake that answers the cursor and the tray.
+class WindowManager {
+public:
+    virtual ~WindowManager() = default;
+
+    static WindowManager &instance() { return ProcessInstance<WindowManager>::get(); }
+    static void set(std::unique_ptr<WindowManager> wm)
+    {
+        ProcessInstance<WindowManager>::set(std::move(wm));
+    }
+    static void reset() { ProcessInstance<WindowManager>::reset(); }
+
+    // The cursor in screen pixels.
+    virtual QPoint cursorPos() const;
+
+    // A top-level window without system frame; inTaskbar false keeps it off the task bar.
+    virtual void makeFrameless(QWidget *window, bool inTaskbar) const;
+
+    // The window's shape: only the region belongs to the window (the rest shows through).
+    virtual void setRegion(QWidget *window, const QRegion &region) const;
+
+    // Stay on top of other windows (or not), then shown without being activated, moved or
+    // resized. A window that already has the state is only raised.
+    virtual void setTopMost(QWidget *window, bool on) const;
+
+    // The desktop window: the primary screen, in screen pixels.
+    virtual QRect desktopRect() const;
+
+    // The notification area of the tray: what the installed provider reports (the tray
+    // icon's geometry), an empty rectangle when there is none.
+    virtual QRect notificationArea() const;
+    void setNotificationAreaProvider(std::function<QRect()> provider)
+    {
+        m_trayProvider = std::move(provider);
+    }
+
+    // Whether drawing on the screen can be seen (false on the offscreen platform).
+    virtual bool screenVisible() const;
+
+private:
+    std::function<QRect()> m_trayProvider;
+};

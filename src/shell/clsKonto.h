@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// One mail account, as kept in the subkey of "eMail Check" named after its display name.
+// Plain values without checks.
+class clsKonto {
+public:
+    QString Key;         // its 1-based position, as text, when it was added
+    QString Bezeichnung; // display name, also the name of its registry subkey
+    bool PopEin = false;    // takes part in the mail check
+    bool PopVerify = false; // confirmed by a test login
+    QString UserPass;       // the stored (scrambled) form, never the plain password
+    QString UserName;
+    int32_t PopPort = 0;
+    QString PopServer;
+};

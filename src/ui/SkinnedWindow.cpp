@@ -1,0 +1,299 @@
+#include "SkinnedWindow.h"
+
+#include "AnimateForm.h"
+#include "CaptionImage.h"
+#include "FormList.h"
+#include "FormPosition.h"
+#include "PixelDraw.h"
+
+#include "UiFont.h"
+#include "services/RoundHalfEven.h"
+
+#include "platform/ProgramResources.h"
+#include "platform/WindowManager.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+using PixelDraw::grey;
+
+namespace {
+constexpr int kFace = 198, kLight = 255, kShadow = 132;
+constexpr int kGrip[12] = {239, 123, 231, 123, 222, 132, 214, 140, 206, 148, 206, 156};
+
+// The caption bar shows the picture PaintCaption drew; it is repainted only by it.
+class CaptionBar : public QWidget {
+public:
+    CaptionBar(QWidget *parent, const QImage &picture) : QWidget(parent), m_picture(picture)
+    {
+        setCursor(Qt::ArrowCursor);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), grey(kFace));
+        p.drawImage(0, 0, m_picture);
+    }
+
+private:
+    const QImage &m_picture;
+};
+
+// The body keeps no picture: its background and frame are drawn at every paint.
+class BodyPanel : public QWidget {
+public:
+    explicit BodyPanel(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const int W = width(), H = height();
+        p.fillRect(rect(), grey(kFace));
+        PixelDraw::line(p, 0, 0, W - 2, 0, grey(kLight));
+        PixelDraw::line(p, 0, 0, 0, H - 2, grey(kLight));
+        PixelDraw::line(p, 2, H - 1, W, H - 1, grey(kShadow));
+        PixelDraw::line(p, W - 1, H - 1, W - 1, 1, grey(kShadow));
+    }
+};
+} // namespace
+
+SkinnedWindow::SkinnedWindow(const QString &formName, QWidget *owner)
+    : SkinnedWindow(formName, Frame{}, owner)
+{
+}
+
+SkinnedWindow::SkinnedWindow(const QString &formName, const Frame &frame, QWidget *owner)
+    : QWidget(owner, Qt::Window), picCaption(new CaptionBar(this, m_captionPicture)),
+      picBody(new BodyPanel(this)), imgClose(new CaptionImage(picCaption)),
+      imgMinimize(new CaptionImage(picCaption)), imgRollup(new CaptionImage(picCaption)),
+      m_frame(frame)
+{
+    setObjectName(formName);
+    picCaption->setObjectName(QStringLiteral("picCaption"));
+    picBody->setObjectName(QStringLiteral("picBody"));
+    imgClose->setObjectName(QStringLiteral("imgClose"));
+    imgMinimize->setObjectName(QStringLiteral("imgMinimize"));
+    imgRollup->setObjectName(QStringLiteral("imgRollup"));
+    WindowManager::instance().makeFrameless(this, frame.inTaskbar);
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, grey(kFace));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    picCaption->setFont(designFont(QStringLiteral("Tahoma"), 8.25, true));
+    picCaption->installEventFilter(this);
+
+    connect(imgClose, &CaptionImage::pressed, this, [this] { imgClose->setFrontVisible(false); });
+    connect(imgClose, &CaptionImage::released, this, [this](const QPoint &at) {
+        if (CaptionImage::onImage(at, imgClose->size()))
+            close();
+        else
+            imgClose->setFrontVisible(true);
+    });
+    connect(imgMinimize, &CaptionImage::pressed, this,
+            [this] { imgMinimize->setFrontVisible(false); });
+    connect(imgMinimize, &CaptionImage::released, this, [this](const QPoint &at) {
+        imgMinimize->setFrontVisible(true);
+        if (CaptionImage::onImage(at, imgMinimize->size()))
+            minimizeImageClicked();
+    });
+    connect(imgRollup, &CaptionImage::released, this, [this](const QPoint &at) {
+        if (CaptionImage::onImage(at, imgRollup->size()))
+            rollupImageClicked();
+    });
+
+    loadPictures();
+    layoutPanels();
+    FormList::instance().add(this);
+}
+
+SkinnedWindow::~SkinnedWindow() = default;
+
+void SkinnedWindow::open()
+{
+    QPointer<SkinnedWindow> self(this);
+    onLoad();
+    if (!self)
+        return;
+    if (m_frame.restorePosition)
+        RestoreFormPos(this, m_frame.centre);
+    if (m_frame.zoomOpen)
+        AnimateForm(this, 11, 0, 350, 7, true);
+    if (self && !isVisible())
+        show();
+}
+
+void SkinnedWindow::loadPictures()
+{
+    imgClose->setPictures(ProgramResources::bitmapPixmap(u"CLOSE_OBEN"),
+                          ProgramResources::bitmapPixmap(u"CLOSE_UNTEN"));
+    imgMinimize->setPictures(ProgramResources::bitmapPixmap(u"ICON_OBEN"),
+                             ProgramResources::bitmapPixmap(u"ICON_UNTEN"));
+    imgRollup->setPictures(ProgramResources::bitmapPixmap(u"ROLL_OBEN"),
+                           ProgramResources::bitmapPixmap(u"ROLL_UNTEN"));
+}
+
+void SkinnedWindow::layoutPanels()
+{
+    picCaption->setGeometry(0, 0, width(), kCaptionHeight);
+    picBody->setGeometry(0, kCaptionHeight, width(), std::max(0, height() - kCaptionHeight));
+}
+
+void SkinnedWindow::PaintCaption()
+{
+    if (isMinimized())
+        return;
+    layoutPanels();
+    picBody->update();
+
+    const int W = picCaption->width(), H = picCaption->height();
+    m_captionPicture = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
+    QImage &img = m_captionPicture;
+    img.fill(grey(kFace));
+    PixelDraw::line(img, 0, 0, W - 2, 0, grey(kLight));
+    PixelDraw::line(img, 0, 0, 0, H - 2, grey(kLight));
+    PixelDraw::line(img, 2, H - 1, W, H - 1, grey(kShadow));
+    PixelDraw::line(img, W - 1, H - 1, W - 1, 1, grey(kShadow));
+
+    loadPictures();
+    const int T = roundHalfEvenToInt32(H / 2.0 - 6);
+    const int closeLeft = W - 4 - imgClose->width();
+    const int minimizeLeft = closeLeft - 2 - imgMinimize->width();
+    const int L = minimizeLeft - 2 - imgRollup->width();
+    imgClose->move(closeLeft, T);
+    imgMinimize->move(minimizeLeft, T);
+    imgRollup->move(L, T);
+
+    for (int i = 0; i < 12; ++i) {
+        const bool even = i % 2 == 0;
+        PixelDraw::line(img, even ? 4 : 5, T + i, even ? L - 6 : L - 5, T + i, grey(kGrip[i]));
+    }
+
+    // The title is printed on the bar's colour, so it cuts the grip lines.
+    const QString title = QStringLiteral("  ") + windowTitle() + QStringLiteral("  ");
+    QPainter p(&img);
+    p.setFont(picCaption->font());
+    const QFontMetrics fm(p.font());
+    const int tw = fm.horizontalAdvance(title), th = fm.height();
+    const int left = roundHalfEvenToInt32(L / 2.0 - tw / 2.0);
+    const int top = roundHalfEvenToInt32(H / 2.0 - th / 2.0);
+    p.fillRect(QRect(left, top, tw, th), grey(kFace));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(left, top + fm.ascent(), title);
+    p.end();
+    picCaption->update();
+}
+
+void SkinnedWindow::minimizeImageClicked()
+{
+    showMinimized();
+}
+
+void SkinnedWindow::rollupImageClicked()
+{
+    // sound 1006 plays here once the sound helper is there
+    if (!m_rolledUp) {
+        m_heightBeforeRollup = height();
+        m_minimumHeightBeforeRollup = minimumHeight();
+        setMinimumHeight(0);
+        resize(width(), picCaption->height());
+        m_rolledUp = true;
+        imgRollup->setFrontVisible(false);
+    } else {
+        setMinimumHeight(m_minimumHeightBeforeRollup);
+        resize(width(), m_heightBeforeRollup);
+        m_rolledUp = false;
+        imgRollup->setFrontVisible(true);
+    }
+    QPointer<SkinnedWindow> self(this);
+    QCoreApplication::processEvents();
+    if (self)
+        PaintCaption();
+}
+
+bool SkinnedWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != picCaption)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_lastCursor = WindowManager::instance().cursorPos();
+        m_dragging = true;
+        return true;
+    case QEvent::MouseMove:
+        if (m_dragging) {
+            // The screen cursor, not the event's position: the window follows the cursor
+            // even when the cursor runs ahead of the bar.
+            const QPoint now = WindowManager::instance().cursorPos();
+            move(pos() + (now - m_lastCursor));
+            m_lastCursor = now;
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        m_dragging = false;
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void SkinnedWindow::keyReleaseEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_F4 && mods == Qt::AltModifier)) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void SkinnedWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_unloading) {
+        event->accept();
+        return;
+    }
+    if (!onQueryUnload()) {
+        event->ignore();
+        return;
+    }
+    m_unloading = true;
+    QPointer<SkinnedWindow> self(this);
+    onUnload();
+    if (self && m_frame.savePosition)
+        SaveFormPos(this);
+    if (self && m_frame.zoomClose)
+        AnimateForm(this, 10, 1, 0, 7, true);
+    event->accept();
+}
+
+void SkinnedWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PaintCaption();
+}
+
+void SkinnedWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    PaintCaption();
+}
+
+void SkinnedWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange ||
+        event->type() == QEvent::WindowTitleChange)
+        PaintCaption();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+
+// The owner-drawn tab strip: a header RegisterTop on which the tabs are drawn and one page
+// per tab (the array Register), stacked below the header; only the selected page shows.
+// The strip keeps its state in the controls' tags (the "Tag" property): the header holds
+// the number of tabs and the selected index (" 4, 0"), each page its access-key position
+// and caption ("2,Trace").
+//
+// A window creates one RegisterHeader and its RegisterPage controls (index 0, 1, ...) and
+// calls RegisterInit from its load handler. From then on the strip follows mouse presses
+// on the header and Alt + access key in the window by itself, and repaints with the window.
+
+// The header RegisterTop.
+class RegisterHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegisterHeader(QWidget *parent);
+    // What the last RegisterPaint drew.
+    const QImage &picture() const { return m_picture; }
+    QImage &picture() { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QImage m_picture;
+};
+
+// A page Register(index) of the strip.
+class RegisterPage : public QWidget {
+    Q_OBJECT
+public:
+    RegisterPage(QWidget *parent, int index);
+    int index() const { return m_index; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_index;
+};
+
+// Builds the strip from comma-separated captions ("&" marks the access key, "&&" is a
+// literal "&") and shows page selected. Captions beyond the window's pages get no tab,
+// pages beyond the captions stay hidden; no captions give an empty header.
+void RegisterInit(QWidget *window, int16_t selected, const QString &captions);
+// A mouse press at x on the header selects the enabled tab under it.
+void RegisterClick(QWidget *window, double x);
+// With Alt held (shift bit 4) selects the enabled tab whose access key is keyCode.
+void RegisterKeyDown(QWidget *window, int keyCode, int shift);
+// Shows page index and hides the one shown before; nothing for the current index, an
+// index out of range or a page that is already visible.
+void RegisterSelect(QWidget *window, int index);
+// Draws the header and the frame of the selected page.
+void RegisterPaint(QWidget *window);
+
+// The tab count and selected index in the header's tag.
+int RegisterCount(QWidget *window);
+int RegisterSelected(QWidget *window);
+
+// Pure parts of the strip.
+namespace TabStrip {
+
+struct Caption {
+    int accessKey = 0; // 1-based position of the access-key letter, 0 for none
+    QString text;      // without its "&" markers
+};
+
+// One caption as written in the captions text.
+Caption parseCaption(const QString &written);
+// The captions text cut at each ",": a trailing "," adds no tab, ",," an empty one.
+QStringList splitCaptions(const QString &captions);
+// Width of one tab: (header width - 1) / count.
+double cellWidth(int headerWidth, int count);
+// The tab under x, or -1 when there is none.
+int tabAt(double x, int headerWidth, int count);
+
+} // namespace TabStrip

@@ -1,0 +1,340 @@
+#include "PppFixture.h"
+#include "platform/DialupErrors.h"
+#include "platform/DialupService.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+namespace {
+class Ppp : public ::testing::Test {
+protected:
+    DialupService &service()
+    {
+        if (!m_service)
+            m_service =
+                std::make_unique<DialupService>(std::make_unique<PppDialup>(tree.options()));
+        return *m_service;
+    }
+    QList<ConnectionRecord> enumerate()
+    {
+        QList<ConnectionRecord> probe(1);
+        probe[0].size = 692;
+        uint32_t bytes = 4, n = 0;
+        const uint32_t r = service().enumConnections(probe, bytes, n);
+        EXPECT_EQ(r, n ? DialupError::kBufferTooSmall : 0u);
+        QList<ConnectionRecord> all(qsizetype(std::max<uint32_t>(n, 1)));
+        all[0].size = 692;
+        bytes = n * 692;
+        if (n) {
+            EXPECT_EQ(service().enumConnections(all, bytes, n), 0u);
+        }
+        return n ? all : QList<ConnectionRecord>{};
+    }
+    ConnectionStatusRecord status(uint32_t handle, uint32_t *result = nullptr)
+    {
+        ConnectionStatusRecord s;
+        s.size = 288;
+        const uint32_t r = service().getConnectStatus(handle, s);
+        if (result)
+            *result = r;
+        return s;
+    }
+
+    TestEnv env;
+    PppTree tree{env};
+    std::unique_ptr<DialupService> m_service;
+};
+
+TEST_F(Ppp, PeerFilesAreThePhonebook)
+{
+    QList<EntryNameRecord> probe(1);
+    probe[0].size = 532;
+    uint32_t bytes = 0, n = 0;
+    ASSERT_EQ(service().enumEntries({}, probe, bytes, n), DialupError::kBufferTooSmall);
+    ASSERT_EQ(n, 4u); // the backup copy and the option-like name are no entries
+    QList<EntryNameRecord> all(4);
+    all[0].size = 532;
+    ASSERT_EQ(service().enumEntries({}, all, bytes, n), 0u);
+    QStringList names;
+    for (const auto &r : all) {
+        names << r.entryName;
+        EXPECT_EQ(r.flags, 1u);
+        EXPECT_EQ(r.phonebookPath, tree.root + "/etc/ppp/peers");
+    }
+    EXPECT_EQ(names, QStringList({"dsl-provider", "inline", "provider", "telephone"}));
+
+    struct Case {
+        const char *name, *number, *user, *callback;
+    } cases[] = {{"provider", "0191011", "myname@isp.example", ""},
+                 {"inline", "5551234", "inline-user", "4711"},
+                 {"telephone", "0800123", "", ""},
+                 {"dsl-provider", "", "dsl@isp.example", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DialParamsRecord p;
+        p.size = 1060;
+        p.entryName = c.name;
+        bool saved = true;
+        ASSERT_EQ(service().getEntryDialParams({}, p, saved), 0u);
+        EXPECT_EQ(p.phoneNumber, c.number);
+        EXPECT_EQ(p.userName, c.user);
+        EXPECT_EQ(p.callbackNumber, c.callback);
+        EXPECT_EQ(p.password, ""); // never read
+        EXPECT_FALSE(saved);
+    }
+    for (const char *bad : {"-evil", "provider~", "../chatscripts/provider", "missing"}) {
+        DialParamsRecord p;
+        p.size = 1060;
+        p.entryName = bad;
+        bool saved = false;
+        EXPECT_EQ(service().getEntryDialParams({}, p, saved), DialupError::kEntryNotFound) << bad;
+    }
+}
+
+TEST_F(Ppp, RunningPppdLinksAreTheConnections)
+{
+    const QList<ConnectionRecord> list = enumerate();
+    // 4103 is a stale pid file: that pid runs another program now.
+    ASSERT_EQ(list.size(), 3);
+    struct Case {
+        uint32_t handle;
+        const char *entry;
+        uint32_t state;
+        const char *type, *device;
+    } cases[] = {{4101, "provider", 8192, "modem", "/dev/ttyS0"},
+                 {4102, "inline", 2, "modem", "/dev/ttyUSB0"},
+                 {4104, "dsl-provider", 2, "PPPoE", "eth0"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].entry);
+        EXPECT_EQ(list[i].handle, cases[i].handle);
+        EXPECT_EQ(list[i].entryName, cases[i].entry);
+        const ConnectionStatusRecord s = status(cases[i].handle);
+        EXPECT_EQ(s.state, cases[i].state);
+        EXPECT_EQ(s.deviceType, cases[i].type);
+        EXPECT_EQ(s.deviceName, cases[i].device);
+    }
+    ProjectionRecord ip;
+    ip.size = 40;
+    ASSERT_EQ(service().getProjectionInfo(4101, ProjectionKind::PppIp, ip), 0u);
+    EXPECT_EQ(ip.ipAddress, "192.0.2.55");
+    EXPECT_EQ(ip.serverIpAddress, "192.0.2.1");
+    ProjectionRecord pending;
+    pending.size = 40;
+    EXPECT_EQ(service().getProjectionInfo(4102, ProjectionKind::PppIp, pending),
+              DialupError::kProjectionNotComplete);
+    ProjectionRecord ipx;
+    ipx.size = 32;
+    EXPECT_EQ(service().getProjectionInfo(4101, ProjectionKind::PppIpx, ipx),
+              DialupError::kProtocolNotConfigured);
+    uint32_t r = 0;
+    status(4103, &r);
+    EXPECT_EQ(r, DialupError::kInvalidHandle);
+
+    // The interface goes away while pppd still runs: the link is ending.
+    tree.interfaces.removeFirst();
+    EXPECT_EQ(status(4101).state, 8193u);
+    EXPECT_EQ(status(4101).error, DialupError::kRemoteDisconnected);
+}
+
+TEST_F(Ppp, InterfaceCountersAreTheStatistics)
+{
+    StatisticsRecord s;
+    s.size = 60;
+    ASSERT_EQ(service().connectionStatistics(4101, s), 0u);
+    EXPECT_EQ(s.bytesTransmitted, 1000u);
+    EXPECT_EQ(s.bytesReceived, 5000u);
+    EXPECT_EQ(s.framesTransmitted, 10u);
+    EXPECT_EQ(s.framesReceived, 20u);
+    EXPECT_EQ(s.crcErrors, 1u);
+    EXPECT_EQ(s.timeoutErrors, 2u);
+    EXPECT_EQ(s.alignmentErrors, 3u);
+    EXPECT_EQ(s.hardwareOverrunErrors, 4u);
+    EXPECT_EQ(s.framingErrors, 5u);
+    EXPECT_EQ(s.bufferOverrunErrors, 6u);
+    EXPECT_EQ(s.bps, 115200u);
+    StatisticsRecord wrong;
+    wrong.size = 64;
+    EXPECT_EQ(service().connectionStatistics(4101, wrong), DialupError::kInvalidSize);
+
+    LineStatistics line;
+    ASSERT_EQ(service().lineStatistics(line), 0u);
+    EXPECT_EQ(line.bytesReceived, 5000u);
+    EXPECT_EQ(line.activeConnections, 1u);
+    EXPECT_EQ(line.connectSpeed, 115200u);
+    // A link that has gone keeps its share of the adapter totals.
+    QFile::remove(tree.root + "/run/ppp0.pid");
+    ASSERT_EQ(service().lineStatistics(line), 0u);
+    EXPECT_EQ(line.bytesReceived, 5000u);
+    EXPECT_EQ(line.activeConnections, 0u);
+}
+
+TEST_F(Ppp, HangUpSignalsOnlyALiveListedPppd)
+{
+    for (const uint32_t h : {0u, 1u, 4103u, 9999u, 0xFFFFFFFFu})
+        EXPECT_EQ(service().hangUp(h), DialupError::kInvalidHandle) << h;
+    EXPECT_TRUE(tree.sent.isEmpty());
+    ASSERT_EQ(service().hangUp(4101), 0u);
+    ASSERT_EQ(tree.sent.size(), 1);
+    EXPECT_EQ(tree.sent[0], qMakePair(4101, int(SIGTERM)));
+    // Listed while it ends.
+    EXPECT_EQ(status(4101).state, 8193u);
+    EXPECT_EQ(status(4101).error, 0u);
+}
+
+TEST_F(Ppp, ConnectedStateComesFromTheDefaultRoute)
+{
+    struct Case {
+        QByteArray route;
+        ConnectedState state;
+        uint32_t flags;
+        const char *name;
+    } cases[] = {
+        {"Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\n"
+         "ppp0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\n",
+         ConnectedState::Online, 17, "provider"},
+        {"Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\n"
+         "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\n"
+         "ppp0\t00000000\t00000000\t0001\t0\t0\t900\t00000000\n",
+         ConnectedState::Online, 18, "eth0"},
+        {"Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\n"
+         "eth0\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\n",
+         ConnectedState::Offline, 16, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.write("proc/net/route", c.route);
+        uint32_t flags = 0;
+        QString name;
+        EXPECT_EQ(service().connectedState(flags, name, 512), c.state);
+        EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(name, c.name);
+    }
+    tree.write("proc/net/ipv6_route",
+               "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+               "fe800000000000000000000000000001 00000400 00000001 00000000 00000003 eth0\n");
+    uint32_t flags = 0;
+    QString name;
+    EXPECT_EQ(service().connectedState(flags, name, 512), ConnectedState::Online);
+    EXPECT_EQ(name, "eth0");
+    QFile::remove(tree.root + "/proc/net/route");
+    EXPECT_EQ(service().connectedState(flags, name, 512), ConnectedState::Unavailable);
+}
+
+TEST_F(Ppp, EntryDialogsOpenThePeerFile)
+{
+    EXPECT_EQ(service().editEntry({}, "provider"), 0u);
+    EXPECT_EQ(tree.opened, QStringList{tree.root + "/etc/ppp/peers/provider"});
+    EXPECT_EQ(service().editEntry({}, "-evil"), DialupError::kEntryNotFound);
+    EXPECT_EQ(service().createEntry({}), DialupError::kEntryEditUnavailable);
+}
+
+// A stand-in for pppd that records its arguments and acts by the peer's name.
+class PppDial : public Ppp {
+protected:
+    void SetUp() override
+    {
+        for (const char *peer : {"good", "busy", "slow"})
+            tree.write(QStringLiteral("etc/ppp/peers/%1").arg(peer), "# test peer\n");
+        script = env.path("bin/pppd");
+        tree.write("../bin/pppd", "#!/bin/sh\n"
+                                  "echo \"$@\" > \"$(dirname \"$0\")/args\"\n"
+                                  "echo $$ > \"$(dirname \"$0\")/pid\"\n"
+                                  "case \"$2\" in\n"
+                                  "  good) exit 0 ;;\n"
+                                  "  busy) exit 8 ;;\n"
+                                  "  slow) exec sleep 30 ;;\n"
+                                  "esac\n"
+                                  "exit 1\n");
+        ::chmod(QFile::encodeName(script).constData(), 0755);
+    }
+    uint32_t dial(const QString &entry, int64_t limitMs = 10000, uint32_t *handle = nullptr)
+    {
+        PppDialup::Options o = tree.options();
+        o.pppd = script;
+        o.dialLimitMs = limitMs;
+        DialupService s(std::make_unique<PppDialup>(o));
+        DialParamsRecord p;
+        p.size = 1060;
+        p.entryName = entry;
+        uint32_t h = 77;
+        const uint32_t r = s.dial({}, p, h);
+        if (handle)
+            *handle = h;
+        return r;
+    }
+    QString read(const char *name)
+    {
+        QFile f(env.path(QStringLiteral("bin/%1").arg(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    }
+    QString script;
+};
+
+TEST_F(PppDial, RunsPppdWithAnArgumentListAndMapsItsExitStatus)
+{
+    uint32_t handle = 77;
+    EXPECT_EQ(dial("good", 10000, &handle), 0u);
+    EXPECT_EQ(read("args"), "call good updetach");
+    EXPECT_EQ(handle, 0u); // the stand-in leaves no link behind
+    EXPECT_EQ(dial("busy"), DialupError::kNoAnswer);
+    EXPECT_EQ(PppDialup::dialCodeForExit(19), DialupError::kAuthenticationFailed);
+    EXPECT_EQ(PppDialup::dialCodeForExit(42), DialupError::kUnknown);
+}
+
+TEST_F(PppDial, ATimedOutPppdIsGoneAfterwards)
+{
+    EXPECT_EQ(dial("slow", 300), DialupError::kTimedOut);
+    const QString pid = read("pid");
+    ASSERT_FALSE(pid.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists("/proc/" + pid));
+}
+
+TEST_F(PppDial, EntryNamesAreCheckedBeforePppdRuns)
+{
+    for (const char *bad : {"-evil", "--dump", "../../bin/pppd", "a/b"}) {
+        EXPECT_EQ(dial(bad), DialupError::kInvalidEntryName) << bad;
+    }
+    EXPECT_EQ(dial("missing"), DialupError::kEntryNotFound);
+    EXPECT_EQ(dial(""), DialupError::kEntryNotFound);
+    EXPECT_EQ(read("args"), "");
+    script = env.path("bin/none");
+    EXPECT_EQ(dial("good"), DialupError::kDialerMissing);
+}
+
+TEST(PppHangUp, SignalsARealPppdItStarted)
+{
+    TestEnv env;
+    // A pppd of our own: a copy of sleep under that name.
+    const QString bin = env.path("bin/pppd");
+    QDir().mkpath(env.path("bin"));
+    QDir().mkpath(env.path("run"));
+    QDir().mkpath(env.path("peers"));
+    ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("sleep"), bin));
+    QProcess pppd;
+    pppd.start(bin, {"60"});
+    ASSERT_TRUE(pppd.waitForStarted());
+    QFile pidFile(env.path("run/ppp7.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::WriteOnly));
+    pidFile.write(QByteArray::number(pppd.processId()) + "\n");
+    pidFile.close();
+
+    PppDialup::Options o;
+    o.roots.run = env.path("run");
+    o.roots.peers = env.path("peers");
+    o.interfaces = [] { return QList<PppInterface>{}; };
+    DialupService s(std::make_unique<PppDialup>(o));
+    ConnectionStatusRecord st;
+    st.size = 288;
+    ASSERT_EQ(s.getConnectStatus(uint32_t(pppd.processId()), st), 0u);
+    EXPECT_EQ(st.state, 2u); // no interface yet
+    ASSERT_EQ(s.hangUp(uint32_t(pppd.processId())), 0u);
+    ASSERT_TRUE(pppd.waitForFinished(10000));
+    EXPECT_EQ(pppd.exitStatus(), QProcess::CrashExit);
+}
+} // namespace

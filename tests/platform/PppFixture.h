@@ -1,0 +1,72 @@
+#pragma once
+
+#include "TestEnv.h"
+#include "platform/PppDialup.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
+
+#include <csignal>
+#include <memory>
+
+// The pppd fixture tree copied into a temporary folder, so a test may change it.
+struct PppTree {
+    explicit PppTree(const TestEnv &env) : root(env.path("ppp"))
+    {
+        const QString from = fixturePath("ppp");
+        QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString src = it.next();
+            const QString dst = root + src.mid(from.size());
+            if (QFileInfo(src).isDir())
+                QDir().mkpath(dst);
+            else {
+                QDir().mkpath(QFileInfo(dst).path());
+                QFile::copy(src, dst);
+            }
+        }
+    }
+
+    PppDialup::Options options()
+    {
+        PppDialup::Options o;
+        o.roots.system = root;
+        o.roots.peers = root + "/etc/ppp/peers";
+        o.roots.run = root + "/run";
+        o.roots.proc = root + "/proc";
+        o.roots.sys = root + "/sys";
+        o.snapshotReuseMs = 0;
+        o.interfaces = [this] { return interfaces; };
+        o.sendSignal = [this](int pid, int sig) {
+            sent.append({pid, sig});
+            return 0;
+        };
+        o.openFile = [this](const QString &path) {
+            opened << path;
+            return true;
+        };
+        return o;
+    }
+
+    void write(const QString &relative, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(root + "/" + relative).path());
+        QFile f(root + "/" + relative);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(content);
+    }
+
+    QString root;
+    QList<PppInterface> interfaces = {
+        {"ppp0", true, true, "192.0.2.55", "192.0.2.1", false},
+        {"ppp1", true, true, "", "", false},
+        {"eth0", true, false, "198.51.100.4", "", false},
+    };
+    QList<QPair<int, int>> sent;
+    QStringList opened;
+};

@@ -1,0 +1,286 @@
+#include "UiTestSupport.h"
+
+#include "ui/CaptionImage.h"
+#include "ui/SkinnedWindow.h"
+
+#include "platform/ProgramResources.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+QRgb grey(int v)
+{
+    return qRgb(v, v, v);
+}
+
+QImage rgb(const QImage &img)
+{
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage art(const char16_t *name)
+{
+    return rgb(ProgramResources::bitmap(QStringView(name)));
+}
+
+class SkinnedWindowTest : public UiTest {
+protected:
+    // A window without zoom or stored position, so only the frame is under test.
+    SkinnedWindow *makeWindow(int w = 300, int h = 200, const QString &title = QString())
+    {
+        SkinnedWindow::Frame frame;
+        frame.restorePosition = frame.zoomOpen = frame.savePosition = frame.zoomClose = false;
+        auto *win = new SkinnedWindow(QStringLiteral("FormTest"), frame);
+        win->setWindowTitle(title);
+        win->resize(w, h);
+        win->move(100, 100);
+        win->show();
+        return win;
+    }
+};
+
+TEST_F(SkinnedWindowTest, CaptionFrameGripAndImagePositions)
+{
+    SkinnedWindow *w = makeWindow(300, 200);
+    const QImage img = w->grab().toImage();
+    const int W = 300, H = 24;
+    // Frame: highlight top and left, shadow bottom and right; a line leaves its end point.
+    EXPECT_EQ(img.pixel(0, 0), grey(255));
+    EXPECT_EQ(img.pixel(W - 3, 0), grey(255));
+    EXPECT_EQ(img.pixel(W - 2, 0), grey(198));
+    EXPECT_EQ(img.pixel(0, H - 3), grey(255));
+    EXPECT_EQ(img.pixel(0, H - 2), grey(198));
+    EXPECT_EQ(img.pixel(1, H - 1), grey(198));
+    EXPECT_EQ(img.pixel(2, H - 1), grey(132));
+    EXPECT_EQ(img.pixel(W - 1, H - 1), grey(132));
+    EXPECT_EQ(img.pixel(W - 1, 2), grey(132));
+    EXPECT_EQ(img.pixel(W - 1, 1), grey(198));
+    EXPECT_EQ(img.pixel(5, 3), grey(198));
+
+    // Images: close W - 17, minimise W - 32, roll-up W - 47, all at y = 6.
+    EXPECT_EQ(w->imgClose->geometry(), QRect(W - 17, 6, 13, 13));
+    EXPECT_EQ(w->imgMinimize->geometry(), QRect(W - 32, 6, 13, 13));
+    EXPECT_EQ(w->imgRollup->geometry(), QRect(W - 47, 6, 13, 13));
+    ASSERT_EQ(art(u"CLOSE_OBEN").size(), QSize(13, 13));
+    EXPECT_EQ(rgb(img.copy(W - 17, 6, 13, 13)), art(u"CLOSE_OBEN"));
+    EXPECT_EQ(rgb(img.copy(W - 32, 6, 13, 13)), art(u"ICON_OBEN"));
+    EXPECT_EQ(rgb(img.copy(W - 47, 6, 13, 13)), art(u"ROLL_OBEN"));
+    // Pressed, the sunken picture shows in the same place.
+    QTest::mousePress(w->imgClose, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(rgb(w->grab().toImage().copy(W - 17, 6, 13, 13)), art(u"CLOSE_UNTEN"));
+
+    // Twelve grip lines on y = 6..17, light and dark alternating, even ones from x = 4 to
+    // L - 6, odd ones from 5 to L - 5 (end points left out).
+    const int L = W - 47;
+    const int colours[12] = {239, 123, 231, 123, 222, 132, 214, 140, 206, 148, 206, 156};
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const int y = 6 + i;
+        const int from = i % 2 ? 5 : 4, to = i % 2 ? L - 5 : L - 6;
+        EXPECT_EQ(img.pixel(from - 1, y), grey(198));
+        EXPECT_EQ(img.pixel(from, y), grey(colours[i]));
+        EXPECT_EQ(img.pixel(to - 1, y), grey(colours[i]));
+        EXPECT_EQ(img.pixel(to, y), grey(198));
+    }
+    EXPECT_EQ(img.pixel(10, 5), grey(198));
+    EXPECT_EQ(img.pixel(10, 18), grey(198));
+
+    // Body panel below the bar, with its own raised frame.
+    const int bodyH = 200 - 24;
+    EXPECT_EQ(w->picBody->geometry(), QRect(0, 24, W, bodyH));
+    EXPECT_EQ(img.pixel(0, 24), grey(255));
+    EXPECT_EQ(img.pixel(W - 3, 24), grey(255));
+    EXPECT_EQ(img.pixel(W - 1, 24 + bodyH - 1), grey(132));
+    EXPECT_EQ(img.pixel(50, 100), grey(198));
+}
+
+TEST_F(SkinnedWindowTest, TitleIsCentredLeftOfTheRollupImageAndCutsTheGrip)
+{
+    SkinnedWindow *w = makeWindow(300, 120, QStringLiteral("WWWWWW"));
+    const QImage bar = w->captionPicture();
+    const int L = 300 - 47;
+    // The grip is cut around the middle of the room left of the roll-up image ...
+    EXPECT_EQ(bar.pixel(L / 2, 6), grey(198)) << "background behind the title";
+    bool ink = false;
+    for (int x = L / 2 - 20; x < L / 2 + 20; ++x)
+        for (int y = 6; y < 18; ++y)
+            ink = ink || (qGray(bar.pixel(x, y)) < 100 && bar.pixel(x, y) != grey(123));
+    EXPECT_TRUE(ink) << "title text printed";
+    // ... and runs on near both ends.
+    EXPECT_EQ(bar.pixel(10, 6), grey(239));
+    EXPECT_EQ(bar.pixel(L - 10, 6), grey(239));
+}
+
+TEST_F(SkinnedWindowTest, LongTitleIsClippedAndImagesStayInPlace)
+{
+    SkinnedWindow *w = makeWindow(120, 80, QString(60, QLatin1Char('M')));
+    EXPECT_EQ(w->imgClose->geometry().topLeft(), QPoint(103, 6));
+    EXPECT_EQ(w->imgRollup->geometry().topLeft(), QPoint(73, 6));
+    EXPECT_EQ(rgb(w->grab().toImage().copy(73, 6, 13, 13)), art(u"ROLL_OBEN"))
+        << "the images stay on top of the title";
+    // The title starts left of x = 0: the bar's first columns are covered by it.
+    EXPECT_NE(w->captionPicture().pixel(3, 12), grey(198));
+}
+
+TEST_F(SkinnedWindowTest, RollupRemembersTheHeightAcrossResizes)
+{
+    SkinnedWindow *w = makeWindow(300, 200);
+    w->setMinimumHeight(150);
+    QTest::mouseClick(w->imgRollup, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_TRUE(w->isRolledUp());
+    EXPECT_EQ(w->height(), 24);
+    EXPECT_FALSE(w->imgRollup->frontVisible());
+    EXPECT_EQ(rgb(w->grab().toImage().copy(253, 6, 13, 13)), art(u"ROLL_UNTEN"));
+    EXPECT_EQ(w->heightBeforeRollup(), 200);
+
+    // Resized by code while rolled up: the frame follows the new width.
+    w->resize(400, 30);
+    EXPECT_EQ(w->captionPicture().width(), 400);
+    EXPECT_EQ(w->imgClose->geometry().topLeft(), QPoint(383, 6));
+
+    QTest::mouseClick(w->imgRollup, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_FALSE(w->isRolledUp());
+    EXPECT_EQ(w->height(), 200);
+    EXPECT_EQ(w->minimumHeight(), 150);
+    EXPECT_TRUE(w->imgRollup->frontVisible());
+}
+
+TEST_F(SkinnedWindowTest, CloseImageClosesOnlyOnAReleaseOnIt)
+{
+    struct Case {
+        QPoint release;
+        bool closes;
+    };
+    const Case cases[] = {{{0, 0}, true},   {{13, 13}, true}, {{13, 0}, true},  {{6, 6}, true},
+                          {{14, 6}, false}, {{6, 14}, false}, {{-1, 6}, false}, {{6, -1}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.release.x()).arg(c.release.y()).toStdString());
+        QPointer<SkinnedWindow> w = makeWindow();
+        QTest::mousePress(w->imgClose, Qt::LeftButton, {}, QPoint(6, 6));
+        EXPECT_FALSE(w->imgClose->frontVisible()) << "pressed image shows";
+        QTest::mouseRelease(w->imgClose, Qt::LeftButton, {}, c.release);
+        flushDeletes();
+        EXPECT_EQ(w.isNull(), c.closes);
+        if (w) {
+            EXPECT_TRUE(w->imgClose->frontVisible());
+            delete w;
+        }
+    }
+}
+
+TEST_F(SkinnedWindowTest, MinimiseImageAlwaysShowsAgainAndMinimisesOnARelease)
+{
+    SkinnedWindow *w = makeWindow();
+    QTest::mousePress(w->imgMinimize, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(w->imgMinimize->frontVisible());
+    QTest::mouseRelease(w->imgMinimize, Qt::LeftButton, {}, QPoint(20, 3));
+    EXPECT_TRUE(w->imgMinimize->frontVisible());
+    EXPECT_FALSE(w->isMinimized());
+    QTest::mousePress(w->imgMinimize, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(w->imgMinimize, Qt::LeftButton, {}, QPoint(13, 13));
+    EXPECT_TRUE(w->imgMinimize->frontVisible());
+    EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(SkinnedWindowTest, EscAndAltF4Close)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool closes;
+    };
+    const Case cases[] = {
+        {Qt::Key_Escape, Qt::NoModifier, true},
+        {Qt::Key_Escape, Qt::ShiftModifier | Qt::ControlModifier, true},
+        {Qt::Key_Escape, Qt::AltModifier, true},
+        {Qt::Key_F4, Qt::AltModifier, true},
+        {Qt::Key_F4, Qt::AltModifier | Qt::KeypadModifier, true},
+        {Qt::Key_F4, Qt::AltModifier | Qt::ShiftModifier, false},
+        {Qt::Key_F4, Qt::AltModifier | Qt::ControlModifier, false},
+        {Qt::Key_F4, Qt::ControlModifier, false},
+        {Qt::Key_F4, Qt::NoModifier, false},
+        {Qt::Key_Return, Qt::AltModifier, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("key %1 mods %2").arg(c.key).arg(c.mods.toInt()).toStdString());
+        QPointer<SkinnedWindow> w = makeWindow();
+        QTest::keyRelease(w, c.key, c.mods);
+        flushDeletes();
+        EXPECT_EQ(w.isNull(), c.closes);
+        delete w;
+    }
+}
+
+TEST_F(SkinnedWindowTest, EscReleasedInAChildControlClosesTheWindow)
+{
+    QPointer<SkinnedWindow> w = makeWindow();
+    auto *child = new QWidget(w->picBody);
+    child->setFocusPolicy(Qt::StrongFocus);
+    QTest::keyRelease(child, Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(SkinnedWindowTest, DragFollowsTheScreenCursor)
+{
+    SkinnedWindow *w = makeWindow();
+    const QPoint start = w->pos();
+    m_wm->setCursorPos({500, 500});
+    QTest::mousePress(w->picCaption, Qt::LeftButton, {}, QPoint(30, 10));
+    // The event's own position does not matter, only the cursor's.
+    m_wm->setCursorPos({530, 490});
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(w->picCaption, &move);
+    EXPECT_EQ(w->pos(), start + QPoint(30, -10));
+    m_wm->setCursorPos({400, 700});
+    QCoreApplication::sendEvent(w->picCaption, &move);
+    EXPECT_EQ(w->pos(), start + QPoint(-100, 200));
+    QTest::mouseRelease(w->picCaption, Qt::LeftButton, {}, QPoint(30, 10));
+    m_wm->setCursorPos({0, 0});
+    QCoreApplication::sendEvent(w->picCaption, &move);
+    EXPECT_EQ(w->pos(), start + QPoint(-100, 200));
+}
+
+TEST_F(SkinnedWindowTest, OpenAndCloseRunTheTrayZoom)
+{
+    m_wm->setNotificationArea(QRect(900, 740, 100, 24));
+    QPointer<SkinnedWindow> w = new SkinnedWindow(QStringLiteral("FormDetails1"));
+    w->resize(200, 100);
+    w->open();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(m_anim->steps().first().left(18), QStringLiteral("caption 950,740,95"));
+    EXPECT_TRUE(m_anim->steps().contains(QStringLiteral("sound 1003")));
+    m_anim->clear();
+    const WinRect r = WinRect::fromQRect(w->frameGeometry());
+    w->close();
+    flushDeletes();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(m_anim->steps(), QStringList({QStringLiteral("caption %1,%2,%3,%4 -> 950,740,951,764")
+                                                .arg(r.left)
+                                                .arg(r.top)
+                                                .arg(r.right)
+                                                .arg(r.bottom),
+                                            "sound 1004", "events", "hide", "events", "close"}));
+}
+
+TEST_F(SkinnedWindowTest, IsFormVisibleAsksTheFirstLoadedWindowOfThatName)
+{
+    SkinnedWindow::Frame frame;
+    auto *first = new SkinnedWindow(QStringLiteral("FormAnzeige1"), frame);
+    auto *second = new SkinnedWindow(QStringLiteral("FormAnzeige1"), frame);
+    second->show();
+    EXPECT_FALSE(IsFormVisible(QStringLiteral("FormAnzeige1"))) << "the first one is hidden";
+    first->show();
+    EXPECT_TRUE(IsFormVisible(QStringLiteral("FormAnzeige1")));
+    EXPECT_FALSE(IsFormVisible(QStringLiteral("formanzeige1"))) << "names are case-sensitive";
+    EXPECT_FALSE(IsFormVisible(QStringLiteral("FormDetails1")));
+    first->hide();
+    delete first;
+    EXPECT_TRUE(IsFormVisible(QStringLiteral("FormAnzeige1"))) << "now the second decides";
+    EXPECT_EQ(FormList::instance().forms().size(), 1);
+}
+
+} // namespace
