@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+// The window that receives an icon's mouse messages: the callback message with the mouse
+// message in lParam.
+class NotifyIconWindow {
+public:
+    virtual ~NotifyIconWindow() = default;
+    virtual void notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam) = 0;
+};
+
+// One icon of the notification area, as add, modify and delete pass it.
+struct NotifyIconData {
+    enum : uint32_t { NIF_MESSAGE = 1, NIF_ICON = 2, NIF_TIP = 4 };
+
+    uint32_t cbSize = 88;
+    NotifyIconWindow *hWnd = nullptr;
+    uint32_t uID = 0;
+    uint32_t uFlags = 0;
+    uint32_t uCallbackMessage = 0;
+    QIcon hIcon;
+    QString szTip; // the first 63 characters are shown
+};
+
+// The mouse messages an icon reports.
+enum NotifyMouseMessage : int32_t {
+    WM_MOUSEMOVE = 512,
+    WM_LBUTTONDOWN = 513,
+    WM_LBUTTONUP = 514,
+    WM_LBUTTONDBLCLK = 515,
+    WM_RBUTTONDOWN = 516,
+    WM_RBUTTONUP = 517,
+    WM_RBUTTONDBLCLK = 518,
+    WM_MBUTTONDOWN = 519,
+    WM_MBUTTONUP = 520,
+};
+
+// The notification area (tray) of the desktop. An icon is known by its window and uID.
+// Results say whether the area took the request; callers may ignore them.
+class NotificationArea {
+public:
+    enum : uint32_t { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2 };
+
+    virtual ~NotificationArea() = default;
+
+    // NIM_ADD needs a window and an icon not yet added; NIM_MODIFY and NIM_DELETE an icon
+    // that was. uFlags says which of callback message, icon and tip the call carries.
+    virtual bool notify(uint32_t message, const NotifyIconData &data) = 0;
+    // Where the icon lies on the screen; empty when unknown.
+    virtual QRect iconGeometry(const NotifyIconWindow *hWnd, uint32_t uID) const = 0;
+
+    // The desktop's tray (QSystemTrayIcon), or the recording area on the offscreen
+    // platform, where no tray exists.
+    static std::unique_ptr<NotificationArea> makeDefault();
+    static NotificationArea &instance();
+    static void set(std::unique_ptr<NotificationArea> area);
+    static void reset();
+};
+
+// Records every request and keeps the icons as the desktop would show them; send() plays a
+// mouse message to an icon's window.
+class RecordingNotificationArea : public NotificationArea {
+public:
+    struct Call {
+        uint32_t message;
+        uint32_t uID;
+        uint32_t uFlags;
+        qint64 iconKey; // QIcon::cacheKey() of the icon passed
+        QString tip;
+    };
+    struct Icon {
+        NotifyIconWindow *hWnd;
+        uint32_t uID;
+        uint32_t uCallbackMessage;
+        QIcon icon;
+        QString tip;
+    };
+
+    bool notify(uint32_t message, const NotifyIconData &data) override;
+    QRect iconGeometry(const NotifyIconWindow *hWnd, uint32_t uID) const override;
+
+    // False when no such icon is shown.
+    bool send(uint32_t uID, int32_t lParam);
+    const Icon *icon(uint32_t uID) const;
+
+    QList<Call> calls;
+    QList<Icon> icons;
+    QRect geometry = QRect(1000, 740, 22, 22); // what iconGeometry answers for a shown icon
+};

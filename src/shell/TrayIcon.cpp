@@ -1,0 +1,76 @@
+#include "TrayIcon.h"
+
+#include "platform/ProgramResources.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+bool opensMenu(int32_t message)
+{
+    return message >= WM_LBUTTONDOWN && message <= WM_RBUTTONDBLCLK;
+}
+
+} // namespace
+
+TrayIcon::TrayIcon() = default;
+
+TrayIcon::~TrayIcon()
+{
+    remove();
+}
+
+void TrayIcon::add()
+{
+    m_data.cbSize = 88;
+    m_data.hWnd = this;
+    m_data.uID = kIconId;
+    m_data.uFlags =
+        NotifyIconData::NIF_MESSAGE | NotifyIconData::NIF_ICON | NotifyIconData::NIF_TIP;
+    m_data.uCallbackMessage = WM_MOUSEMOVE;
+    m_data.hIcon = ProgramResources::icon(kOfflineIcon);
+    m_data.szTip = QCoreApplication::applicationName().left(63);
+    // A refused add leaves the program without an icon; it goes on all the same.
+    NotificationArea::instance().notify(NotificationArea::NIM_ADD, m_data);
+    m_added = true;
+}
+
+void TrayIcon::remove()
+{
+    if (!m_added)
+        return;
+    m_added = false;
+    NotificationArea::instance().notify(NotificationArea::NIM_DELETE, m_data);
+}
+
+void TrayIcon::SetTrayIcon(int32_t id)
+{
+    if (id == m_lastId)
+        return;
+    m_lastId = id;
+    if (id == 0)
+        id = kOfflineIcon;
+    m_data.hIcon = ProgramResources::icon(id);
+    if (m_added)
+        NotificationArea::instance().notify(NotificationArea::NIM_MODIFY, m_data);
+}
+
+QRect TrayIcon::geometry() const
+{
+    if (!m_added)
+        return QRect();
+    return NotificationArea::instance().iconGeometry(this, kIconId);
+}
+
+void TrayIcon::notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam)
+{
+    if (m_busy || uCallbackMessage != WM_MOUSEMOVE)
+        return;
+    struct Busy {
+        bool &flag;
+        explicit Busy(bool &f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(m_busy);
+    if (opensMenu(lParam) && onClick)
+        onClick();
+}

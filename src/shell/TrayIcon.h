@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/NotificationArea.h"
+
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+
+// The program's icon in the notification area: the offline icon 100, icon 101 while
+// dialling and the online animation 101-109. It is also the window that receives the
+// icon's mouse messages: a press, release or double-click of the left or right button opens
+// the tray menu; nothing else does, and nothing does while an earlier click is still being
+// handled (its menu, the chosen action and that action's questions).
+class TrayIcon : public NotifyIconWindow {
+public:
+    static constexpr uint32_t kIconId = 2;
+    static constexpr int32_t kOfflineIcon = 100;
+
+    TrayIcon();
+    ~TrayIcon() override;
+    TrayIcon(const TrayIcon &) = delete;
+    TrayIcon &operator=(const TrayIcon &) = delete;
+
+    // Fills the record (the offline icon, the program title as tip) and adds the icon.
+    void add();
+    // Deletes the icon; nothing when it is not added.
+    void remove();
+    bool added() const { return m_added; }
+
+    // Shows icon resource id, 0 meaning 100. The id shown last costs nothing: no icon is
+    // loaded and the notification area is not called.
+    void SetTrayIcon(int32_t id);
+    // The id of the last SetTrayIcon, 0 before the first.
+    int32_t lastId() const { return m_lastId; }
+
+    const NotifyIconData &TrayIconData() const { return m_data; }
+    // Where the icon lies on the screen; empty when unknown.
+    QRect geometry() const;
+
+    // Opens the tray menu and carries out the choice; runs with the busy flag set.
+    std::function<void()> onClick;
+    bool busy() const { return m_busy; }
+
+    // The icon's callback: uCallbackMessage 512 with the mouse message in lParam.
+    void notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam) override;
+
+private:
+    NotifyIconData m_data;
+    int32_t m_lastId = 0;
+    bool m_busy = false;
+    bool m_added = false;
+};

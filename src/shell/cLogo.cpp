@@ -1,0 +1,116 @@
+#include "cLogo.h"
+
+#include "OleColor.h"
+#include "services/RoundHalfEven.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+constexpr int kIconSize = 16;
+
+int verticalDpi()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        return qRound(screen->logicalDotsPerInchY());
+    return 96;
+}
+
+// a * b / c rounded to the nearest whole number.
+int mulDiv(int a, int b, int c)
+{
+    const int64_t p = int64_t(a) * b;
+    const int64_t q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
+    return int(q);
+}
+
+} // namespace
+
+cLogo::cLogo()
+    : m_endOle(OleColor::ButtonFace), m_start(OleColor::toColor(0)),
+      m_end(OleColor::toColor(OleColor::ButtonFace))
+{
+}
+
+void cLogo::setStartColor(uint32_t ole)
+{
+    if (ole == m_startOle)
+        return;
+    m_startOle = ole;
+    m_start = OleColor::toColor(ole);
+    if (m_surface)
+        Draw();
+}
+
+void cLogo::setEndColor(uint32_t ole)
+{
+    if (ole == m_endOle)
+        return;
+    m_endOle = ole;
+    m_end = OleColor::toColor(ole);
+    if (m_surface)
+        Draw();
+}
+
+QFont cLogo::captionFont(const QFont &surfaceFont)
+{
+    QFont f(surfaceFont.family().left(31));
+    f.setPixelSize(std::max(1, mulDiv(qRound(surfaceFont.pointSizeF()), verticalDpi(), 72)));
+    f.setWeight(surfaceFont.bold() ? QFont::Bold : QFont::Normal);
+    f.setItalic(surfaceFont.italic());
+    f.setUnderline(surfaceFont.underline());
+    f.setStrikeOut(surfaceFont.strikeOut());
+    return f;
+}
+
+void cLogo::Draw()
+{
+    if (!m_surface || m_surface->Picture.isNull())
+        return;
+    QImage &picture = m_surface->Picture;
+    const int h = picture.height();
+    const int w = picture.width();
+    if (h <= 0 || w <= 0)
+        return;
+
+    int step = h / 255;
+    if (step == 0)
+        step = 1;
+    const int sr = m_start.red(), sg = m_start.green(), sb = m_start.blue();
+    const int dr = m_end.red() - sr, dg = m_end.green() - sg, db = m_end.blue() - sb;
+
+    QPainter p(&picture);
+    int r = sr, g = sg, b = sb;
+    int bottom = h;
+    for (int y = h; y >= 0; y -= step) {
+        const int top = bottom - step;
+        p.fillRect(QRect(0, top, w, step), QColor(r, g, b));
+        bottom = top;
+        r = int(roundHalfEven(double(h - y) * dr / h + sr));
+        g = int(roundHalfEven(double(h - y) * dg / h + sg));
+        b = int(roundHalfEven(double(h - y) * db / h + sb));
+    }
+
+    int captionY = h - 2;
+    if (!m_images.isEmpty() && m_iconIndex > 0) {
+        if (m_iconIndex < m_images.size())
+            p.drawPixmap((w - kIconSize) / 2, h - 18, m_images[m_iconIndex]);
+        captionY = h - 20;
+    }
+
+    if (!m_caption.isEmpty()) {
+        const QFont font = captionFont(m_surface->Font);
+        p.setFont(font);
+        p.setPen(m_surface->ForeColor);
+        // The caption runs upwards from its start; its letters' tops face the left edge.
+        p.translate(0, captionY);
+        p.rotate(-90);
+        const QFontMetrics fm(font);
+        p.drawText(0, fm.ascent(), m_caption);
+    }
+    p.end();
+    if (m_surface->Refresh)
+        m_surface->Refresh();
+}
