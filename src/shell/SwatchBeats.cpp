@@ -1,8 +1,10 @@
 #include "SwatchBeats.h"
 
+#include "platform/Clock.h"
+
 int32_t SwatchBeats()
 {
-    return SwatchBeats(QDateTime::currentDateTimeUtc());
+    return SwatchBeats(Clock::instance().now());
 }
 
 int32_t SwatchBeats(const QDateTime &moment)
