@@ -1,0 +1,220 @@
+#pragma once
+
+#include "SaveRecord.h"
+
+#include "platform/ProcessInstance.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// Everything the program knows about the running dial-up connection: counters, speed,
+// duration, start and idle time, processor load and the data of the connection and of its
+// phonebook entry. The counters come from the performance counters on NT 4 (family 4), from
+// the connection statistics on Windows 2000 (5) and from the dynamic statistics less a
+// baseline on Windows 95, 98 and ME (1 to 3). Counts are kept in 64 bits; the save record
+// and the logs hold them clamped to 32 bits.
+//
+// The record is saved to the registry (RegSave: SaveArray, SaveFlag) every
+// RegSaveIntervall seconds while online, so that a crash loses at most that much; the
+// monthly logs get one line per connection, and a record that an earlier run left unlogged
+// is logged at the next start. Nothing is logged twice: the logging of a connection is
+// noted in the registry before its lines are written and completed after a crash, and when
+// a logged connection is still up (the program ended or crashed while online) its next
+// record counts only what came after.
+class cRAS_Data : public QObject {
+    Q_OBJECT
+public:
+    // Result of CollectData when no connection is active, and of LogSave when there is
+    // nothing left to log.
+    static constexpr int32_t kNothing = 1000;
+
+    // By the Windows family: NT 4 opens the performance query with the processor and the 14
+    // dial-up counters, Windows 2000 with the processor counter; 95, 98 and ME install the
+    // dynamic statistics. Raises program error 0x80040777 (source "pdh.dll") when the query
+    // cannot be opened.
+    explicit cRAS_Data(QObject *parent = nullptr);
+    ~cRAS_Data() override;
+
+    // Appends the connection to this month's two logs and marks the record logged: 0 done,
+    // also when another LogSave is running; kNothing when the data was logged already. A log
+    // that cannot be written raises a ProgramError; the record then stays unlogged.
+    int32_t LogSave();
+    double Zeit_Idle() const { return m_idle; }
+    void setZeit_Idle(double seconds) { m_idle = seconds; }
+    double Zeit_Start() const { return m_start; }
+    // Setting the start after the last connection was logged begins a new connection: its
+    // counters and data start empty (the name stays).
+    void setZeit_Start(double dayNumber);
+    // Logs a record that an earlier run left unlogged, into the month of its start; true
+    // when it did. A record that cannot be read is kept as RegSave\SaveArrayUnread and the
+    // user is told.
+    bool RegLoad();
+    int32_t RegSaveIntervall() const { return m_saveInterval; }
+    void setRegSaveIntervall(int32_t seconds) { m_saveInterval = seconds; }
+    int32_t zCPULast() const { return m_cpu; }
+    QString zUserName() const { return m_userName; }
+    void setZUserName(const QString &v) { m_userName = v; }
+    QString zPhoneNumber() const { return m_phoneNumber; }
+    void setZPhoneNumber(const QString &v) { m_phoneNumber = v; }
+    QString zIPXAdress() const { return m_ipxAddress; }
+    void setZIPXAdress(const QString &v) { m_ipxAddress = v; }
+    QString zDeviceType() const { return m_deviceType; }
+    void setZDeviceType(const QString &v) { m_deviceType = v; }
+    QString zDeviceName() const { return m_deviceName; }
+    void setZDeviceName(const QString &v) { m_deviceName = v; }
+    QString zIPAdress() const { return m_ipAddress; }
+    void setZIPAdress(const QString &v) { m_ipAddress = v; }
+    QString ConnectionName() const { return m_name; }
+    void setConnectionName(const QString &v) { m_name = v; }
+    // Windows 95, 98 and ME: takes the counter baseline (counts of a connection that is
+    // still being counted carry on); elsewhere nothing. Always 0.
+    int32_t ClearConnectionStatistics(bool unused = true);
+    uint32_t hRasConn() const { return m_hRasConn; }
+    void setHRasConn(uint32_t v) { m_hRasConn = v; }
+    // Refreshes the object from the first active connection and saves the record when it is
+    // due (at once for a new connection). 0 when done, also when it stopped at an error;
+    // kNothing when no connection is active.
+    int32_t CollectData();
+    int64_t ConnectionDuration() const { return m_duration; }
+    void setConnectionDuration(int64_t seconds) { m_duration = seconds; }
+    int64_t bps() const { return m_bps; }
+    int64_t CompressionOut() const { return m_compressionOut; }
+    int64_t CompressionIn() const { return m_compressionIn; }
+    int64_t BufferOverrunErrors() const { return m_counts[Buffer]; }
+    int64_t FramingErrors() const { return m_counts[Framing]; }
+    int64_t HardwareOverrunErrors() const { return m_counts[Overrun]; }
+    int64_t AlignmentErrors() const { return m_counts[Alignment]; }
+    int64_t TimeoutErrors() const { return m_counts[Timeout]; }
+    int64_t CRCErrors() const { return m_counts[Crc]; }
+    int64_t FramesReceived() const { return m_counts[FramesRx]; }
+    int64_t FramesTransmitted() const { return m_counts[FramesTx]; }
+    int64_t BytesReceived() const { return m_counts[BytesRx]; }
+    int64_t BytesTransmitted() const { return m_counts[BytesTx]; }
+
+    // The family the object counts for (WinVersion at construction).
+    int family() const { return m_family; }
+    // NT 4: the standard rate of the highest receive rate seen in this run.
+    double HighestRate() const { return m_highestRate; }
+    // Where the monthly logs go (LogDirectory of the application state); the documents
+    // folder's "Brontel" folder until it is set.
+    void setLogDirectory(std::function<QString()> folder) { m_logDirectory = std::move(folder); }
+    QString logDirectory() const;
+    // The record of the object's current fields.
+    SaveRecord saveRecord() const;
+
+    // The standard rate in bits per second for a receive rate in bytes per second (NT 4).
+    static double standardRate(double bytesPerSecond);
+    // Windows 95, 98 and ME: a count divided by the adapter's total, taken to two decimals
+    // and then to a whole number, halves to even; 0 for a zero total.
+    static int64_t compressionOf(int64_t count, uint32_t total);
+
+signals:
+    // Raised after every save of the record to the registry.
+    void RegSaveComplete();
+
+private:
+    enum Count {
+        BytesTx,
+        BytesRx,
+        FramesTx,
+        FramesRx,
+        Crc,
+        Timeout,
+        Alignment,
+        Overrun,
+        Framing,
+        Buffer,
+        kCounts
+    };
+    using Counts = std::array<int64_t, kCounts>;
+    // The counts of the source as it reports them for a connection, with its duration.
+    struct Raw {
+        Counts counts{};
+        int64_t durationMs = 0;
+    };
+    // A connection whose counts were logged while it may still be up.
+    struct LoggedPart {
+        bool valid = false;
+        uint32_t handle = 0;
+        QString name;
+        Raw raw;
+    };
+    // One dynamic statistic followed across 32-bit wraps.
+    struct Unwrapped {
+        bool seen = false;
+        uint32_t last = 0;
+        int64_t value = 0;
+    };
+
+    QDateTime now() const;
+    double nowDayNumber() const;
+    void beginConnection(uint32_t handle);
+    void resetConnectionData();
+    void readEntry(const QString &entryName);
+    void readWin2000();
+    void readNt4();
+    void readNinety();
+    void readNinetyStatistics();
+    void applyRaw(const Raw &raw);
+    bool cumulativeSource() const { return m_family == 4 || m_family == 5; }
+    void SaveToRegistry();
+    void writeRecord(const QString &stored, const QString &pending);
+    QString rawText() const;
+    LoggedPart loggedPartOf(const SaveRecord &record, const QString &rawText) const;
+    bool logStoredRecord(bool tellUser);
+
+    int m_family = 0;
+    double m_start = 0;
+    double m_idle = 0;
+    int32_t m_saveInterval = 0;
+    Counts m_counts{};
+    int64_t m_compressionIn = 0;
+    int64_t m_compressionOut = 0;
+    int64_t m_bps = 0;
+    int64_t m_duration = 0;
+    uint32_t m_hRasConn = 0;
+    QString m_name;
+    QString m_ipAddress;
+    QString m_ipxAddress;
+    QString m_deviceName;
+    QString m_deviceType;
+    QString m_lana;
+    QString m_workstationName;
+    QString m_phoneNumber;
+    QString m_userName;
+    QString m_callbackNumber;
+    QString m_domain;
+    int32_t m_cpu = 0;
+
+    // Windows 95, 98 and ME.
+    std::array<uint32_t, kCounts> m_PerfStatsBaseline{};
+    std::array<Unwrapped, kCounts> m_stats{};
+    Counts m_base{};
+    Counts m_carry9x{};
+
+    // NT 4 and 2000.
+    Raw m_raw;
+    Raw m_carry;
+    bool m_carryOpen = false; // the carry is decided at the connection's first reading
+    LoggedPart m_loggedPart;
+
+    double m_highestRate = 0;
+    std::optional<QDateTime> m_lastRegSave;
+    bool m_logBusy = false;
+    bool m_logged = true;      // the data held has been logged, or there is none
+    bool m_newPending = false; // a connection began and has not been seen yet
+    uint32_t m_countedHandle = 0;
+    std::function<QString()> m_logDirectory;
+};
+
+// The program's connection data object.
+inline cRAS_Data &RASData()
+{
+    return ProcessInstance<cRAS_Data>::get();
+}
