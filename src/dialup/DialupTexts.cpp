@@ -1,13 +1,12 @@
 #include "DialupTexts.h"
 
+#include "services/Resources.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
 
 QString DialupLanguageText(int32_t id)
 {
-    // The language library is not wired yet: its texts read as empty until it is.
-    (void)id;
-    return QString();
+    return AppResources().LoadResString(id);
 }
 
 void ShowDialupFailure(uint32_t code, const QString &label, int32_t timeout)

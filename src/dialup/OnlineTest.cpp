@@ -6,6 +6,7 @@
 #include "platform/DialupRecords.h"
 #include "platform/DialupService.h"
 #include "services/ProgramError.h"
+#include "services/cRegistry.h"
 
 #include <QCoreApplication>
 
@@ -58,7 +59,7 @@ int16_t DialDefault(const QString &entry)
 
 QString DefaultDialEntry()
 {
-    // Read from HKEY_CURRENT_USER "RemoteAccess", value "Default", once the registry layer
-    // is in place.
-    return QString();
+    cRegistry reg(RegRoot::CurrentUser, QStringLiteral("RemoteAccess"), QStringLiteral("Default"));
+    reg.setDefault(QString());
+    return reg.Value().toString().trimmed();
 }

@@ -140,6 +140,21 @@ struct LineStatistics {
     uint32_t activeConnections = 0;   // connections that are up
 };
 
+// Adds the counts of a connection to a sum of counts.
+template <class Sum> void addCounts(Sum &to, const StatisticsRecord &from)
+{
+    to.bytesTransmitted += from.bytesTransmitted;
+    to.bytesReceived += from.bytesReceived;
+    to.framesTransmitted += from.framesTransmitted;
+    to.framesReceived += from.framesReceived;
+    to.crcErrors += from.crcErrors;
+    to.timeoutErrors += from.timeoutErrors;
+    to.alignmentErrors += from.alignmentErrors;
+    to.hardwareOverrunErrors += from.hardwareOverrunErrors;
+    to.framingErrors += from.framingErrors;
+    to.bufferOverrunErrors += from.bufferOverrunErrors;
+}
+
 // Connected-state flags as the Internet library publishes them.
 namespace ConnectedFlag {
 inline constexpr uint32_t kModem = 1;

@@ -16,11 +16,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -44,6 +45,9 @@ QByteArray readBytes(const QString &path, int max = 4096)
         if (n <= 0)
             break;
         out.append(buf, n);
+        // Pid files and proc entries come whole in one read: a short read is the end.
+        if (std::size_t(n) < sizeof buf)
+            break;
     }
     ::close(fd);
     return out;
@@ -105,8 +109,6 @@ PppDialup::PppDialup() : PppDialup(Options{}) {}
 
 PppDialup::PppDialup(Options options) : m_options(std::move(options))
 {
-    if (!m_options.interfaces)
-        m_options.interfaces = &PppDialup::systemInterfaces;
     if (!m_options.sendSignal)
         m_options.sendSignal = &signalPinnedPppd;
     if (!m_options.openFile)
@@ -116,49 +118,52 @@ PppDialup::PppDialup(Options options) : m_options(std::move(options))
     m_rateClock.start();
 }
 
-PppDialup::~PppDialup() = default;
-
-QList<PppInterface> PppDialup::systemInterfaces()
+PppDialup::~PppDialup()
 {
-    QList<PppInterface> out;
-    ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return out;
-    auto slot = [&out](const char *name) -> PppInterface & {
-        const QString n = QString::fromLocal8Bit(name);
-        for (PppInterface &i : out)
-            if (i.name == n)
-                return i;
-        out.append(PppInterface{});
-        out.last().name = n;
-        return out.last();
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+std::optional<PppInterface> PppDialup::systemInterface(const QString &name)
+{
+    const QByteArray n = name.toLocal8Bit();
+    if (n.isEmpty() || n.size() >= IFNAMSIZ)
+        return std::nullopt;
+    if (m_socket < 0)
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+        return std::nullopt;
+    ifreq req{};
+    auto ask = [&](unsigned long what) {
+        std::memset(&req, 0, sizeof req);
+        std::memcpy(req.ifr_name, n.constData(), size_t(n.size()));
+        return ::ioctl(m_socket, what, &req) == 0;
     };
-    for (ifaddrs *a = list; a; a = a->ifa_next) {
-        if (!a->ifa_name)
-            continue;
-        PppInterface &i = slot(a->ifa_name);
-        i.up = a->ifa_flags & IFF_UP;
-        i.pointToPoint = a->ifa_flags & IFF_POINTOPOINT;
-        if (!a->ifa_addr)
-            continue;
-        if (a->ifa_addr->sa_family == AF_INET) {
-            char buf[INET_ADDRSTRLEN] = {};
-            ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(a->ifa_addr)->sin_addr, buf,
-                        sizeof buf);
-            i.address = QString::fromLatin1(buf);
-            if (i.pointToPoint && a->ifa_dstaddr && a->ifa_dstaddr->sa_family == AF_INET) {
-                ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(a->ifa_dstaddr)->sin_addr,
-                            buf, sizeof buf);
-                i.peer = QString::fromLatin1(buf);
-            }
-        } else if (a->ifa_addr->sa_family == AF_INET6) {
-            const auto *s6 = reinterpret_cast<sockaddr_in6 *>(a->ifa_addr);
-            if (!IN6_IS_ADDR_LINKLOCAL(&s6->sin6_addr))
+    auto text = [](const sockaddr &a) {
+        char buf[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in &>(a).sin_addr, buf, sizeof buf);
+        return QString::fromLatin1(buf);
+    };
+    if (!ask(SIOCGIFFLAGS))
+        return std::nullopt; // no such interface
+    PppInterface i;
+    i.name = name;
+    i.up = req.ifr_flags & IFF_UP;
+    i.pointToPoint = req.ifr_flags & IFF_POINTOPOINT;
+    if (ask(SIOCGIFADDR))
+        i.address = text(req.ifr_addr);
+    if (i.pointToPoint && !i.address.isEmpty() && ask(SIOCGIFDSTADDR))
+        i.peer = text(req.ifr_dstaddr);
+    if (i.address.isEmpty()) {
+        // address, index, prefix, scope, flags, name; scope 00 is a global address
+        for (const QByteArray &line :
+             readBytes(m_options.roots.proc + "/net/if_inet6", 64 * 1024).split('\n')) {
+            const QList<QByteArray> c = line.simplified().split(' ');
+            if (c.size() >= 6 && c[5] == n && c[3] == "00")
                 i.hasIpv6 = true;
         }
     }
-    ::freeifaddrs(list);
-    return out;
+    return i;
 }
 
 QString PppDialup::systemPath(const QString &absolute) const
@@ -268,17 +273,22 @@ void PppDialup::scan()
         l.deviceName = k.deviceName.isEmpty() ? l.interface : k.deviceName;
         l.speed = k.speed;
         if (!l.interface.isEmpty()) {
-            if (!haveInterfaces) {
-                interfaces = m_options.interfaces();
-                haveInterfaces = true;
-            }
-            for (const PppInterface &i : interfaces) {
-                if (i.name == l.interface) {
-                    l.hasAddress = i.up && (!i.address.isEmpty() || i.hasIpv6);
-                    l.address = i.address;
-                    l.peer = i.peer;
-                    break;
+            std::optional<PppInterface> iface;
+            if (m_options.interfaces) {
+                if (!haveInterfaces) {
+                    interfaces = m_options.interfaces();
+                    haveInterfaces = true;
                 }
+                for (const PppInterface &i : interfaces)
+                    if (i.name == l.interface)
+                        iface = i;
+            } else {
+                iface = systemInterface(l.interface);
+            }
+            if (iface) {
+                l.hasAddress = iface->up && (!iface->address.isEmpty() || iface->hasIpv6);
+                l.address = iface->address;
+                l.peer = iface->peer;
             }
         }
         if (m_ending.contains(pid))
@@ -301,16 +311,7 @@ void PppDialup::scan()
             continue;
         }
         const StatisticsRecord &s = it.value();
-        m_retired.bytesTransmitted += s.bytesTransmitted;
-        m_retired.bytesReceived += s.bytesReceived;
-        m_retired.framesTransmitted += s.framesTransmitted;
-        m_retired.framesReceived += s.framesReceived;
-        m_retired.crcErrors += s.crcErrors;
-        m_retired.timeoutErrors += s.timeoutErrors;
-        m_retired.alignmentErrors += s.alignmentErrors;
-        m_retired.hardwareOverrunErrors += s.hardwareOverrunErrors;
-        m_retired.framingErrors += s.framingErrors;
-        m_retired.bufferOverrunErrors += s.bufferOverrunErrors;
+        addCounts(m_retired, s);
         it = m_lastSeen.erase(it);
     }
     for (auto it = m_known.begin(); it != m_known.end();)
@@ -632,32 +633,14 @@ uint32_t PppDialup::lineStatistics(LineStatistics &out)
     if (snapshotStale())
         scan();
     out = LineStatistics{};
-    out.bytesTransmitted = m_retired.bytesTransmitted;
-    out.bytesReceived = m_retired.bytesReceived;
-    out.framesTransmitted = m_retired.framesTransmitted;
-    out.framesReceived = m_retired.framesReceived;
-    out.crcErrors = m_retired.crcErrors;
-    out.timeoutErrors = m_retired.timeoutErrors;
-    out.alignmentErrors = m_retired.alignmentErrors;
-    out.hardwareOverrunErrors = m_retired.hardwareOverrunErrors;
-    out.framingErrors = m_retired.framingErrors;
-    out.bufferOverrunErrors = m_retired.bufferOverrunErrors;
+    addCounts(out, m_retired);
     for (const Link &l : m_links) {
         StatisticsRecord s;
         if (readStatistics(l, s))
             m_lastSeen[l.pid] = s;
         else
             s = m_lastSeen.value(l.pid);
-        out.bytesTransmitted += s.bytesTransmitted;
-        out.bytesReceived += s.bytesReceived;
-        out.framesTransmitted += s.framesTransmitted;
-        out.framesReceived += s.framesReceived;
-        out.crcErrors += s.crcErrors;
-        out.timeoutErrors += s.timeoutErrors;
-        out.alignmentErrors += s.alignmentErrors;
-        out.hardwareOverrunErrors += s.hardwareOverrunErrors;
-        out.framingErrors += s.framingErrors;
-        out.bufferOverrunErrors += s.bufferOverrunErrors;
+        addCounts(out, s);
         if (l.state == DialupState::kConnected) {
             if (out.activeConnections == 0)
                 out.connectSpeed = l.speed;

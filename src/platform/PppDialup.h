@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // Where the pppd backend looks; tests point every root at a fixture tree. Absolute paths
 // named inside peer files (chat scripts) are read below `system`.
@@ -44,7 +45,7 @@ public:
         // How long a snapshot of the links serves the status and projection reads that
         // follow an enumeration.
         int64_t snapshotReuseMs = 100;
-        // The interface list; getifaddrs when empty.
+        // The interface list; when empty, each link's interface is asked for by name.
         std::function<QList<PppInterface>()> interfaces;
         // Sends a signal to a pid that was checked to be a live pppd; 0 on success. The
         // default checks again through a pid file descriptor before it signals.
@@ -58,7 +59,9 @@ public:
     ~PppDialup() override;
 
     const Options &options() const { return m_options; }
-    static QList<PppInterface> systemInterfaces();
+    // One interface of the running system by name: flags and IPv4 addresses through the
+    // interface requests, IPv6 from the address table below the proc root.
+    std::optional<PppInterface> systemInterface(const QString &name);
 
     uint32_t open() override;
     uint32_t close() override;
@@ -124,4 +127,5 @@ private:
     uint64_t m_rateRx = 0;
     int64_t m_rateAt = -1;
     uint32_t m_rate = 0;
+    int m_socket = -1; // for the interface requests
 };

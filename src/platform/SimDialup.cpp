@@ -136,16 +136,7 @@ void SimDialup::advance()
         }
         if (c.removeAtMs <= now) {
             const StatisticsRecord s = statisticsAt(c, c.endAtMs);
-            m_retired.bytesTransmitted += s.bytesTransmitted;
-            m_retired.bytesReceived += s.bytesReceived;
-            m_retired.framesTransmitted += s.framesTransmitted;
-            m_retired.framesReceived += s.framesReceived;
-            m_retired.crcErrors += s.crcErrors;
-            m_retired.timeoutErrors += s.timeoutErrors;
-            m_retired.alignmentErrors += s.alignmentErrors;
-            m_retired.hardwareOverrunErrors += s.hardwareOverrunErrors;
-            m_retired.framingErrors += s.framingErrors;
-            m_retired.bufferOverrunErrors += s.bufferOverrunErrors;
+            addCounts(m_retired, s);
             const auto &l = lineOf(c.entryName);
             m_retiredTotalTx += uncompressed(s.bytesTransmitted, l.compressionOut);
             m_retiredTotalRx += uncompressed(s.bytesReceived, l.compressionIn);
@@ -456,16 +447,7 @@ uint32_t SimDialup::lineStatistics(LineStatistics &out)
     advance();
     const int64_t now = m_clock->nowMs();
     out = LineStatistics{};
-    out.bytesTransmitted = m_retired.bytesTransmitted;
-    out.bytesReceived = m_retired.bytesReceived;
-    out.framesTransmitted = m_retired.framesTransmitted;
-    out.framesReceived = m_retired.framesReceived;
-    out.crcErrors = m_retired.crcErrors;
-    out.timeoutErrors = m_retired.timeoutErrors;
-    out.alignmentErrors = m_retired.alignmentErrors;
-    out.hardwareOverrunErrors = m_retired.hardwareOverrunErrors;
-    out.framingErrors = m_retired.framingErrors;
-    out.bufferOverrunErrors = m_retired.bufferOverrunErrors;
+    addCounts(out, m_retired);
     out.totalBytesTransmitted = m_retiredTotalTx;
     out.totalBytesReceived = m_retiredTotalRx;
     bool first = true;
@@ -473,16 +455,7 @@ uint32_t SimDialup::lineStatistics(LineStatistics &out)
         const StatisticsRecord s = statisticsAt(c, now);
         const StatisticsRecord before = statisticsAt(c, now - 1000);
         const SimScenario::Line &l = lineOf(c.entryName);
-        out.bytesTransmitted += s.bytesTransmitted;
-        out.bytesReceived += s.bytesReceived;
-        out.framesTransmitted += s.framesTransmitted;
-        out.framesReceived += s.framesReceived;
-        out.crcErrors += s.crcErrors;
-        out.timeoutErrors += s.timeoutErrors;
-        out.alignmentErrors += s.alignmentErrors;
-        out.hardwareOverrunErrors += s.hardwareOverrunErrors;
-        out.framingErrors += s.framingErrors;
-        out.bufferOverrunErrors += s.bufferOverrunErrors;
+        addCounts(out, s);
         out.totalBytesTransmitted += uncompressed(s.bytesTransmitted, l.compressionOut);
         out.totalBytesReceived += uncompressed(s.bytesReceived, l.compressionIn);
         out.bytesReceivedPerSec += uint32_t(

@@ -1,10 +1,12 @@
 #include "SimLine.h"
 
+#include "dialup/Connection.h"
 #include "dialup/Connections.h"
 #include "dialup/OnlineTest.h"
 #include "dialup/RasErrorText.h"
 #include "platform/DialupErrorText.h"
 #include "platform/SystemMessageText.h"
+#include "services/cRegistry.h"
 #include "ui/ErrorText.h"
 
 namespace {
@@ -63,6 +65,18 @@ TEST_F(Online, DialDefaultTellsWhetherTheDialledEntryIsUp)
     EXPECT_EQ(m_boxes.boxes[0].text, ErrorText(int32_t(0x80040000u + 680), "VBAddConnection"));
     EXPECT_EQ(DialDefault("Good"), 0);
     EXPECT_EQ(now(), 3000);
+}
+
+TEST_F(Online, TheDefaultEntryIsTheStoredOneWithoutBlanks)
+{
+    install("entry T-Online\ndial T-Online ok connect 1s\n");
+    EXPECT_EQ(DefaultDialEntry(), "");
+    cRegistry reg(RegRoot::CurrentUser, "RemoteAccess", "Default");
+    reg.setValueType(1);
+    reg.setValue(QStringLiteral("  T-Online \t"));
+    EXPECT_EQ(DefaultDialEntry(), "T-Online");
+    EXPECT_EQ(DialDefault(), 0);
+    EXPECT_EQ(rasEngine().Connections(0)->Entryname(), "T-Online");
 }
 
 TEST(RasErrorText, SystemCodesUpTo600AndDialupCodesAbove)

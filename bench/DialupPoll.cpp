@@ -1,0 +1,80 @@
+// One connection-state poll as the monitor runs it every 155 ms: enumerate the connections
+// and read the state of connection 0, with one connection up, on each backend.
+#include "dialup/Connection.h"
+#include "dialup/Connections.h"
+#include "dialup/RASEngine.h"
+#include "platform/DialupService.h"
+#include "platform/PppDialup.h"
+#include "platform/SimDialup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+void poll(benchmark::State &state)
+{
+    RASEngine engine;
+    if (engine.Connections().Count() != 1 || engine.Connections(0)->State() != 8192) {
+        state.SkipWithError("the line has no connection up");
+        return;
+    }
+    for (auto _ : state) {
+        const int16_t n = engine.Connections().Count();
+        int32_t s = n > 0 ? engine.Connections(0)->State() : 0;
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+void BM_PollSimulatedLine(benchmark::State &state)
+{
+    QString error;
+    auto scenario = SimScenario::parse("external Bench at 0s connect 0s\n"
+                                       "traffic Bench rx 5000 tx 600 jitter 30\n",
+                                       &error);
+    ProcessInstance<DialupService>::set(std::make_unique<DialupService>(
+        std::make_unique<SimDialup>(*scenario, std::make_shared<ManualSimClock>())));
+    poll(state);
+    ProcessInstance<DialupService>::reset();
+}
+BENCHMARK(BM_PollSimulatedLine);
+
+// A pppd link on the loopback interface: pid file and /proc entries of a fixture tree, the
+// interface list, its flags and addresses from the running system.
+void BM_PollPppd(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto write = [&](const QString &rel, const QByteArray &data) {
+        QDir().mkpath(QFileInfo(dir.path() + "/" + rel).path());
+        QFile f(dir.path() + "/" + rel);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+    };
+    write("run/ppp-bench.pid", "4242\nlo\n");
+    write("proc/4242/comm", "pppd\n");
+    write("proc/4242/cmdline", QByteArray("/usr/sbin/pppd\0call\0bench\0", 26));
+    write("peers/bench", "/dev/ttyS0\n115200\n");
+    PppDialup::Options o;
+    o.roots.run = dir.path() + "/run";
+    o.roots.proc = dir.path() + "/proc";
+    o.roots.peers = dir.path() + "/peers";
+    o.sendSignal = [](int, int) { return 1; };
+    ProcessInstance<DialupService>::set(
+        std::make_unique<DialupService>(std::make_unique<PppDialup>(o)));
+    poll(state);
+    ProcessInstance<DialupService>::reset();
+}
+BENCHMARK(BM_PollPppd);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
