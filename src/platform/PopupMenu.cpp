@@ -287,7 +287,8 @@ QSize PopupMenu::naturalSize(int32_t index) const
         return QSize(0, 0);
     QFontMetrics fm(m_font);
     if (isHeading(index)) {
-        int tw = fm.horizontalAdvance(headingTitle(it->caption));
+        int tw =
+            fm.size(Qt::TextSingleLine | Qt::TextHideMnemonic, headingTitle(it->caption)).width();
         return QSize(kHeadingInset + tw + kHeadingInset + kHeadingLine, fm.height() + 4);
     }
     int tw = fm.size(Qt::TextSingleLine | Qt::TextShowMnemonic, it->caption).width();
@@ -353,9 +354,11 @@ void PopupMenu::drawDefault(QPainter &p, int32_t index, const QRect &rect, bool 
         int lineStart = rect.left() + 2;
         if (!title.isEmpty()) {
             p.setPen(pal.color(QPalette::Disabled, QPalette::WindowText));
-            p.drawText(QRect(tx, rect.top(), rect.width() - kHeadingInset, rect.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
-            lineStart = tx + fm.horizontalAdvance(title) + 4;
+            const int flags =
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextHideMnemonic;
+            p.drawText(QRect(tx, rect.top(), rect.width() - kHeadingInset, rect.height()), flags,
+                       title);
+            lineStart = tx + fm.size(flags, title).width() + 4;
         }
         int lineEnd = rect.right() - 2;
         if (lineEnd > lineStart) {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "MonthLogEntry.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+
+// Reads a standard monthly log entry by entry, the one reader of the month totals and of
+// the log evaluation. An entry is one line of 18 items separated by ","; blanks around an
+// item are ignored, a number may be written with or without the 0 before its point, the
+// name may stand in double quotes or bare. Empty lines are skipped.
+class MonthLogReader {
+public:
+    // Reads the whole file; false when it is missing or cannot be read.
+    bool open(const QString &path);
+    // The next entry into entry; false when none is left. A damaged entry raises a
+    // ProgramError: 62 for a line cut short, 13 for an item of the wrong type.
+    bool next(MonthLogEntry &entry);
+    // The line number of the entry last read (from 1).
+    int lineNumber() const { return m_line; }
+
+    // One entry from its line (without the line break); raises as next() does.
+    static MonthLogEntry parse(QByteArrayView line);
+
+    // Whether an entry can be right and is counted: its start not after its end, not before
+    // 00:00 of the same day a calendar month before the end, and at least as many whole
+    // seconds long as its idle seconds.
+    static bool accepted(const MonthLogEntry &entry);
+    // Whole seconds from start to end, each taken to the nearest second first.
+    static int64_t sessionSeconds(const MonthLogEntry &entry);
+    // Each of the 14 counts below 0 becomes 0.
+    static void clampCounts(MonthLogEntry &entry);
+
+    // The name a damaged log is set aside under: its last three characters replaced by
+    // "def"; when a file of that name exists already, a numbered one ("ZLLog200011_2.def")
+    // so that no earlier copy is lost.
+    static QString setAsideName(const QString &path);
+    // Makes the file an ordinary writable one and moves it to setAsideName(). Returns the
+    // new path, or an empty text when it could not be moved (the reason in *error).
+    static QString setAside(const QString &path, QString *error = nullptr);
+
+private:
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    int m_line = 0;
+};

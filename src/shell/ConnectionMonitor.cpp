@@ -1,0 +1,221 @@
+#include "ConnectionMonitor.h"
+
+#include "AppState.h"
+#include "HandlerError.h"
+#include "MeasurementTick.h"
+#include "MonitorHost.h"
+#include "ShellWindows.h"
+
+#include "platform/RegistryValue.h"
+#include "services/DateValue.h"
+#include "services/NumberText.h"
+#include "services/Resources.h"
+#include "services/RoundHalfEven.h"
+#include "services/cRegistry.h"
+#include "ui/MsgBox.h"
+
+namespace {
+
+const QString kSource = QStringLiteral("Main - xTimerData");
+
+cRegistry disConnectRunValue()
+{
+    cRegistry reg(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\Global"),
+                  QStringLiteral("DisConnectRun"));
+    reg.setDefault(0);
+    return reg;
+}
+
+int32_t readDisConnectRun()
+{
+    cRegistry reg = disConnectRunValue();
+    const QVariant v = reg.Value();
+    if (v.typeId() == QMetaType::Int)
+        return v.toInt();
+    const auto n = parseNumber(v.toString());
+    return n ? roundHalfEvenToInt32(*n) : 0;
+}
+
+} // namespace
+
+ConnectionMonitor::ConnectionMonitor(MonitorHost &host, MeasurementTick &tick)
+    : m_host(host), m_tick(tick)
+{
+}
+
+template <class F> void ConnectionMonitor::step(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+        const int32_t number = currentErrorNumber();
+        m_host.clearRasError();
+        if (m_inDisconnect)
+            m_deferredErrors.append(number);
+        else
+            showHandlerError(number, kSource);
+    }
+}
+
+void ConnectionMonitor::xTimerData_ThatTime()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    AppState &app = appState();
+
+    int16_t count = -1;
+    step([&] { count = m_host.connectionCount(); });
+    if (count > 0) {
+        bool haveState = false;
+        int32_t state = 0;
+        step([&] {
+            state = m_host.connectionState(0);
+            haveState = true;
+        });
+        if (haveState && state != m_lastState) {
+            step([&] { m_host.setConnectionName(m_host.connectionEntryName(0)); });
+            switch (state) {
+            case RASCS_ConnectDevice:
+                step([&] { m_host.playWave(1000); });
+                m_trayFrame = 101;
+                break;
+            case RASCS_Connected:
+                step([&] { m_host.clearConnectionStatistics(); });
+                if (!app.OnlineFlag)
+                    connectHandling();
+                break;
+            case RASCS_Disconnected:
+                disconnectHandling();
+                break;
+            default:
+                break;
+            }
+            m_lastState = state;
+        } else if (haveState && state == RASCS_Connected) {
+            ++m_trayFrame;
+            if (m_trayFrame < 101 || m_trayFrame > 109)
+                m_trayFrame = 101;
+        }
+    } else if (count == 0) {
+        if (app.OnlineFlag)
+            disconnectHandling();
+        m_lastState = 0;
+        m_trayFrame = 100;
+    }
+
+    try {
+        m_host.setTrayIcon(m_trayFrame);
+    } catch (...) {
+    }
+    m_busy = false;
+}
+
+void ConnectionMonitor::connectHandling()
+{
+    AppState &app = appState();
+    app.OnlineFlag = true;
+    step([&] { m_host.playWave(1001); });
+    step([&] {
+        app.MonthTotals = MonthTotalsData();
+        app.MonthTotals = m_host.readMonthTotals(m_host.connectionName());
+    });
+    step([&] { m_host.setZeitStart(DateValue::fromDateTime(m_host.now())); });
+    app.IdleSeconds = 0;
+    step([&] { m_host.setZeitIdle(0); });
+    // The first tick of this connection compares with its own counters.
+    m_tick.resetForConnection();
+    step([&] { m_host.setRateInterval(500); });
+    step([&] { app.CurrentAlarmLimit = m_host.loadAlarmLimit(m_host.connectionName()); });
+    ShellWindows &w = shellWindows();
+    if (app.RunningSettings.StatusON)
+        step([&] { callHook(w.showStatusWindow); });
+    if (app.MailAccounts.Count() > 0 && !app.MailNotifierLoaded)
+        step([&] { callHook(w.loadMailNotifier); });
+    if (app.RunningSettings.ATime && app.RunningSettings.ATimeOption == 0)
+        step([&] { m_host.setSyncTimerEnabled(true); });
+    step([&] { m_host.createMainMenu(); });
+    step([&] { m_host.runStartList(1); });
+}
+
+void ConnectionMonitor::disconnectHandling()
+{
+    AppState &app = appState();
+    ShellWindows &w = shellWindows();
+    // Nothing in here waits for an answer: the connection is logged and the steps after it
+    // run first; errors and a due refresh of the details window come at the end.
+    m_inDisconnect = true;
+    m_detailsRefreshDue = false;
+    if (app.OnlineFlag) {
+        app.OnlineFlag = false;
+        step([&] { m_host.setSyncTimerEnabled(false); });
+        step([&] { m_host.setRateInterval(0); });
+        if (app.StatusWindowOpen)
+            step([&] { callHook(w.unloadStatusWindow); });
+        if (!app.MailAccounts.OFFLINE && app.MailNotifierLoaded)
+            step([&] { callHook(w.unloadMailNotifier); });
+        step([&] { m_host.collectData(); });
+        step([&] {
+            if (m_host.connectionDuration() < 2) {
+                const double now = DateValue::fromDateTime(m_host.now());
+                m_host.setConnectionDuration(
+                    DateValue::wholeSecondsBetween(m_host.zeitStart(), now));
+            }
+        });
+        step([&] { m_host.clearConnectionStatistics(); });
+        step([&] { m_host.logSave(); });
+        step([&] { m_host.playWave(1002); });
+        step([&] { m_host.runStartList(2); });
+        if (app.RunningSettings.Bericht) {
+            step([&] { callHook(w.Details_Aktualisieren, true); });
+            m_detailsRefreshDue = false;
+        }
+    }
+    m_trayFrame = 100;
+    step([&] { m_host.createMainMenu(); });
+    m_inDisconnect = false;
+
+    // The record saved while logging reaches a details window that stays open, silently.
+    if (m_detailsRefreshDue) {
+        m_detailsRefreshDue = false;
+        step([&] {
+            if (w.detailsWindowVisible && w.detailsWindowVisible())
+                callHook(w.Details_Aktualisieren, true);
+        });
+    }
+    const QList<int32_t> errors = std::exchange(m_deferredErrors, {});
+    step([&] { actionAfterConnection(); });
+    for (int32_t number : errors)
+        showHandlerError(number, kSource);
+}
+
+void ConnectionMonitor::actionAfterConnection()
+{
+    const int32_t mode = readDisConnectRun();
+    if (mode != 1 && mode != 2)
+        return;
+    if (mode == 1) {
+        cRegistry reg = disConnectRunValue();
+        reg.setValueType(RegType::Dword);
+        reg.setValue(0);
+    }
+    const int16_t answer = ShowMsgBox(AppResources().LoadResString(147), 33,
+                                      QStringLiteral("BRONTEL"), 10);
+    if (answer == 1)
+        m_host.shutDownComputer();
+}
+
+void ConnectionMonitor::RASData_RegSaveComplete()
+{
+    ShellWindows &w = shellWindows();
+    if (m_inDisconnect) {
+        m_detailsRefreshDue = true;
+        return;
+    }
+    try {
+        if (w.detailsWindowVisible && w.detailsWindowVisible())
+            callHook(w.Details_Aktualisieren, false);
+    } catch (...) {
+        showHandlerError(QStringLiteral("Main - RASData_RegSaveComplete"));
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// For use inside a catch block at a handler's boundary. The number of the error being
+// handled: a ProgramError's own number, 7 for memory running out, 51 for anything else.
+int32_t currentErrorNumber();
+
+// Shows the error box of the error being handled: ErrorText with the handler's source,
+// style 16, title "BRONTEL", no time-out.
+void showHandlerError(const QString &source);
+void showHandlerError(int32_t number, const QString &source);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+class MonitorHost;
+
+// The measurement tick, every 500 ms while a connection is up: counters, rates, the limit
+// gauge and the status displays, one graph point per second, and the idle time of the line
+// with the synchronisation in idle time, the idle alert and the automatic hang-up. It has
+// no busy flag: a tick can run while an earlier one waits in a message box or in the
+// hang-up loop.
+class MeasurementTick {
+public:
+    // Hang-up attempts, 250 ms apart, before the automatic hang-up gives up with a message.
+    static constexpr int kHangUpAttempts = 40;
+
+    explicit MeasurementTick(MonitorHost &host);
+
+    // One tick. An error shows the error box "Main - xTimerRate", clears the dial-up
+    // engine's last error and the tick goes on with the next step.
+    void xTimerRate_ThatTime();
+
+    // A new connection: its first tick takes the counters as they are, counts neither
+    // traffic nor idle time, and starts a new second.
+    void resetForConnection();
+
+    bool HalfSecondToggle() const { return m_halfSecondToggle; }
+    bool HangUpQuestionOpen() const { return m_hangUpQuestionOpen; }
+    int64_t ReceivedThisSecond() const { return m_receivedThisSecond; }
+    int64_t SentThisSecond() const { return m_sentThisSecond; }
+
+private:
+    void idleTick();
+    void trafficTick();
+    void automaticHangUp();
+    template <class F> void step(F &&f);
+
+    MonitorHost &m_host;
+    bool m_halfSecondToggle = false;
+    bool m_haveLast = false;
+    int64_t m_lastBytesReceived = 0;
+    int64_t m_lastBytesSent = 0;
+    int64_t m_receivedThisSecond = 0;
+    int64_t m_sentThisSecond = 0;
+    bool m_hangUpQuestionOpen = false;
+};

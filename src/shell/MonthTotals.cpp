@@ -1,0 +1,54 @@
+#include "MonthTotals.h"
+
+#include "dialup/MonthLogReader.h"
+#include "services/ProgramError.h"
+#include "services/Resources.h"
+#include "ui/MsgBox.h"
+
+#include <QFileInfo>
+
+QString monthLogPath(const QString &logDirectory, const QDate &date)
+{
+    return logDirectory + QStringLiteral("ZLLog%1%2.kws")
+                              .arg(date.year(), 4, 10, QLatin1Char('0'))
+                              .arg(date.month(), 2, 10, QLatin1Char('0'));
+}
+
+MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDirectory,
+                                const QDate &today, const std::function<void()> &afterLine)
+{
+    const QString path = monthLogPath(logDirectory, today);
+    if (!QFileInfo(path).isFile())
+        return {};
+    const QString logged = MonthLogEntry::loggedName(entryName);
+    MonthTotalsData totals;
+    try {
+        MonthLogReader reader;
+        if (!reader.open(path))
+            throw ProgramError(75, QStringLiteral("Main"), QStringLiteral("Path/File access error"));
+        MonthLogEntry e;
+        while (reader.next(e)) {
+            if (afterLine)
+                afterLine();
+            if (!MonthLogReader::accepted(e))
+                continue;
+            MonthLogReader::clampCounts(e);
+            const double volume = double(e.BytesReceived) + double(e.BytesTransmitted);
+            const double seconds = double(MonthLogReader::sessionSeconds(e));
+            totals.VolumeAll += volume;
+            totals.SecondsAll += seconds;
+            if (e.ConnectionName == logged) {
+                totals.VolumeEntry += volume;
+                totals.SecondsEntry += seconds;
+            }
+        }
+        return totals;
+    } catch (const ProgramError &) {
+    }
+    ShowMsgBox(AppResources().LoadResString(141), 16, QStringLiteral("BRONTEL"), 10);
+    QString why;
+    if (MonthLogReader::setAside(path, &why).isEmpty())
+        throw ProgramError(75, QStringLiteral("Main"),
+                           QStringLiteral("Path/File access error: %1").arg(why));
+    return {};
+}

@@ -1,0 +1,273 @@
+#include "TrayMenu.h"
+
+#include "AppState.h"
+#include "OleColor.h"
+#include "ShellWindows.h"
+#include "dialup/Connection.h"
+#include "dialup/Connections.h"
+#include "dialup/OnlineTest.h"
+#include "dialup/PhoneEntries.h"
+#include "dialup/PhoneEntry.h"
+#include "dialup/RASEngine.h"
+#include "platform/ProgramResources.h"
+#include "services/ProgramError.h"
+#include "services/ProgramVersion.h"
+#include "services/Resources.h"
+#include "ui/ErrorText.h"
+#include "ui/MsgBox.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QPainter>
+
+namespace {
+
+constexpr int32_t kSideBarWidth = 16;        // 240 twips
+constexpr uint32_t kSideBarBack = 0xFF0000u; // blue
+constexpr uint32_t kSideBarTop = 0xFF0000u;  // blue at the top, black at the bottom
+constexpr int32_t kSideBarIcon = TrayMenuModel::IconStatus;
+constexpr int32_t kMenuIcons = 15;
+
+// The fifteen 16 x 16 menu icons of bitmap 100; cyan is transparent.
+QList<QPixmap> menuImages()
+{
+    QList<QPixmap> images;
+    for (int i = 0; i < kMenuIcons; ++i) {
+        QImage cell = ProgramResources::bitmapCell(100, i).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < cell.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(cell.scanLine(y));
+            for (int x = 0; x < cell.width(); ++x)
+                if ((line[x] & 0xFFFFFFu) == 0x00FFFFu)
+                    line[x] = 0;
+        }
+        images.append(QPixmap::fromImage(cell));
+    }
+    return images;
+}
+
+QFont sideBarFont()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(9.75);
+    f.setBold(true);
+    return f;
+}
+
+// The connection of that entry name in a fresh enumeration; -1 when none.
+int32_t connectionIndex(const QString &name)
+{
+    RASEngine &ras = rasEngine();
+    const int16_t count = ras.Connections().Count();
+    for (int32_t n = 0; n < count; ++n)
+        if (ras.Connections(n)->Entryname() == name)
+            return n;
+    return -1;
+}
+
+int32_t phoneEntryIndex(const QString &name)
+{
+    RASEngine &ras = rasEngine();
+    const int16_t count = ras.PhoneEntries().Count();
+    for (int32_t n = 0; n < count; ++n)
+        if (ras.PhoneEntries(n)->Entryname() == name)
+            return n;
+    return -1;
+}
+
+// Top-level items make room for the bar and the gap after it.
+void widenTopLevel(const PopupMenu &menu, PopupMenu::MeasureItemArgs &args)
+{
+    if (menu.parentOf(args.lMenuIndex) == menu.parentOf(1))
+        args.lWidth += kSideBarWidth + 1;
+}
+
+// Copies the bar's strip at the item's own height; the strips of the top-level items join
+// into one bar.
+void drawSideBarStrip(const QImage &bar, PopupMenu::DrawItemArgs &args)
+{
+    const int32_t h = args.lBottom - args.lTop;
+    if (args.hDC && h > 0)
+        args.hDC->drawImage(QPoint(args.lLeft, args.lTop), bar,
+                            QRect(0, args.lTop, kSideBarWidth, h));
+    args.lLeft += kSideBarWidth + 1;
+    args.bDoDefault = true;
+}
+
+} // namespace
+
+TrayMenu::TrayMenu()
+{
+    m_sideBar.Font = sideBarFont();
+    m_sideBar.ForeColor = Qt::white;
+}
+
+TrayMenu::~TrayMenu() = default;
+
+int32_t TrayMenu::sideBarWidth()
+{
+    return kSideBarWidth;
+}
+
+TrayMenuModel::Inputs TrayMenu::currentInputs()
+{
+    const ShellWindows &w = shellWindows();
+    TrayMenuModel::Inputs in;
+    in.online = appState().OnlineFlag;
+    in.statusWindowVisible = w.statusWindowVisible && w.statusWindowVisible();
+    in.windows.status = bool(w.showStatusWindow);
+    in.windows.details = bool(w.Details_Aktualisieren);
+    in.windows.logEvaluation = bool(w.showFormAuswertung);
+    in.windows.networkTools = bool(w.showFormPing);
+    in.windows.addressTools = bool(w.showFormIPtool);
+    in.windows.timeTools = bool(w.showFormTime);
+    in.windows.mailCheck = bool(w.EMailMenuAbfrage1);
+    in.windows.settings = bool(w.showFormOption);
+
+    RASEngine &ras = rasEngine();
+    const int16_t entries = ras.PhoneEntries().Count();
+    for (int32_t n = 0; n < entries; ++n)
+        in.phoneEntries.append(ras.PhoneEntries(n)->Entryname());
+    in.connections = [] {
+        RASEngine &ras = rasEngine();
+        QStringList names;
+        const int16_t count = ras.Connections().Count();
+        for (int32_t n = 0; n < count; ++n)
+            names.append(ras.Connections(n)->Entryname());
+        return names;
+    };
+    return in;
+}
+
+void TrayMenu::createMainMenu()
+{
+    const QList<QPixmap> images = menuImages();
+    const QList<TrayMenuModel::Item> items = TrayMenuModel::build(currentInputs());
+
+    auto menu = PopupMenu::create();
+    menu->setOwner(owner);
+    menu->setImageList(images);
+    for (const TrayMenuModel::Item &it : items) {
+        const int32_t index = menu->addItem(it.caption, QString(), it.itemData, it.parent, it.icon,
+                                            false, true, it.key);
+        menu->setOwnerDraw(index, it.ownerDraw);
+        if (!it.enabled)
+            menu->setEnabled(index, false);
+    }
+    menu->store(QString::fromLatin1(kStoreName));
+    m_cMenu = menu; // the previous object lives on only while its menu is open
+
+    // The bar is as high as the top level: every item with the first item's parent.
+    int32_t height = 0;
+    for (int32_t i = 1; i <= menu->count(); ++i)
+        if (menu->parentOf(i) == menu->parentOf(1))
+            height += menu->heightOf(i);
+    m_sideBar.Picture = QImage(kSideBarWidth, std::max(height, 1), QImage::Format_RGB32);
+    m_sideBar.Picture.fill(OleColor::toColor(kSideBarBack));
+
+    const ProgramVersion version = runningVersion();
+    cLogo logo;
+    logo.setDrawingObject(&m_sideBar);
+    logo.setStartColor(0);
+    logo.setEndColor(kSideBarTop);
+    logo.setCaption(TrayMenuModel::sideBarCaption(QCoreApplication::applicationName(),
+                                                  version.Major, version.Minor));
+    logo.sethImageList(images);
+    logo.setIconIndex(kSideBarIcon);
+    logo.Draw();
+
+    // Each menu object draws with its own bar, also while a newer build replaces it.
+    PopupMenu *raw = menu.get();
+    const QImage bar = m_sideBar.Picture;
+    menu->DrawItem = [bar](PopupMenu::DrawItemArgs &a) { drawSideBarStrip(bar, a); };
+    menu->MeasureItem = [raw](PopupMenu::MeasureItemArgs &a) { widenTopLevel(*raw, a); };
+}
+
+void TrayMenu::m_cMenu_MeasureItem(PopupMenu::MeasureItemArgs &args)
+{
+    if (m_cMenu)
+        widenTopLevel(*m_cMenu, args);
+}
+
+void TrayMenu::m_cMenu_DrawItem(PopupMenu::DrawItemArgs &args)
+{
+    drawSideBarStrip(m_sideBar.Picture, args);
+}
+
+void TrayMenu::showMenu()
+{
+    try {
+        if (!m_cMenu)
+            createMainMenu();
+        // The menu shown stays alive until it closes, even if a rebuild replaces it.
+        std::shared_ptr<PopupMenu> shown = m_cMenu;
+        shown->restore(QString::fromLatin1(kStoreName));
+        const QPoint at = cursorPos ? cursorPos() : QCursor::pos();
+        const int32_t chosen = shown->show(at.x(), at.y());
+        if (chosen < 1)
+            return;
+        dispatch(shown->itemData(chosen), shown->key(chosen));
+    } catch (const ProgramError &e) {
+        ShowMsgBox(ErrorText(e.signedNumber(), QStringLiteral("Main - TrayIcon_MouseMove")), 16,
+                   QStringLiteral("BRONTEL"));
+    } catch (const std::exception &) {
+        ShowMsgBox(ErrorText(51, QStringLiteral("Main - TrayIcon_MouseMove")), 16,
+                   QStringLiteral("BRONTEL"));
+    }
+}
+
+void TrayMenu::dispatch(int32_t itemData, const QString &key)
+{
+    switch (itemData) {
+    case TrayMenuModel::DialEntry:
+        DialDefault(key);
+        return;
+    case TrayMenuModel::EditEntry: {
+        const int32_t n = phoneEntryIndex(key);
+        if (n >= 0)
+            rasEngine().PhoneEntries(n)->EditEntry();
+        return;
+    }
+    case TrayMenuModel::HangUp: {
+        const int32_t n = connectionIndex(key);
+        if (n >= 0)
+            rasEngine().Connections().RemoveConnection(n);
+        return;
+    }
+    default:
+        break;
+    }
+
+    ShellWindows &w = shellWindows();
+    auto tool = [&](const std::function<void()> &show, QChar page) {
+        appState().MarkerOption = QString(page);
+        callHook(show);
+    };
+    if (key == QLatin1String("Status")) {
+        callHook(w.showStatusWindow);
+    } else if (key == QLatin1String("Log")) {
+        callHook(w.showFormAuswertung);
+    } else if (key == QLatin1String("Detail")) {
+        callHook(w.Details_Aktualisieren, false);
+    } else if (key.size() == 3 && key.startsWith(QLatin1String("IT")) && key[2] >= u'0' &&
+               key[2] <= u'3') {
+        tool(w.showFormPing, key[2]);
+    } else if (key.size() == 3 && key.startsWith(QLatin1String("AT")) && key[2] >= u'0' &&
+               key[2] <= u'2') {
+        tool(w.showFormIPtool, key[2]);
+    } else if (key.size() == 3 && key.startsWith(QLatin1String("TT")) && key[2] >= u'0' &&
+               key[2] <= u'3') {
+        tool(w.showFormTime, key[2]);
+    } else if (key == QLatin1String("eMail")) {
+        if (w.EMailMenuAbfrage1) {
+            bool mute = false;
+            QString result;
+            if (w.EMailMenuAbfrage1(mute, result) < 0)
+                ShowMsgBox(AppResources().LoadResString(711), 64, QStringLiteral("BRONTEL"), 10);
+        }
+    } else if (key == QLatin1String("Optionen")) {
+        tool(w.showFormOption, u'7');
+    } else if (key == QLatin1String("Exit_BR")) {
+        if (closeMainWindow)
+            closeMainWindow();
+    }
+}

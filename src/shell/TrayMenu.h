@@ -1,0 +1,66 @@
+#pragma once
+
+#include "TrayMenuModel.h"
+#include "cLogo.h"
+#include "platform/PopupMenu.h"
+
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// The tray menu: built anew by createMainMenu (at start-up, after every connect and
+// disconnect, after a change of language), stored under "MainMenu", opened by every click
+// on the tray icon. A gradient bar with the program title runs down the left edge of the
+// top level; it is painted once per build and only copied when the menu is drawn.
+class TrayMenu {
+public:
+    static constexpr const char *kStoreName = "MainMenu";
+
+    TrayMenu();
+    ~TrayMenu();
+    TrayMenu(const TrayMenu &) = delete;
+    TrayMenu &operator=(const TrayMenu &) = delete;
+
+    // Main.createMainMenu: the whole menu from the state now (online, status window,
+    // phonebook, connections, which windows exist). Errors of the dial-up classes reach
+    // the caller. A menu that is open meanwhile stays as it was until it closes.
+    void createMainMenu();
+
+    // What a tray click runs: the stored menu at the cursor, then the chosen item. Errors
+    // of the action are shown in the program's error box.
+    void showMenu();
+
+    // Carries out an item: data 1000 dial, 1001 edit, 1002 hang up the entry or connection
+    // named by key; otherwise the key's action.
+    void dispatch(int32_t itemData, const QString &key);
+
+    // The current menu object (m_cMenu); empty before the first build.
+    std::shared_ptr<PopupMenu> menu() const { return m_cMenu; }
+    // picSideBar: the bar as painted by the last build.
+    const LogoSurface &sideBar() const { return m_sideBar; }
+    // Width of the bar in pixels.
+    static int32_t sideBarWidth();
+
+    // The component's events.
+    void m_cMenu_DrawItem(PopupMenu::DrawItemArgs &args);
+    void m_cMenu_MeasureItem(PopupMenu::MeasureItemArgs &args);
+
+    // Set by the main window: the owner of the menu and of the windows it opens, what the
+    // exit item does, where the cursor is.
+    QWidget *owner = nullptr;
+    std::function<void()> closeMainWindow;
+    std::function<QPoint()> cursorPos;
+
+    // What the build reads of the program's state.
+    static TrayMenuModel::Inputs currentInputs();
+
+private:
+    std::shared_ptr<PopupMenu> m_cMenu;
+    LogoSurface m_sideBar;
+};

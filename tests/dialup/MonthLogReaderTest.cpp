@@ -1,0 +1,161 @@
+#include "TestEnv.h"
+
+#include "dialup/MonthLogReader.h"
+#include "services/DateValue.h"
+#include "services/ProgramError.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MonthLogEntry office()
+{
+    MonthLogEntry e;
+    e.Start = 36892.75;
+    e.End = DateValue::addSeconds(e.Start, 3725);
+    e.IdleSeconds = 120.5;
+    e.ConnectionName = QStringLiteral("Office, 2nd floor | ä");
+    e.BytesReceived = 1234567;
+    e.BytesTransmitted = 234567;
+    e.BufferOverrunErrors = 1;
+    e.FramingErrors = 2;
+    e.HardwareOverrunErrors = 3;
+    e.AlignmentErrors = 4;
+    e.TimeoutErrors = 5;
+    e.CRCErrors = 6;
+    e.HardwareOverrunErrors2 = 3;
+    e.FramesTransmitted = 1500;
+    e.FramesReceived = 1800;
+    e.CompressionIn = -7;
+    e.CompressionOut = 9;
+    e.bps = 56000;
+    return e;
+}
+
+void expectSame(const MonthLogEntry &a, const MonthLogEntry &b)
+{
+    EXPECT_EQ(a.text(), b.text());
+    EXPECT_EQ(a.ConnectionName, b.ConnectionName);
+}
+
+TEST(MonthLogReader, ReadsWhatTheLogWriterWrites)
+{
+    const MonthLogEntry written = office();
+    expectSame(MonthLogReader::parse(written.line().chopped(2)), written);
+
+    MonthLogEntry zero;
+    zero.ConnectionName = "x";
+    zero.IdleSeconds = 0.5;
+    expectSame(MonthLogReader::parse(zero.line().chopped(2)), zero);
+}
+
+TEST(MonthLogReader, AcceptsTheFormsOtherWritersUse)
+{
+    const MonthLogEntry e = MonthLogReader::parse(
+        " 36892.75 , 36892.7931134259,.5,Bare name ,1,2,3,4,5,6,7,8,9,10,11,12,13,14 ");
+    EXPECT_DOUBLE_EQ(e.Start, 36892.75);
+    EXPECT_DOUBLE_EQ(e.IdleSeconds, 0.5);
+    EXPECT_EQ(e.ConnectionName, "Bare name");
+    EXPECT_EQ(e.bps, 14);
+    EXPECT_EQ(MonthLogReader::parse(R"(1,2,0.5,"",0,0,0,0,0,0,0,0,0,0,0,0,0,0)").ConnectionName, "");
+}
+
+TEST(MonthLogReader, DamagedEntriesRaise)
+{
+    struct Case {
+        const char *line;
+        uint32_t number;
+    } cases[] = {
+        {R"(1,2,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13)", 62},     // an item short
+        {R"(1,2,0,"a)", 62},                                    // quote not closed
+        {R"(1,2,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15)", 13}, // an item too many
+        {R"(1,x,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,14)", 13},  // text for a number
+        {R"(1,2,0,"a"b,1,2,3,4,5,6,7,8,9,10,11,12,13,14)", 13},
+        {R"(1,2,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,4294967296)", 13}, // beyond 32 bits
+        {R"(1,2,.,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,14)", 13},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        try {
+            MonthLogReader::parse(c.line);
+            ADD_FAILURE() << "no error";
+        } catch (const ProgramError &e) {
+            EXPECT_EQ(e.number(), c.number);
+        }
+    }
+}
+
+TEST(MonthLogReader, ReadsLineByLineSkippingEmptyLines)
+{
+    TestEnv env;
+    const QString path = env.path("ZLLog200101.kws");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(office().line() + "\r\n" + office().line() + office().line().chopped(2));
+    f.close();
+    MonthLogReader reader;
+    ASSERT_TRUE(reader.open(path));
+    MonthLogEntry e;
+    int n = 0;
+    while (reader.next(e))
+        ++n;
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(reader.lineNumber(), 4);
+    EXPECT_FALSE(reader.open(env.path("missing.kws")));
+}
+
+TEST(MonthLogReader, AcceptanceOfAnEntry)
+{
+    auto at = [](int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
+        return DateValue::fromDateTime(QDate(y, m, d), QTime(hh, mm, ss));
+    };
+    struct Case {
+        double start, end, idle;
+        bool accepted;
+        const char *what;
+    } cases[] = {
+        {at(2000, 3, 31, 10), at(2000, 3, 31, 11), 0, true, "an hour"},
+        {at(2000, 3, 31, 11), at(2000, 3, 31, 10), 0, false, "start after end"},
+        {at(2000, 3, 31, 10), at(2000, 3, 31, 10), 0, true, "start equals end"},
+        {at(2000, 3, 2), at(2000, 3, 31, 12), 0, true, "31 March reaches back to 2 March"},
+        {at(2000, 3, 1, 23, 59, 59), at(2000, 3, 31, 12), 0, false, "one second earlier"},
+        {at(1999, 12, 15), at(2000, 1, 15, 8), 0, true, "15 January reaches 15 December"},
+        {at(1999, 12, 14, 23), at(2000, 1, 15, 8), 0, false, "longer than a month"},
+        {at(2000, 3, 31, 10), at(2000, 3, 31, 10, 1), 60, true, "idle equals length"},
+        {at(2000, 3, 31, 10), at(2000, 3, 31, 10, 1), 60.5, false, "idle exceeds length"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MonthLogEntry e;
+        e.Start = c.start;
+        e.End = c.end;
+        e.IdleSeconds = c.idle;
+        EXPECT_EQ(MonthLogReader::accepted(e), c.accepted);
+    }
+}
+
+TEST(MonthLogReader, SettingAsideNeverReplacesAnEarlierCopy)
+{
+    TestEnv env;
+    const QString path = env.path("ZLLog200011.kws");
+    for (const char *expected : {"ZLLog200011.def", "ZLLog200011_2.def", "ZLLog200011_3.def"}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(expected);
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner);
+        EXPECT_EQ(MonthLogReader::setAside(path), env.path(expected));
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    for (const char *name : {"ZLLog200011.def", "ZLLog200011_2.def", "ZLLog200011_3.def"}) {
+        QFile f(env.path(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray(name));
+        EXPECT_TRUE(f.permissions() & QFileDevice::WriteOwner);
+    }
+}
+
+} // namespace

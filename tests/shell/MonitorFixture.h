@@ -1,0 +1,247 @@
+#pragma once
+
+#include "TestEnv.h"
+
+#include "services/ProgramError.h"
+#include "services/Resources.h"
+#include "shell/AppState.h"
+#include "shell/ConnectionMonitor.h"
+#include "shell/MeasurementTick.h"
+#include "shell/MonitorHost.h"
+#include "shell/ShellWindows.h"
+#include "ui/MsgBox.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+// A line and a main window that record what the poll and the tick do to them, one line
+// per call, in order. The clock moves only when told to (wait() moves it too).
+class FakeHost : public MonitorHost {
+public:
+    // The line as the next enumeration finds it.
+    int16_t count = 0;
+    int32_t state = 0;
+    QString entry = QStringLiteral("T-Online");
+    // Hang-ups needed before the connection goes; -1: it never goes.
+    int hangUpsToDrop = 1;
+    int hangUps = 0;
+
+    // The data object.
+    QString name;
+    double start = 0;
+    double idle = 0;
+    int64_t duration = 0;
+    int64_t rx = 0;
+    int64_t tx = 0;
+    bool syncOn = false;
+    int32_t rateMs = 0;
+    QDateTime clock = QDateTime(QDate(2001, 1, 15), QTime(18, 0));
+    MonthTotalsData totals;
+
+    QStringList log;
+    // Run where the real ones would process events, and inside logSave.
+    std::function<void()> onProcessEvents;
+    std::function<void()> onLogSave;
+    // The step that fails with a program error ("collect", "totals", ...).
+    QString failing;
+
+    void fail(const char *what)
+    {
+        if (failing == QLatin1String(what))
+            throw ProgramError(0x80040000u + 777, "test", "failure");
+    }
+
+    int16_t connectionCount() override { return count; }
+    int32_t connectionState(int16_t) override { return state; }
+    QString connectionEntryName(int16_t) override { return entry; }
+    void removeConnection(int16_t index) override
+    {
+        log << QStringLiteral("hang up %1").arg(index);
+        ++hangUps;
+        if (hangUpsToDrop >= 0 && hangUps >= hangUpsToDrop)
+            count = 0;
+    }
+    void clearRasError() override { log << "clear error"; }
+    QString connectionName() override { return name; }
+    void setConnectionName(const QString &n) override { name = n; }
+    void clearConnectionStatistics() override { log << "baseline"; }
+    double zeitStart() override { return start; }
+    void setZeitStart(double d) override
+    {
+        log << "start";
+        start = d;
+    }
+    double zeitIdle() override { return idle; }
+    void setZeitIdle(double s) override { idle = s; }
+    int32_t collectData() override
+    {
+        fail("collect");
+        log << "collect";
+        return 0;
+    }
+    int64_t connectionDuration() override { return duration; }
+    void setConnectionDuration(int64_t s) override { duration = s; }
+    int64_t bytesReceived() override { return rx; }
+    int64_t bytesTransmitted() override { return tx; }
+    int32_t logSave() override
+    {
+        fail("log");
+        log << "log";
+        if (onLogSave)
+            onLogSave();
+        return 0;
+    }
+    void playWave(int32_t sound) override { log << QStringLiteral("sound %1").arg(sound); }
+    void setTrayIcon(int32_t id) override { trayIcons << id; }
+    void createMainMenu() override { log << "menu"; }
+    void runStartList(int32_t list) override { log << QStringLiteral("start list %1").arg(list); }
+    MonthTotalsData readMonthTotals(const QString &entryName) override
+    {
+        log << "totals " + entryName;
+        fail("totals");
+        return totals;
+    }
+    AlarmLimitRecord loadAlarmLimit(const QString &entryName) override
+    {
+        log << "limit " + entryName;
+        AlarmLimitRecord r;
+        r.Name = entryName;
+        return r;
+    }
+    void setRateInterval(int32_t ms) override
+    {
+        log << QStringLiteral("tick %1").arg(ms);
+        rateMs = ms;
+    }
+    void setSyncTimerEnabled(bool on) override
+    {
+        log << (on ? "sync on" : "sync off");
+        syncOn = on;
+    }
+    bool syncTimerEnabled() override { return syncOn; }
+    void shutDownComputer() override { log << "shut down"; }
+    QDateTime now() override { return clock; }
+    void processEvents() override
+    {
+        if (onProcessEvents)
+            onProcessEvents();
+    }
+    void wait(int32_t ms) override
+    {
+        clock = clock.addMSecs(ms);
+        processEvents();
+    }
+
+    QList<int32_t> trayIcons;
+};
+
+// Records every box and answers it: with the next of the queued answers, else OK. A box
+// hook runs while the box "waits".
+class RecordingBoxes : public MsgBoxSink {
+public:
+    struct Box {
+        QString text;
+        int32_t style;
+        int32_t timeout;
+    };
+    QList<Box> boxes;
+    QList<int16_t> answers;
+    std::function<void(const Box &)> whileOpen;
+
+    int16_t answer(const QString &text, int32_t style, const QString &, int32_t timeout) override
+    {
+        boxes.append({text, style, timeout});
+        if (whileOpen)
+            whileOpen(boxes.last());
+        return answers.isEmpty() ? int16_t(1) : answers.takeFirst();
+    }
+};
+
+// Every poll and tick test: its own registry, the English texts, recording boxes and
+// windows that record their calls into the host's log.
+class MonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ProcessInstance<AppState>::reset();
+        ShellWindows::reset();
+        AppResources().Load(appDir() + "/BR_English.rcc");
+        ASSERT_TRUE(AppResources().isLoaded());
+        LanguageIndex() = 1;
+        setMsgBoxSink(&boxes);
+    }
+    void TearDown() override
+    {
+        setMsgBoxSink(nullptr);
+        ShellWindows::reset();
+        ProcessInstance<AppState>::reset();
+        AppResources().Unload();
+    }
+
+    // Windows that exist and record their calls.
+    void installWindows()
+    {
+        ShellWindows &w = shellWindows();
+        w.showStatusWindow = [this] {
+            host.log << "status show";
+            appState().StatusWindowOpen = true;
+        };
+        w.unloadStatusWindow = [this] {
+            host.log << "status unload";
+            appState().StatusWindowOpen = false;
+        };
+        w.loadMailNotifier = [this] {
+            host.log << "mail load";
+            appState().MailNotifierLoaded = true;
+        };
+        w.unloadMailNotifier = [this] {
+            host.log << "mail unload";
+            appState().MailNotifierLoaded = false;
+        };
+        w.detailsWindowVisible = [this] { return detailsVisible; };
+        w.Details_Aktualisieren = [this](bool mute) {
+            host.log << (mute ? "details silent" : "details");
+        };
+        w.showIdleAlert = [this](bool owned) {
+            host.log << (owned ? "alert show (status)" : "alert show");
+            appState().AlertWindowOpen = true;
+        };
+        w.unloadIdleAlert = [this] {
+            host.log << "alert unload";
+            appState().AlertWindowOpen = false;
+        };
+        w.GrafikErstellen = [this](int64_t r, int64_t s) {
+            host.log << QStringLiteral("graph %1 %2").arg(r).arg(s);
+        };
+        w.LimitGauge = [this](double seconds, double bytes) {
+            host.log << QStringLiteral("gauge %1 %2").arg(seconds).arg(bytes, 0, 'f', 0);
+        };
+    }
+
+    // The lines of the log that start with one of the prefixes.
+    QStringList only(const QStringList &prefixes) const
+    {
+        QStringList out;
+        for (const QString &line : host.log)
+            for (const QString &p : prefixes)
+                if (line.startsWith(p)) {
+                    out << line;
+                    break;
+                }
+        return out;
+    }
+
+    TestEnv env;
+    FakeHost host;
+    RecordingBoxes boxes;
+    MeasurementTick tick{host};
+    ConnectionMonitor monitor{host, tick};
+    bool detailsVisible = false;
+};
