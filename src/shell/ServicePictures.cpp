@@ -1,0 +1,28 @@
+#include "ServicePictures.h"
+
+#include "platform/ProgramResources.h"
+
+#include <QHash>
+
+#include <array>
+
+const QPixmap &ServicePicture(const QString &name)
+{
+    static QHash<QString, QPixmap> cache;
+    auto it = cache.constFind(name);
+    if (it == cache.constEnd())
+        it = cache.insert(name, ProgramResources::bitmapPixmap(name));
+    return *it;
+}
+
+const QPixmap &LevelLedPicture(int n)
+{
+    static const std::array<QPixmap, 4> cells = [] {
+        std::array<QPixmap, 4> c;
+        for (int i = 0; i < 4; ++i)
+            c[i] = QPixmap::fromImage(ProgramResources::bitmapCell(102, i));
+        return c;
+    }();
+    static const QPixmap none;
+    return n >= 1 && n <= 4 ? cells[n - 1] : none;
+}
