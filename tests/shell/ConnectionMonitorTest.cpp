@@ -55,10 +55,9 @@ TEST_F(ConnectionMonitorTest, DiallingThenConnectedRunsTheConnectHandlingInOrder
     host.clock = QDateTime(QDate(2001, 1, 1), QTime(18, 0));
     poll(1, kConnected);
     EXPECT_TRUE(appState().OnlineFlag);
-    EXPECT_EQ(host.log,
-              QStringList({"sound 1000", "baseline", "sound 1001", "totals T-Online", "start",
-                           "tick 500", "limit T-Online", "status show", "mail load", "sync on",
-                           "menu", "start list 1"}));
+    EXPECT_EQ(host.log, QStringList({"sound 1000", "baseline", "sound 1001", "totals T-Online",
+                                     "start", "tick 500", "limit T-Online", "status show",
+                                     "mail load", "sync on", "menu", "start list 1"}));
     EXPECT_DOUBLE_EQ(host.start, 36892.75);
     EXPECT_EQ(appState().CurrentAlarmLimit.Name, "T-Online");
     EXPECT_EQ(host.name, "T-Online");

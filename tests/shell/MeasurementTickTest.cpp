@@ -42,7 +42,7 @@ TEST_F(MeasurementTickTest, IdleBelowTheToleranceInBothDirections)
     struct Case {
         int64_t rx, tx;
         bool idle;
-    } cases[] = {{34, 0, true}, {35, 0, false}, {0, 34, true},
+    } cases[] = {{34, 0, true},  {35, 0, false}, {0, 34, true},
                  {0, 35, false}, {34, 34, true}, {-5, 0, true}};
     RunningSettings().LeerlaufToleranz = 35;
     for (const Case &c : cases) {
@@ -245,8 +245,12 @@ TEST_F(MeasurementTickTest, StatusWindowGetsItsCountersAndTheIdleIconBlinks)
     };
     w.LEDTime = [&](double s, int32_t k) { seen << QStringLiteral("time %1 %2").arg(k).arg(s); };
     w.LED_Byte = [&](double b, int32_t k) { seen << QStringLiteral("bytes %1 %2").arg(k).arg(b); };
-    w.setStatusValue = [&](int32_t i, const QString &t) { seen << QStringLiteral("value %1 %2").arg(i).arg(t); };
-    w.setServicePicture = [&](int32_t i, const QString &p) { seen << QStringLiteral("pic %1 %2").arg(i).arg(p); };
+    w.setStatusValue = [&](int32_t i, const QString &t) {
+        seen << QStringLiteral("value %1 %2").arg(i).arg(t);
+    };
+    w.setServicePicture = [&](int32_t i, const QString &p) {
+        seen << QStringLiteral("pic %1 %2").arg(i).arg(p);
+    };
     w.setStatusCaption = [&](const QString &t) { seen << "caption " + t; };
     w.statusSetTopMost = [&](bool on) { seen << QStringLiteral("top %1").arg(on); };
     appState().StatusWindowOpen = true;

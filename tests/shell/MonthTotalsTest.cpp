@@ -11,8 +11,7 @@ namespace {
 
 const QDate kToday(2000, 11, 20);
 
-MonthLogEntry entry(const QString &name, int64_t seconds, int32_t rx, int32_t tx,
-                    double idle = 0)
+MonthLogEntry entry(const QString &name, int64_t seconds, int32_t rx, int32_t tx, double idle = 0)
 {
     MonthLogEntry e;
     e.Start = DateValue::fromDateTime(QDate(2000, 11, 3), QTime(20, 15));
@@ -61,14 +60,19 @@ TEST_F(MonthTotalsTest, WhichEntriesCountAndWhere)
         QList<MonthLogEntry> entries;
         MonthTotalsData totals;
     } cases[] = {
-        {"one entry of the connected entry", {entry("T-Online", 60, 1000, 500)}, {1500, 1500, 60, 60}},
+        {"one entry of the connected entry",
+         {entry("T-Online", 60, 1000, 500)},
+         {1500, 1500, 60, 60}},
         {"another entry counts for all only", {entry("Arcor", 60, 1000, 500)}, {1500, 0, 60, 0}},
-        {"a name differing in case is another entry", {entry("t-online", 30, 10, 0)}, {10, 0, 30, 0}},
+        {"a name differing in case is another entry",
+         {entry("t-online", 30, 10, 0)},
+         {10, 0, 30, 0}},
         {"idle seconds beyond the length", {entry("T-Online", 60, 1000, 500, 61)}, {}},
         {"longer than a month", {entry("T-Online", 40 * 86400, 1000, 500)}, {}},
         {"negative counts count as 0", {entry("T-Online", 10, -100, 50)}, {50, 50, 10, 10}},
-        {"several", {entry("T-Online", 60, 1000, 500), entry("Arcor", 120, 7, 3),
-                     entry("T-Online", 30, 2147483647, 2147483647)},
+        {"several",
+         {entry("T-Online", 60, 1000, 500), entry("Arcor", 120, 7, 3),
+          entry("T-Online", 30, 2147483647, 2147483647)},
          {1500 + 10 + 4294967294.0, 1500 + 4294967294.0, 210, 90}},
     };
     for (const Case &c : cases) {
@@ -124,8 +128,8 @@ TEST_F(MonthTotalsTest, ALogThatCannotBeMovedRaisesAfterTheMessage)
     if (QFileInfo(folder()).isWritable()) // running with rights that ignore permissions
         GTEST_SKIP();
     EXPECT_THROW(read(), ProgramError);
-    QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+    QFile::setPermissions(folder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(boxes.boxes.size(), 1);
 }
 

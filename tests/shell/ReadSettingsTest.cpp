@@ -28,7 +28,12 @@ RunningSettingsData readAll(bool wave = true, QList<int16_t> *schemes = nullptr)
 {
     RunningSettingsData s;
     ReadRunningSettings(
-        s, [&](int16_t v) { if (schemes) schemes->append(v); }, [wave] { return wave; });
+        s,
+        [&](int16_t v) {
+            if (schemes)
+                schemes->append(v);
+        },
+        [wave] { return wave; });
     return s;
 }
 
@@ -66,7 +71,7 @@ TEST_F(ReadSettingsTest, StoredValuesAndValuesThatDoNotConvert)
     store("Global", "Bericht", "False");
     store("Global", "StatusON", "0");
     store("Global", "mod1000", "-1");
-    store("Global", "StatusTOP", "perhaps"); // neither: default
+    store("Global", "StatusTOP", "perhaps");    // neither: default
     store("Global", "LeerlaufToleranz", "2.5"); // halves to even
     store("Global", "AnzCPU", "");
     store("Compatibility", "LeerLaufMSG.TON", "70000"); // beyond 16 bits: default
@@ -105,11 +110,9 @@ TEST_F(ReadSettingsTest, MigrationOfTheIdleWarningSeconds)
         const char *minutesAfter; // ZEIT1 in the store afterwards
         int16_t disconnect;
     } cases[] = {
-        {"600", nullptr, 10, "10", 12},  {"90", nullptr, 2, "2", 4},
-        {"150", nullptr, 2, "2", 4},     {"20", nullptr, 5, "0", 7},
-        {nullptr, "0", 5, "0", 7},       {nullptr, "9", 9, "9", 11},
-        {"0", "3", 3, "3", 5},           {"-60", "3", 3, "3", 5},
-        {"600", "3", 10, "10", 12},
+        {"600", nullptr, 10, "10", 12}, {"90", nullptr, 2, "2", 4}, {"150", nullptr, 2, "2", 4},
+        {"20", nullptr, 5, "0", 7},     {nullptr, "0", 5, "0", 7},  {nullptr, "9", 9, "9", 11},
+        {"0", "3", 3, "3", 5},          {"-60", "3", 3, "3", 5},    {"600", "3", 10, "10", 12},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.oldSeconds ? c.oldSeconds : "none");
