@@ -17,25 +17,30 @@ public:
     {
         if (!url.hasFragment())
             return QDesktopServices::openUrl(url);
-        const QString dir =
-            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/brontel";
-        QDir().mkpath(dir);
-        const QString forward = dir + QStringLiteral("/help-topic.html");
-        QFile f(forward);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QDesktopServices::openUrl(url);
-        const QString target = url.toString(QUrl::FullyEncoded).toHtmlEscaped();
-        f.write(QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
-                               "<meta http-equiv=\"refresh\" content=\"0; url=%1\"></head>"
-                               "<body><a href=\"%1\">%1</a></body></html>\n")
-                    .arg(target)
-                    .toUtf8());
-        f.close();
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(forward));
+        const QString forward = writeForwardPage(url);
+        return QDesktopServices::openUrl(forward.isEmpty() ? url : QUrl::fromLocalFile(forward));
     }
 };
 
 } // namespace
+
+QString HtmlHelp::writeForwardPage(const QUrl &url)
+{
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/brontel";
+    QDir().mkpath(dir);
+    const QString forward = dir + QStringLiteral("/help-topic.html");
+    QFile f(forward);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    const QString target = url.toString(QUrl::FullyEncoded).toHtmlEscaped();
+    f.write(QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                           "<meta http-equiv=\"refresh\" content=\"0; url=%1\"></head>"
+                           "<body><a href=\"%1\">%1</a></body></html>\n")
+                .arg(target)
+                .toUtf8());
+    return f.error() == QFile::NoError ? forward : QString();
+}
 
 QString HtmlHelp::anchorFor(int32_t context)
 {

@@ -19,6 +19,9 @@ public:
     // The URL of a topic: the file, and the anchor of the context when given.
     static QUrl topicUrl(const QString &helpFile, std::optional<int32_t> context);
     static QString anchorFor(int32_t context);
+    // A page in the cache folder that forwards the browser to url; "" when it cannot be
+    // written.
+    static QString writeForwardPage(const QUrl &url);
 
     static std::unique_ptr<HtmlHelp> makeDefault();
 };

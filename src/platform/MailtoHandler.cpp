@@ -1,5 +1,7 @@
 #include "MailtoHandler.h"
 
+#include "DesktopEntry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -34,24 +36,6 @@ QString desktopFile(const QString &id)
     return QString();
 }
 
-QString unescape(const QString &value)
-{
-    QString out;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const QChar c = value[++i];
-        out += c == QLatin1Char('s')   ? QChar(' ')
-               : c == QLatin1Char('n') ? QChar('\n')
-               : c == QLatin1Char('t') ? QChar('\t')
-               : c == QLatin1Char('r') ? QChar('\r')
-                                       : c;
-    }
-    return out;
-}
-
 // Drops the field codes an Exec line may carry; "%%" is a percent sign.
 QString withoutFieldCodes(const QString &exec)
 {
@@ -70,20 +54,8 @@ QString withoutFieldCodes(const QString &exec)
 
 QString execOf(const QString &file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    bool inGroup = false;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('[')))
-            inGroup = line == QLatin1String("[Desktop Entry]");
-        else if (inGroup && line.startsWith(QLatin1String("Exec")) &&
-                 line.mid(4).trimmed().startsWith(QLatin1Char('=')))
-            return withoutFieldCodes(
-                unescape(line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed()));
-    }
-    return QString();
+    const auto entry = DesktopEntry::read(file, QString());
+    return entry ? withoutFieldCodes(entry->exec) : QString();
 }
 
 } // namespace

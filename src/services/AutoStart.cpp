@@ -2,6 +2,7 @@
 
 #include "platform/RegistryStore.h"
 #include "platform/XdgAutostart.h"
+#include "services/SystemFolders.h"
 #include "services/cRegistry.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@ const QString kRunKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVer
 
 QString programPath()
 {
-    return QCoreApplication::applicationFilePath().trimmed();
+    return ExePath().trimmed();
 }
 QString programTitle()
 {
