@@ -4,14 +4,16 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 SingleInstance::SingleInstance() = default;
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::lockPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) // no runtime folder of the user's own: one lock per user id
+        return QDir::tempPath() + QStringLiteral("/brontel-%1.lock").arg(::getuid());
     return folder + QStringLiteral("/brontel.lock");
 }
 

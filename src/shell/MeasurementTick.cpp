@@ -6,11 +6,7 @@
 #include "ShellWindows.h"
 
 #include "services/Resources.h"
-#if __has_include("services/TextHelpers.h")
 #include "services/TextHelpers.h"
-#else
-static QString FormatBytes(double v) { return QString::number(v); }
-#endif
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>

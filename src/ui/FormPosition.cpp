@@ -1,5 +1,8 @@
 #include "FormPosition.h"
 
+#include "services/ProgramError.h"
+#include "services/SettingsStore.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -21,7 +24,23 @@ QPoint keepOnMonitor(QPoint corner, const QSize &size, const PlacementMonitor &m
     return {left, top};
 }
 
-void SaveFormPos(QWidget *) {}
+void SaveFormPos(QWidget *window)
+{
+    if (!window)
+        return;
+    const Qt::WindowStates state = window->windowState();
+    const int status = state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0;
+    try {
+        const QString key = "Position\\" + window->objectName();
+        WriteSetting(key, "Status", QString::number(status));
+        if (status == 0) {
+            WriteSetting(key, "Top", QString::number(window->pos().y()));
+            WriteSetting(key, "Left", QString::number(window->pos().x()));
+        }
+    } catch (const ProgramError &) {
+        // Nothing saved; the window closes all the same.
+    }
+}
 
 void RestoreFormPos(QWidget *window, bool)
 {

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 // Every window test: its own HOME and registry, a fake window manager, a recording
 // animator and the framework's hooks at their defaults.
 class UiTest : public ::testing::Test {

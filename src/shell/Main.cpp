@@ -1,0 +1,473 @@
+#include "Main.h"
+
+#include "AppState.h"
+#include "HandlerError.h"
+#include "MonitorHost.h"
+#include "MonthTotals.h"
+#include "ReadSettings.h"
+#include "ShellWindows.h"
+
+#include "dialup/Connection.h"
+#include "dialup/Connections.h"
+#include "dialup/PerfStats.h"
+#include "dialup/RASEngine.h"
+#include "dialup/RASError.h"
+#include "dialup/cRAS_Data.h"
+#include "dialup/modPerformanceAPI.h"
+#include "platform/Clock.h"
+#include "platform/DialupLibrary.h"
+#include "platform/RegistryStore.h"
+#include "platform/RegistryValue.h"
+#include "platform/SingleInstance.h"
+#include "platform/SystemMessageBox.h"
+#include "platform/TimerObject.h"
+#include "platform/WindowsVersion.h"
+#include "services/AlarmLimit.h"
+#include "services/AutoStart.h"
+#include "services/DateValue.h"
+#include "services/LedScheme.h"
+#include "services/ListImport.h"
+#include "services/PlayWave.h"
+#include "services/ProgramError.h"
+#include "services/ProgramVersion.h"
+#include "services/Resources.h"
+#include "services/SettingsStore.h"
+#include "services/SystemFolders.h"
+#include "services/clsReboot.h"
+#include "services/cRegistry.h"
+#include "services/frmSprachen.h"
+#include "ui/MsgBox.h"
+#include "ui/frmTip.h"
+
+#include "services/ShellHelpers.h"
+#include "services/TextHelpers.h"
+#include "shell/StartList.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QTimer>
+
+namespace {
+
+Main *g_main = nullptr;
+
+const QString kTitle = QStringLiteral("BRONTEL");
+
+// The real line, data object and main window behind the poll and the tick.
+class MainMonitorHost : public MonitorHost {
+public:
+    explicit MainMonitorHost(Main &main) : m_main(main) {}
+
+    int16_t connectionCount() override { return rasEngine().Connections().Count(); }
+    int32_t connectionState(int16_t index) override
+    {
+        return rasEngine().Connections(index)->State();
+    }
+    QString connectionEntryName(int16_t index) override
+    {
+        return rasEngine().Connections(index)->Entryname();
+    }
+    void removeConnection(int16_t index) override
+    {
+        rasEngine().Connections().RemoveConnection(index);
+    }
+    void clearRasError() override { rasEngine().RASError().Clear(); }
+
+    QString connectionName() override { return RASData().ConnectionName(); }
+    void setConnectionName(const QString &name) override { RASData().setConnectionName(name); }
+    void clearConnectionStatistics() override { RASData().ClearConnectionStatistics(true); }
+    double zeitStart() override { return RASData().Zeit_Start(); }
+    void setZeitStart(double dayNumber) override { RASData().setZeit_Start(dayNumber); }
+    double zeitIdle() override { return RASData().Zeit_Idle(); }
+    void setZeitIdle(double seconds) override { RASData().setZeit_Idle(seconds); }
+    int32_t collectData() override { return RASData().CollectData(); }
+    int64_t connectionDuration() override { return RASData().ConnectionDuration(); }
+    void setConnectionDuration(int64_t s) override { RASData().setConnectionDuration(s); }
+    int64_t bytesReceived() override { return RASData().BytesReceived(); }
+    int64_t bytesTransmitted() override { return RASData().BytesTransmitted(); }
+    int32_t logSave() override { return RASData().LogSave(); }
+
+    void playWave(int32_t sound) override { PlayWave(sound); }
+    void setTrayIcon(int32_t id) override { m_main.trayIcon().SetTrayIcon(id); }
+    void createMainMenu() override { m_main.createMainMenu(); }
+    void runStartList(int32_t list) override { m_main.RunStartList(list); }
+    MonthTotalsData readMonthTotals(const QString &entryName) override
+    {
+        return ReadMonthTotals(entryName, appState().LogDirectory, now().date(),
+                               [this] { processEvents(); });
+    }
+    AlarmLimitRecord loadAlarmLimit(const QString &entryName) override
+    {
+        return LoadAlarmLimit(entryName);
+    }
+    void setRateInterval(int32_t ms) override { m_main.xTimerRate()->setInterval(ms); }
+    void setSyncTimerEnabled(bool on) override
+    {
+        m_main.TimerStartSync()->setInterval(on ? 5000 : 0);
+    }
+    bool syncTimerEnabled() override { return m_main.TimerStartSync()->Interval() > 0; }
+    void shutDownComputer() override
+    {
+        clsReboot reboot;
+        reboot.ShutdownMode(9);
+        reboot.RebootNow();
+        processEvents();
+        reboot.ShutdownMode(13);
+        reboot.RebootNow();
+    }
+    QDateTime now() override { return Clock::instance().now(); }
+    void processEvents() override { QCoreApplication::processEvents(); }
+    void wait(int32_t ms) override
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+private:
+    Main &m_main;
+};
+
+// Errors the start-up does not catch end the program after the system's error box.
+void reportFatal(const ProgramError &e)
+{
+    SystemMessageBox(QStringLiteral("Run-time error '%1' (%2):\n\n%3")
+                         .arg(e.signedNumber())
+                         .arg(QString::number(e.number(), 16))
+                         .arg(e.description()),
+                     QCoreApplication::applicationName(), true);
+}
+
+} // namespace
+
+Main::Main() : m_instance(std::make_unique<SingleInstance>())
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setWindowTitle(QCoreApplication::applicationName());
+    g_main = this;
+    m_host = std::make_unique<MainMonitorHost>(*this);
+    m_tick = std::make_unique<MeasurementTick>(*m_host);
+    m_monitor = std::make_unique<ConnectionMonitor>(*m_host, *m_tick);
+    m_trayIcon.onClick = [this] { m_trayMenu.showMenu(); };
+    m_trayMenu.owner = this;
+    m_trayMenu.closeMainWindow = [this] { closeMain(vbFormCode); };
+}
+
+Main::~Main()
+{
+    if (m_loaded && !m_unloaded)
+        unload();
+    if (g_main == this)
+        g_main = nullptr;
+}
+
+Main *Main::instance()
+{
+    return g_main;
+}
+
+bool Main::fail(int code)
+{
+    QGuiApplication::restoreOverrideCursor();
+    m_exitCode = code;
+    return false;
+}
+
+void Main::startUpFolders()
+{
+    AppState &app = appState();
+    app.AppFolder = AddBackslash(QCoreApplication::applicationDirPath());
+    const QString documents = GetMyDocuments();
+    QString folder = AddBackslash(documents.isEmpty() ? WindowsDir(false) : documents);
+    if (!QFileInfo(folder).isDir())
+        MakePath(folder);
+    app.LogDirectory = folder + QCoreApplication::applicationName() + QLatin1Char('/');
+}
+
+bool Main::loadLanguage()
+{
+    Resources &res = AppResources();
+    const QString chosen = ReadSetting(QString(), QStringLiteral("LanguageDLL"));
+    bool usable = false;
+    if (chosen != NotSetMarker && LocateFile(chosen)) {
+        res.Load(chosen);
+        usable = res.isLoaded();
+    }
+    if (!usable) {
+        const QString picked = SelectLanguage(true);
+        if (picked.isEmpty())
+            return false;
+        // "XXX": no library installed; the program goes on without texts.
+        res.Load(picked == NotSetMarker ? QString() : picked);
+    }
+    // A library whose text 0 is no language number counts as another language.
+    const int32_t number = LanguageNumber(res);
+    LanguageIndex() = number > 0 ? number : 3;
+    cRegistry::setLanguageText([](int32_t id) { return AppResources().LoadResString(id); });
+    return true;
+}
+
+bool Main::createDialup()
+{
+    try {
+        if (!DialupLibraryPresent())
+            throw ProgramError(0x80041B58u, QStringLiteral("Main"),
+                               AppResources().LoadResString(60020));
+        rasEngine();
+        ProcessInstance<cRAS_Data>::set(std::make_unique<cRAS_Data>());
+    } catch (const ProgramError &e) {
+        reportFatal(e);
+        return false;
+    }
+    cRAS_Data &data = RASData();
+    data.setRegSaveIntervall(3);
+    data.setLogDirectory([] { return appState().LogDirectory; });
+    connect(&data, &cRAS_Data::RegSaveComplete, this,
+            [this] { m_monitor->RASData_RegSaveComplete(); });
+    return true;
+}
+
+void Main::createTimers()
+{
+    m_xTimerData = new TimerObject(this);
+    m_xTimerRate = new TimerObject(this);
+    m_timerStartSync = new TimerObject(this);
+    connect(m_xTimerData, &TimerObject::ThatTime, this, [this] {
+        try {
+            m_monitor->xTimerData_ThatTime();
+        } catch (...) {
+            showHandlerError(QStringLiteral("Main - xTimerData"));
+        }
+    });
+    connect(m_xTimerRate, &TimerObject::ThatTime, this, [this] {
+        try {
+            m_tick->xTimerRate_ThatTime();
+        } catch (...) {
+            showHandlerError(QStringLiteral("Main - xTimerRate"));
+        }
+    });
+    connect(m_timerStartSync, &TimerObject::ThatTime, this, [] {
+        try {
+            callHook(shellWindows().AutoSyncRetry);
+        } catch (...) {
+            showHandlerError(QStringLiteral("Main - TimerStartSync"));
+        }
+    });
+    m_xTimerData->setInterval(155);
+    m_xTimerRate->setInterval(0);
+}
+
+void Main::loadSettings()
+{
+    AppState &app = appState();
+    ReadRunningSettings(
+        app.RunningSettings, [](int16_t scheme) { SetLedScheme(scheme); },
+        [] { return WaveOutputAvailable(); });
+    app.MailAccounts = ReadMailAccounts();
+    loadDigitImages();
+    IL_LED = cImageList();
+    IL_LED.OwnerHDC(this);
+    IL_LED.ColourDepth(8);
+    IL_LED.IconSizeX(9);
+    IL_LED.IconSizeY(9);
+    if (IL_LED.Create())
+        IL_LED.AddFromResourceID(102, cImageList::TypeBitmap);
+    app.GraphHistory.reset();
+    chooseUiFont();
+}
+
+void Main::loadDigitImages()
+{
+    IL_Ziffer = cImageList();
+    IL_Ziffer.OwnerHDC(this);
+    IL_Ziffer.ColourDepth(cImageList::SystemColourDepth());
+    IL_Ziffer.IconSizeX(12);
+    IL_Ziffer.IconSizeY(17);
+    if (IL_Ziffer.Create())
+        IL_Ziffer.AddFromResourceID(500 + RunningSettings().LEDColor, cImageList::TypeBitmap);
+}
+
+void Main::chooseUiFont()
+{
+    const QStringList families = QFontDatabase::families();
+    QString font = QStringLiteral("Arial");
+    for (const QString &candidate : {QStringLiteral("Verdana"), QStringLiteral("Tahoma")})
+        if (families.contains(candidate, Qt::CaseSensitive)) {
+            font = candidate;
+            break;
+        }
+    appState().UiFontName = font;
+}
+
+bool Main::load()
+{
+    if (!m_instance->tryLock())
+        return fail(0);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+
+    // A settings file that could not be used has been set aside: say which and why.
+    const QString notice = RegistryStore::instance().startupNotice();
+    if (!notice.isEmpty()) {
+        qWarning().noquote() << notice;
+        ShowMsgBox(notice, 48, kTitle);
+    }
+
+    PerfStatsStart();
+    startUpFolders();
+    if (CheckRegistryLists() > 0) {
+        SystemMessageBox(QStringLiteral("Anfangsinit fehlt"), QCoreApplication::applicationName());
+        return fail(1);
+    }
+
+    AppState &app = appState();
+    {
+        cRegistry dataPath(RegRoot::CurrentUser, SettingsKey(QString()), QStringLiteral("DataPath"));
+        dataPath.setDefault(app.LogDirectory);
+        const QString stored = dataPath.Value().toString().trimmed();
+        if (!stored.isEmpty())
+            app.LogDirectory = stored;
+        app.LogDirectory = AddBackslash(app.LogDirectory);
+        if (!QFileInfo(app.LogDirectory).isDir() && !MakePath(app.LogDirectory))
+            ShowMsgBox(QStringLiteral("Verzeichnis konnte nicht erstellt werden."), 16, kTitle, 0);
+        try {
+            WriteSetting(QString(), QStringLiteral("DataPath"), app.LogDirectory);
+        } catch (const ProgramError &) {
+        }
+    }
+
+    try {
+        AutoStart();
+    } catch (...) {
+    }
+
+    if (!loadLanguage())
+        return fail(0);
+    if (!createDialup())
+        return fail(1);
+
+    m_trayIcon.add();
+    createTimers();
+    loadSettings();
+    createMainMenu();
+    if (app.MailAccounts.OFFLINE)
+        callHook(shellWindows().loadMailNotifier);
+    app.SyncedToday = ReadSyncedToday(app.RunningSettings, Clock::instance().now().date());
+    QGuiApplication::restoreOverrideCursor();
+
+    if (ReadNumber(QStringLiteral("Optionen"), QStringLiteral("Tipps"), 1, 3).toInt() == 1) {
+        auto *tip = new frmTip();
+        tip->setAttribute(Qt::WA_DeleteOnClose);
+        tip->InitTips();
+        tip->show();
+    }
+    try {
+        RASData().RegLoad();
+    } catch (...) {
+    }
+    m_loaded = true;
+    m_host->runStartList(0);
+    return true;
+}
+
+void Main::RunStartList(int32_t list)
+{
+    // One entry after the other, without waiting for them; a failing one shows its own box.
+    for (const QString &entry : StartListEntries(list)) {
+        try {
+            StartProgramm(entry, QStringLiteral("open"));
+        } catch (...) {
+        }
+    }
+}
+
+void Main::createMainMenu()
+{
+    try {
+        m_trayMenu.createMainMenu();
+    } catch (...) {
+        showHandlerError(QStringLiteral("Main - createMainMenu"));
+    }
+}
+
+bool Main::queryUnload(CloseMode mode)
+{
+    AppState &app = appState();
+    callHook(shellWindows().unloadOtherWindows);
+    if (mode != vbAppWindows) {
+        if (app.OnlineFlag) {
+            if (ShowMsgBox(AppResources().LoadResString(101), 36, kTitle, 10) == 7)
+                return true;
+        } else if (ShowMsgBox(AppResources().LoadResString(100), 70, kTitle, 1) == 2) {
+            return true;
+        }
+    }
+    if (app.OnlineFlag) {
+        try {
+            RASData().CollectData();
+            RASData().LogSave();
+        } catch (...) {
+        }
+    }
+    return false;
+}
+
+void Main::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    try {
+        CheckVersion(true);
+    } catch (...) {
+    }
+    PerfStatsStop();
+    m_trayIcon.remove();
+    for (TimerObject *t : {m_timerStartSync, m_xTimerData, m_xTimerRate})
+        if (t) {
+            t->setInterval(0);
+            t->deleteLater();
+        }
+    m_timerStartSync = m_xTimerData = m_xTimerRate = nullptr;
+    // Releasing the engine hangs up every connection that is still up.
+    if (ProcessInstance<RASEngine>::exists()) {
+        try {
+            rasEngine().release();
+        } catch (const ProgramError &e) {
+            reportFatal(e);
+        }
+    }
+    IL_Ziffer = cImageList();
+    IL_LED = cImageList();
+    AppResources().Unload();
+    if (windowsFamily() > 3)
+        modPerformanceAPI::CloseQuery();
+    callHook(shellWindows().unloadOtherWindows);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this)
+            w->close();
+}
+
+void Main::closeMain(CloseMode mode)
+{
+    if (m_closing || m_unloaded)
+        return;
+    if (m_sessionEnding && mode == vbAppTaskManager)
+        mode = vbAppWindows;
+    m_closing = true;
+    const bool cancel = queryUnload(mode);
+    m_closing = false;
+    if (cancel)
+        return;
+    unload();
+    QCoreApplication::exit(0);
+}
+
+void Main::sessionEnding()
+{
+    m_sessionEnding = true;
+    closeMain(vbAppWindows);
+}

@@ -1,0 +1,151 @@
+#include "ProgramRun.h"
+
+#include "services/SettingsStore.h"
+#include "platform/RegistryStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+QList<QByteArray> lines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> out = f.readAll().split('\n');
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+} // namespace
+
+ProgramRun::ProgramRun()
+{
+    // The runtime folder must be the user's own for the single-instance lock.
+    QFile::setPermissions(m_env.path("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setSetting(QString(), "LanguageDLL", appDir() + "/BR_English.rcc");
+    setSetting("Optionen", "Tipps", "0");
+    // One entry per start list; its command names the list.
+    const QString lists = m_env.path("home/.local/share/brontel/BR_Start/List%1/startlist%1.desktop");
+    for (int i = 0; i < 3; ++i)
+        writeFile(lists.arg(i), QStringLiteral("[Desktop Entry]\nType=Application\nName=List %1\n"
+                                               "Exec=/bin/true startlist%1\n")
+                                    .arg(i)
+                                    .toUtf8());
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (running()) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // The program's store was written by another process; this one reads it afresh.
+    ProcessInstance<RegistryStore>::reset();
+}
+
+void ProgramRun::setScenario(const QString &text)
+{
+    writeFile(m_env.path("line.scenario"), text.toUtf8());
+}
+
+void ProgramRun::setUserScript(const QString &text)
+{
+    writeFile(m_env.path("user.txt"), text.toUtf8());
+}
+
+void ProgramRun::setSetting(const QString &section, const QString &name, const QString &value)
+{
+    WriteSetting(section, name, value);
+    ProcessInstance<RegistryStore>::reset();
+}
+
+QString ProgramRun::setting(const QString &section, const QString &name)
+{
+    ProcessInstance<RegistryStore>::reset();
+    return ReadSetting(section, name);
+}
+
+QProcessEnvironment ProgramRun::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BRONTEL_PLATFORM", "sim");
+    env.insert("BRONTEL_SIM_SCENARIO", m_env.path("line.scenario"));
+    if (QFile::exists(m_env.path("user.txt")))
+        env.insert("BRONTEL_SIM_USER", m_env.path("user.txt"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+bool ProgramRun::start()
+{
+    m_process.setProcessEnvironment(environment());
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(appDir() + "/brontel", {});
+    if (!m_process.waitForStarted(10000))
+        return false;
+    // The tray icon is added in the middle of the start-up; the start list 0 ends it.
+    return waitFor([this] { return record().join('\n').contains("startlist0"); }, 20000);
+}
+
+bool ProgramRun::waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
+            return condition();
+        m_process.waitForFinished(50);
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+bool ProgramRun::waitForExit(int timeoutMs)
+{
+    return m_process.waitForFinished(timeoutMs) || m_process.state() == QProcess::NotRunning;
+}
+
+void ProgramRun::signal(int number)
+{
+    ::kill(static_cast<pid_t>(m_process.processId()), number);
+}
+
+QStringList ProgramRun::record() const
+{
+    QStringList out;
+    for (const QByteArray &l : lines(m_env.path("home/.local/share/brontel/sim-record.log")))
+        out << QString::fromUtf8(l);
+    return out;
+}
+
+QString ProgramRun::logFolder() const
+{
+    return m_env.path("home/Documents/Brontel/");
+}
+
+QList<QByteArray> ProgramRun::monthLogLines(const QDate &month) const
+{
+    return lines(logFolder() + month.toString("'ZLLog'yyyyMM'.kws'"));
+}
+
+QList<QByteArray> ProgramRun::extendedLogLines(const QDate &month) const
+{
+    return lines(logFolder() + month.toString("'BRLog_'yyyy'_'MM'.kws'"));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TestEnv.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// One run of the real program on the simulated line: a temporary HOME and registry, a
+// scenario, settings stored beforehand, start lists with one entry each, and the files it
+// leaves behind.
+class ProgramRun {
+public:
+    ProgramRun();
+    ~ProgramRun();
+
+    TestEnv &env() { return m_env; }
+    void setScenario(const QString &text);
+    void setUserScript(const QString &text);
+    // A text setting ("" is the root key).
+    void setSetting(const QString &section, const QString &name, const QString &value);
+    QString setting(const QString &section, const QString &name);
+
+    // Starts the program and waits until its start-up has shown the tray icon.
+    bool start();
+    // Waits until the condition holds or the time is over, letting the program run.
+    bool waitFor(const std::function<bool()> &condition, int timeoutMs);
+    bool waitForExit(int timeoutMs);
+    void signal(int number);
+    int exitCode() const { return m_process.exitCode(); }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    QProcess &process() { return m_process; }
+    QProcessEnvironment environment() const;
+
+    // What the recording backends did, one line each.
+    QStringList record() const;
+    // The month's logs in the log folder.
+    QString logFolder() const;
+    QList<QByteArray> monthLogLines(const QDate &month = QDate::currentDate()) const;
+    QList<QByteArray> extendedLogLines(const QDate &month = QDate::currentDate()) const;
+
+private:
+    TestEnv m_env;
+    QProcess m_process;
+};

@@ -1,0 +1,164 @@
+// The real program on the simulated line: what it writes when a connection comes and goes.
+
+#include "ProgramRun.h"
+
+#include "dialup/MonthLogReader.h"
+#include "services/DateValue.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+MonthLogEntry onlyEntry(const ProgramRun &run)
+{
+    const QList<QByteArray> lines = run.monthLogLines();
+    EXPECT_EQ(lines.size(), 1);
+    if (lines.isEmpty())
+        return {};
+    EXPECT_TRUE(lines[0].endsWith('\r'));
+    return MonthLogReader::parse(lines[0].chopped(1));
+}
+
+// Index of the first record line holding the text, -1 when none does.
+int lineOf(const QStringList &record, const QString &text)
+{
+    for (int i = 0; i < record.size(); ++i)
+        if (record[i].contains(text))
+            return i;
+    return -1;
+}
+
+bool logged(ProgramRun &run)
+{
+    return !run.monthLogLines().isEmpty();
+}
+
+TEST(Program, ExternalDialIsFollowedCountedAndLogged)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "line \"T-Online\" speed 53333 linger 1s\n"
+                    "traffic \"T-Online\" rx 5000 tx 600\n"
+                    "external \"T-Online\" at 3s connect 1s for 8s\n");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitFor([&] { return logged(run); }, 40000));
+    // The line has dropped: the program goes on offline until the task manager ends it.
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit(20000));
+    EXPECT_EQ(run.exitCode(), 0);
+
+    const MonthLogEntry e = onlyEntry(run);
+    EXPECT_EQ(e.ConnectionName, "T-Online");
+    const int64_t seconds = MonthLogReader::sessionSeconds(e);
+    EXPECT_GE(seconds, 7);
+    EXPECT_LE(seconds, 10);
+    EXPECT_GE(e.BytesReceived, 5000 * (seconds - 2));
+    EXPECT_LE(e.BytesReceived, 5000 * (seconds + 1));
+    EXPECT_GE(e.BytesTransmitted, 600 * (seconds - 2));
+    EXPECT_EQ(e.HardwareOverrunErrors, e.HardwareOverrunErrors2);
+    EXPECT_TRUE(MonthLogReader::accepted(e));
+    EXPECT_LT(std::abs(DateValue::wholeSecondsBetween(e.End, DateValue::fromDateTime(
+                                                                 QDateTime::currentDateTime()))),
+              120);
+
+    const QList<QByteArray> extended = run.extendedLogLines();
+    ASSERT_EQ(extended.size(), 1);
+    EXPECT_TRUE(extended[0].startsWith('"') && extended[0].endsWith("\"\r"));
+    EXPECT_EQ(run.setting("RegSave", "SaveFlag"), "-1");
+
+    const QStringList record = run.record();
+    const int list0 = lineOf(record, "startlist0");
+    const int list1 = lineOf(record, "startlist1");
+    const int list2 = lineOf(record, "startlist2");
+    EXPECT_GE(list0, 0);
+    EXPECT_GT(list1, list0);
+    EXPECT_GT(list2, list1);
+    EXPECT_EQ(record.filter("startlist").size(), 3);
+    // The sounds of connect and disconnect, in their order.
+    const int connected = lineOf(record, "1001");
+    const int ended = lineOf(record, "1002");
+    EXPECT_GE(connected, 0);
+    EXPECT_GT(list1, connected);
+    EXPECT_GT(ended, list1);
+    EXPECT_GT(list2, ended);
+}
+
+TEST(Program, IdleLineIsHungUpAutomatically)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "line \"T-Online\" linger 1s\n"
+                    "traffic \"T-Online\" rx 0 tx 0\n"
+                    "external \"T-Online\" at 2s connect 1s for 600s\n");
+    // Hang up an idle line at once, without the idle alert.
+    run.setSetting("Compatibility", "LeerLaufMSG.ON", "False");
+    run.setSetting("Compatibility", "LeerlaufOFF.ON", "True");
+    run.setSetting("Compatibility", "LeerlaufOFF.Zeit", "0");
+    ASSERT_TRUE(run.start());
+    // The notice closes itself after 5 seconds, answering OK.
+    ASSERT_TRUE(run.waitFor([&] { return logged(run); }, 60000));
+    const MonthLogEntry e = onlyEntry(run);
+    EXPECT_LT(MonthLogReader::sessionSeconds(e), 60);
+    EXPECT_EQ(e.BytesReceived, 0);
+    EXPECT_GE(e.IdleSeconds, 0.5);
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit(20000));
+}
+
+TEST(Program, TrayExitWhileOnlineLogsTheConnection)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "traffic \"T-Online\" rx 3000 tx 300\n"
+                    "external \"T-Online\" at 1s connect 1s for 600s\n");
+    // The question "end while online?" closes itself after 10 seconds with Yes.
+    run.setUserScript("9s tray Exit_BR\n");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitForExit(60000));
+    EXPECT_EQ(run.exitCode(), 0);
+    const MonthLogEntry e = onlyEntry(run);
+    EXPECT_EQ(e.ConnectionName, "T-Online");
+    EXPECT_GE(MonthLogReader::sessionSeconds(e), 5);
+    EXPECT_GT(e.BytesReceived, 0);
+    EXPECT_EQ(run.extendedLogLines().size(), 1);
+    EXPECT_EQ(run.setting("RegSave", "SaveFlag"), "-1");
+    EXPECT_EQ(run.record().filter("startlist2").size(), 0); // ended by the program, not the line
+}
+
+TEST(Program, EndOfTheSessionAsksNothingAndLogsTheConnection)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "traffic \"T-Online\" rx 3000 tx 300\n"
+                    "external \"T-Online\" at 1s connect 1s for 600s\n");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitFor([&] { return run.record().join('\n').contains("startlist1"); }, 20000));
+    run.signal(SIGHUP);
+    // No question waits: the program is gone well before any box could time out.
+    ASSERT_TRUE(run.waitForExit(8000));
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(run.monthLogLines().size(), 1);
+    EXPECT_EQ(run.setting("RegSave", "SaveFlag"), "-1");
+}
+
+TEST(Program, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n");
+    ASSERT_TRUE(run.start());
+    QProcess second;
+    second.setProcessEnvironment(run.environment());
+    second.start(appDir() + "/brontel", {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(run.running());
+    EXPECT_EQ(run.record().filter("startlist0").size(), 1);
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit(20000));
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#include "MonitorFixture.h"
+
+#include "dialup/RASEngine.h"
+#include "dialup/cRAS_Data.h"
+#include "platform/DialupService.h"
+#include "platform/NotificationArea.h"
+#include "platform/SimDialup.h"
+#include "platform/TimerObject.h"
+#include "services/ProgramVersion.h"
+#include "services/SettingsStore.h"
+#include "shell/Main.h"
+#include "shell/MonthTotals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// The main window on a simulated line with a manual clock.
+class MainTest : public MonitorTest {
+protected:
+    void SetUp() override
+    {
+        MonitorTest::SetUp();
+        AppResources().Unload(); // the start-up loads its own
+        QFile::setPermissions(env.path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner);
+        WriteSetting(QString(), "LanguageDLL", appDir() + "/BR_English.rcc");
+        WriteSetting("Optionen", "Tipps", "0");
+        NotificationArea::set(std::make_unique<RecordingNotificationArea>());
+        installLine();
+    }
+    void TearDown() override
+    {
+        drop();
+        NotificationArea::reset();
+        MonitorTest::TearDown();
+    }
+    void drop()
+    {
+        main.reset();
+        ProcessInstance<cRAS_Data>::reset();
+        ProcessInstance<RASEngine>::reset();
+        ProcessInstance<DialupService>::reset();
+    }
+    // A fresh program on a fresh line; the store and the files stay.
+    void restart()
+    {
+        drop();
+        ProcessInstance<AppState>::reset();
+        ShellWindows::reset();
+        QDir(env.path("home/Documents")).removeRecursively();
+        installLine();
+        main = std::make_unique<Main>();
+    }
+    void installLine()
+    {
+        installLine("entry \"T-Online\" number 0191011\n"
+                    "traffic \"T-Online\" rx 4000 tx 400\n"
+                    "external \"T-Online\" at 1s connect 1s for 600s\n");
+    }
+    void installLine(const QString &scenario)
+    {
+        QString error;
+        auto s = SimScenario::parse(scenario, &error);
+        ASSERT_TRUE(s.has_value()) << error.toStdString();
+        clock = std::make_shared<ManualSimClock>();
+        auto line = std::make_unique<SimDialup>(*s, clock);
+        sim = line.get();
+        ProcessInstance<DialupService>::set(std::make_unique<DialupService>(std::move(line)));
+    }
+    // Online: the line is up and the poll has seen it.
+    void goOnline()
+    {
+        clock->advance(2500);
+        main->monitor().xTimerData_ThatTime();
+        ASSERT_TRUE(appState().OnlineFlag);
+        clock->advance(5000);
+        main->tick().xTimerRate_ThatTime();
+    }
+    QString monthLog() const
+    {
+        return monthLogPath(appState().LogDirectory, QDate::currentDate());
+    }
+
+    std::unique_ptr<Main> main = std::make_unique<Main>();
+    std::shared_ptr<ManualSimClock> clock;
+    SimDialup *sim = nullptr;
+};
+
+TEST_F(MainTest, StartUpReadsEverythingAndStartsThePoll)
+{
+    WriteSetting("Global", "LEDColor", 2);
+    WriteSetting("eMail Check\\Work", "USER", "anna");
+    ASSERT_TRUE(main->load());
+    const AppState &app = appState();
+    EXPECT_EQ(app.AppFolder, QCoreApplication::applicationDirPath() + "/");
+    EXPECT_EQ(app.LogDirectory, env.path("home/Documents/" + QCoreApplication::applicationName() + "/"));
+    EXPECT_TRUE(QFileInfo(app.LogDirectory).isDir());
+    EXPECT_EQ(ReadSetting(QString(), "DataPath"), app.LogDirectory);
+    EXPECT_EQ(LanguageIndex(), 1);
+    EXPECT_TRUE(AppResources().isLoaded());
+    EXPECT_EQ(main->xTimerData()->Interval(), 155);
+    EXPECT_EQ(main->xTimerRate()->Interval(), 0);
+    EXPECT_EQ(main->TimerStartSync()->Interval(), 0);
+    EXPECT_TRUE(main->trayIcon().added());
+    EXPECT_EQ(app.RunningSettings.LEDColor, 2);
+    EXPECT_EQ(app.MailAccounts.Count(), 1);
+    EXPECT_EQ(app.GraphHistory.x[1], 123);
+    EXPECT_EQ(app.GraphHistory.x[62], 1);
+    EXPECT_GT(main->IL_Ziffer.ImageCount(), 0);
+    EXPECT_GT(main->IL_LED.ImageCount(), 0);
+    EXPECT_TRUE(QStringList({"Verdana", "Tahoma", "Arial"}).contains(app.UiFontName));
+    EXPECT_EQ(RASData().RegSaveIntervall(), 3);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_FALSE(app.OnlineFlag);
+}
+
+TEST_F(MainTest, ASecondInstanceEndsAtOnceWithoutAMessage)
+{
+    ASSERT_TRUE(main->load());
+    Main second;
+    EXPECT_FALSE(second.load());
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST_F(MainTest, ALogFolderThatCannotBeMadeIsToldOnceAndStoredUnchanged)
+{
+    QFile blocker(env.path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    WriteSetting(QString(), "DataPath", env.path("blocker/logs"));
+    ASSERT_TRUE(main->load());
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text, "Verzeichnis konnte nicht erstellt werden.");
+    EXPECT_EQ(boxes.boxes[0].style, 16);
+    EXPECT_EQ(ReadSetting(QString(), "DataPath"), env.path("blocker/logs/"));
+}
+
+TEST_F(MainTest, ExitQuestion)
+{
+    struct Case {
+        bool online;
+        Main::CloseMode mode;
+        int16_t answer;
+        bool keepsRunning;
+        int asked; // text number, 0 for none
+    } cases[] = {
+        {true, Main::vbFormCode, 7, true, 101},      {true, Main::vbFormCode, 6, false, 101},
+        {true, Main::vbAppTaskManager, 6, false, 101}, {true, Main::vbAppWindows, 7, false, 0},
+        {false, Main::vbFormCode, 2, true, 100},     {false, Main::vbFormCode, 1, false, 100},
+        {false, Main::vbAppWindows, 2, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.online).arg(c.mode).arg(c.answer).toStdString());
+        restart();
+        ASSERT_TRUE(main->load());
+        int unloads = 0;
+        shellWindows().unloadOtherWindows = [&] { ++unloads; };
+        if (c.online)
+            goOnline();
+        boxes.boxes.clear();
+        boxes.answers = {c.answer};
+        EXPECT_EQ(main->queryUnload(c.mode), c.keepsRunning);
+        EXPECT_EQ(unloads, 1);
+        ASSERT_EQ(boxes.boxes.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(boxes.boxes[0].text, AppResources().LoadResString(c.asked));
+            EXPECT_EQ(boxes.boxes[0].style, c.online ? 36 : 70);
+            EXPECT_EQ(boxes.boxes[0].timeout, c.online ? 10 : 1);
+        }
+        QFile log(monthLog());
+        const bool logs = c.online && !c.keepsRunning;
+        EXPECT_EQ(log.exists(), logs);
+        if (logs) {
+            EXPECT_EQ(ReadSetting("RegSave", "SaveFlag"), "-1");
+            // The shut-down then hangs the connection up.
+            main->unload();
+            EXPECT_FALSE(sim->hungUp().isEmpty());
+        }
+    }
+}
+
+TEST_F(MainTest, ShutDownStopsEverything)
+{
+    ASSERT_TRUE(main->load());
+    goOnline();
+    main->unload();
+    EXPECT_FALSE(main->trayIcon().added());
+    EXPECT_EQ(main->xTimerData(), nullptr);
+    EXPECT_EQ(main->xTimerRate(), nullptr);
+    EXPECT_FALSE(AppResources().isLoaded());
+    EXPECT_EQ(main->IL_Ziffer.ImageCount(), 0);
+    EXPECT_FALSE(sim->hungUp().isEmpty());
+    EXPECT_FALSE(CheckVersion(false)); // the running version is stored
+}
+
+} // namespace
