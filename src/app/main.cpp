@@ -4,6 +4,7 @@
 #include "platform/SessionSignals.h"
 #include "platform/SimPlatform.h"
 #include "shell/Main.h"
+#include "shell/StatusDisplays.h"
 #include "services/ServiceHooks.h"
 #include "ui/UiHooks.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     installPlatform();
 
+    // The status, idle alert and details windows, reached by the monitor and the tray menu.
+    installStatusDisplays();
     Main main;
     // The owner of the message boxes and dialogs below the shell.
     UiHooks::instance().mainWindow = [] { return static_cast<QWidget *>(Main::instance()); };

@@ -1,6 +1,7 @@
 #include "LedBank.h"
 
 #include "AppState.h"
+#include "Main.h"
 
 #include "platform/ProgramResources.h"
 
@@ -22,13 +23,23 @@ const QPixmap &LedBank::picture(const LedGlyph &glyph) const
     return none;
 }
 
-LedBank LedBank::load(int colour)
+namespace {
+// The main window's digit list, when it holds the ten digits.
+const QList<QPixmap> *digitList()
+{
+    const Main *m = Main::instance();
+    const QList<QPixmap> *list = m ? m->IL_Ziffer.hIml() : nullptr;
+    return list && list->size() >= 10 ? list : nullptr;
+}
+
+LedBank load(int colour, const QList<QPixmap> *digits)
 {
     using namespace ProgramResources;
     LedBank bank;
     bank.colour = colour;
+    bank.digitsKey = digits ? digits->at(0).cacheKey() : 0;
     for (int d = 0; d < 10; ++d)
-        bank.digit[d] = QPixmap::fromImage(ledDigit(colour, d));
+        bank.digit[d] = digits ? digits->at(d) : QPixmap::fromImage(ledDigit(colour, d));
     bank.blank = QPixmap::fromImage(ledBlank());
     bank.dash = QPixmap::fromImage(ledDash(colour));
     for (int u = 0; u < 4; ++u)
@@ -37,12 +48,15 @@ LedBank LedBank::load(int colour)
     bank.point = QPixmap::fromImage(ledPoint(colour));
     return bank;
 }
+} // namespace
 
 const LedBank &LedBank::current()
 {
     static LedBank bank;
     const int colour = RunningSettings().LEDColor;
-    if (bank.colour != colour)
-        bank = load(colour);
+    const QList<QPixmap> *digits = digitList();
+    const qint64 key = digits ? digits->at(0).cacheKey() : 0;
+    if (bank.colour != colour || bank.digitsKey != key)
+        bank = load(colour, digits);
     return bank;
 }

@@ -1,5 +1,7 @@
 #include "ServicePictures.h"
 
+#include "Main.h"
+
 #include "platform/ProgramResources.h"
 
 #include <QHash>
@@ -17,6 +19,11 @@ const QPixmap &ServicePicture(const QString &name)
 
 const QPixmap &LevelLedPicture(int n)
 {
+    // The main window's level-LED list; the bitmap itself while there is no main window.
+    if (const Main *m = Main::instance())
+        if (const QList<QPixmap> *list = m->IL_LED.hIml(); list && list->size() >= 4)
+            if (n >= 1 && n <= 4)
+                return list->at(n - 1);
     static const std::array<QPixmap, 4> cells = [] {
         std::array<QPixmap, 4> c;
         for (int i = 0; i < 4; ++i)
