@@ -23,9 +23,9 @@ QPointer<FormDetails1> s_current;
 
 constexpr int kTop = 8;
 constexpr int kRow = 16;
-constexpr int kLeftTitle = 10, kLeftValue = 140, kLeftValueWidth = 92;
-constexpr int kRightTitle = 250, kRightValue = 356, kRightValueWidth = 134;
-constexpr int kTitleWidth = 128, kRightTitleWidth = 104;
+constexpr int kLeftTitle = 10, kLeftValue = 160, kLeftValueWidth = 80;
+constexpr int kRightTitle = 262, kRightValue = 382, kRightValueWidth = 128;
+constexpr int kTitleWidth = 150, kRightTitleWidth = 120;
 
 // Rows top to bottom: title label, value label (-1 for a heading), column.
 struct Row {

@@ -17,7 +17,7 @@ class QPushButton;
 class FormDetails1 : public SkinnedWindow {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 500;
+    static constexpr int kWidth = 520;
     static constexpr int kHeight = 332;
 
     explicit FormDetails1(QWidget *owner = nullptr);
