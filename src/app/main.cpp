@@ -11,6 +11,7 @@
 #include "services/ServiceHooks.h"
 #include "shell/AppState.h"
 #include "shell/Main.h"
+#include "shell/StatusDisplays.h"
 #include "ui/UiHooks.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ int main(int argc, char **argv)
         }
     } releaseAtExit;
 
+    // The status, idle alert and details windows, reached by the monitor and the tray menu.
+    installStatusDisplays();
     Main main;
     // The owner of the message boxes and dialogs below the shell, the zoom animations by the
     // running setting, the dial-up texts of the error boxes.

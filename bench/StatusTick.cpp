@@ -1,0 +1,149 @@
+// What one measurement tick costs the status displays while the status window is open:
+// the limit gauge, the rate captions and level LEDs, the six LED counters, the window text
+// and the connection name, the idle icon, a graph point every second tick, and the repaints
+// that follow. The 15 ms waits between two LED steps are left out (they only sleep).
+#include "shell/AppState.h"
+#include "shell/FormAnzeige1.h"
+#include "shell/RateLeds.h"
+#include "shell/ShellWindows.h"
+#include "shell/StatusDisplays.h"
+
+#include "platform/ProgramResources.h"
+#include "platform/SoundOutput.h"
+#include "services/Resources.h"
+#include "services/TextHelpers.h"
+#include "ui/RecordingZoomAnimator.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class NoWaits : public RateLedsHost {
+public:
+    void pause(int) override {}
+};
+
+// A connection as the tick sees it, half a second per call.
+struct Line {
+    double duration = 0;
+    double bytes = 0;
+    int64_t rx = 0;
+    int64_t tx = 0;
+    bool toggle = false;
+    int64_t second = 0;
+};
+
+struct Displays {
+    QTemporaryDir home;
+    Displays()
+    {
+        qputenv("BRONTEL_REGISTRY", home.filePath("registry.db").toUtf8());
+        ZoomAnimator::set(std::make_unique<RecordingZoomAnimator>());
+        ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
+        ProcessInstance<RateLedsHost>::set(std::make_unique<NoWaits>());
+        AppResources().Load(QCoreApplication::applicationDirPath() + "/BR_English.rcc");
+        RunningSettings().ModemSpeed = 57600;
+        AlarmLimitRecord &l = appState().CurrentAlarmLimit;
+        l.Name = QStringLiteral("T-Online");
+        l.AlarmActiv = l.VolActiv = l.ZeitActiv = true;
+        l.vol = 500e6;
+        l.Zeit = 360000;
+        l.Warnung = 0;
+        l.WarnungActiv = true;
+        appState().MonthTotals = {48e6, 20e6, 36000, 12000};
+        appState().GraphHistory.reset();
+        installStatusDisplays();
+        appState().OnlineFlag = true;
+        window = FormAnzeige1::Show(nullptr);
+        QCoreApplication::processEvents();
+    }
+    ~Displays()
+    {
+        delete window;
+        ShellWindows::reset();
+        ProcessInstance<RateLedsHost>::reset();
+        ProcessInstance<SoundOutput>::reset();
+        ZoomAnimator::reset();
+    }
+
+    // The status-window part of one tick, in the order the tick runs it.
+    void tick(Line &line, int64_t rxBytes, int64_t txBytes)
+    {
+        ShellWindows &w = shellWindows();
+        line.toggle = !line.toggle;
+        line.duration += 0.5;
+        line.bytes += double(rxBytes + txBytes);
+        line.rx = line.toggle ? rxBytes : line.rx + rxBytes;
+        line.tx = line.toggle ? txBytes : line.tx + txBytes;
+        const MonthTotalsData &m = appState().MonthTotals;
+        w.LimitGauge(line.duration + m.SecondsEntry, line.bytes + m.VolumeEntry);
+        w.statusSetTopMost(true);
+        w.RateLeds(rxBytes * 2, txBytes * 2, RunningSettings().ModemSpeed);
+        w.LEDTime(line.duration, 0);
+        w.LEDTime(line.duration + m.SecondsEntry, 1);
+        w.LEDTime(line.duration + m.SecondsAll, 2);
+        w.LED_Byte(line.bytes, 0);
+        w.LED_Byte(line.bytes + m.VolumeAll, 1);
+        w.LED_Byte(line.bytes + m.VolumeEntry, 2);
+        static const QString caption =
+            AppResources().LoadResString(307) + QStringLiteral(" - ") + QStringLiteral("BRONTEL");
+        w.setStatusCaption(caption);
+        static const QString name = QStringLiteral("T-Online");
+        w.setStatusValue(0, name);
+        w.setStatusValue(1, name);
+        static const QString dgn = QStringLiteral("!zz_dgn");
+        w.setServicePicture(2, dgn);
+        if (!line.toggle)
+            w.GrafikErstellen(line.rx, line.tx);
+        QCoreApplication::processEvents(); // the repaints
+    }
+
+    FormAnzeige1 *window = nullptr;
+};
+
+// Traffic that moves every counter and, every few ticks, the level LEDs.
+void BM_TickWithTraffic(benchmark::State &state)
+{
+    Displays d;
+    Line line;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const int64_t rx = 1500 + (n % 7) * 180; // 3000-5160 bytes/s: levels 4 to 7
+        const int64_t tx = 120 + (n % 3) * 40;
+        d.tick(line, rx, tx);
+        ++n;
+    }
+}
+BENCHMARK(BM_TickWithTraffic)->Unit(benchmark::kMicrosecond);
+
+// An idle line: the counters' caches keep everything but the session time from redrawing.
+void BM_TickIdle(benchmark::State &state)
+{
+    Displays d;
+    Line line;
+    for (auto _ : state)
+        d.tick(line, 0, 0);
+}
+BENCHMARK(BM_TickIdle)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform tells at every tick that it cannot raise a window.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type != QtWarningMsg && type != QtDebugMsg && type != QtInfoMsg)
+            fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

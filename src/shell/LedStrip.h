@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+// A strip of image elements (the status window's volume and time strips, three pages of
+// 100 pixels each): every element shows a picture at its own place. Exchanging a picture
+// repaints only that element, and nothing when the picture is the same.
+class LedStrip : public QWidget {
+    Q_OBJECT
+public:
+    LedStrip(QWidget *viewport, const QSize &size);
+
+    // A new element; returns its index.
+    int addElement(const QRect &rect);
+    void setPicture(int element, const QPixmap &picture);
+    const QPixmap &picture(int element) const { return m_elements[element].picture; }
+    QRect elementRect(int element) const { return m_elements[element].rect; }
+    int elementCount() const { return static_cast<int>(m_elements.size()); }
+
+    // The tool tip of an element, asked only when it is to be shown; "" for none.
+    void setToolTipSource(int element, std::function<QString()> source);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    struct Element {
+        QRect rect;
+        QPixmap picture;
+        std::function<QString()> tip;
+    };
+    std::vector<Element> m_elements;
+};

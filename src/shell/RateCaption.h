@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cLogo.h"
+
+#include <QWidget>
+
+// A vertical rate caption beside the traffic graph (Picture2, Picture3): a black bar with
+// the text written upwards in the box's font and colour, kept until it is drawn again.
+class RateCaption : public QWidget {
+    Q_OBJECT
+public:
+    RateCaption(QWidget *parent, const QRect &geometry);
+
+    void setCaptionFont(const QFont &font) { m_surface.Font = font; }
+    void setForeColor(const QColor &colour) { m_surface.ForeColor = colour; }
+    // Fills the box black and writes the caption upwards from its bottom-left corner.
+    void drawCaption(const QString &caption);
+    const QImage &picture() const { return m_surface.Picture; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    LogoSurface m_surface;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/ProcessInstance.h"
+
+#include <cstdint>
+
+// What the rate LEDs keep for the whole run, and their wait between two LED steps. Tests
+// and benchmarks replace the instance to count the waits instead of sleeping.
+class RateLedsHost {
+public:
+    virtual ~RateLedsHost() = default;
+    // Blocks the thread, so that each step of an arc can be seen.
+    virtual void pause(int ms);
+
+    // The last line speed that was not 0, bit/s.
+    int32_t rememberedSpeed = 0;
+
+    static RateLedsHost &instance() { return ProcessInstance<RateLedsHost>::get(); }
+};
+
+// The rate captions and the two level-LED arcs of the open status window: receive and send
+// rate in bytes per second, speed in bit/s (0: the connection's speed). A caption is drawn
+// only when its rate changed; an arc moves one LED per 15 ms step.
+void RateLeds(int64_t &receiveRate, int64_t &sendRate, int32_t speed);

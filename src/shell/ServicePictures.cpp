@@ -1,0 +1,35 @@
+#include "ServicePictures.h"
+
+#include "Main.h"
+
+#include "platform/ProgramResources.h"
+
+#include <QHash>
+
+#include <array>
+
+const QPixmap &ServicePicture(const QString &name)
+{
+    static QHash<QString, QPixmap> cache;
+    auto it = cache.constFind(name);
+    if (it == cache.constEnd())
+        it = cache.insert(name, ProgramResources::bitmapPixmap(name));
+    return *it;
+}
+
+const QPixmap &LevelLedPicture(int n)
+{
+    // The main window's level-LED list; the bitmap itself while there is no main window.
+    if (const Main *m = Main::instance())
+        if (const QList<QPixmap> *list = m->IL_LED.hIml(); list && list->size() >= 4)
+            if (n >= 1 && n <= 4)
+                return list->at(n - 1);
+    static const std::array<QPixmap, 4> cells = [] {
+        std::array<QPixmap, 4> c;
+        for (int i = 0; i < 4; ++i)
+            c[i] = QPixmap::fromImage(ProgramResources::bitmapCell(102, i));
+        return c;
+    }();
+    static const QPixmap none;
+    return n >= 1 && n <= 4 ? cells[n - 1] : none;
+}

@@ -1,0 +1,341 @@
+#include "StatusTestSupport.h"
+
+#include "shell/ClickLabel.h"
+#include "shell/FormAnzeige1.h"
+#include "shell/ImageElement.h"
+#include "shell/LEDCounter.h"
+#include "shell/LedBank.h"
+#include "shell/LedStrip.h"
+#include "shell/LimitBar.h"
+#include "shell/ServicePictures.h"
+#include "shell/ShellWindows.h"
+#include "shell/SwatchBeats.h"
+
+#include "platform/Clock.h"
+#include "platform/TimerObject.h"
+#include "services/SettingsStore.h"
+#include "ui/CaptionImage.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimeZone>
+
+namespace {
+
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(QDateTime t) : m_t(std::move(t)) {}
+    QDateTime now() const override { return m_t; }
+
+private:
+    QDateTime m_t;
+};
+
+class FormAnzeige1Test : public StatusTest {
+protected:
+    FormAnzeige1 *open() { return FormAnzeige1::Show(nullptr); }
+};
+
+TEST_F(FormAnzeige1Test, ShapeHoldsCaptionDialAndCpuCircle)
+{
+    const QRegion full = FormAnzeige1::shapeFor(false, true);
+    const QRegion noCpu = FormAnzeige1::shapeFor(false, false);
+    const QRegion bar = FormAnzeige1::shapeFor(true, true);
+    struct Point {
+        QPoint p;
+        bool full, noCpu, bar;
+    };
+    const Point points[] = {
+        {{0, 0}, true, true, true},        // caption bar
+        {{186, 21}, true, true, true},     // its last pixel
+        {{187, 22}, true, true, true},     // one beyond, as the rectangle is given
+        {{93, 115}, true, true, false},    // middle of the dial
+        {{3, 115}, true, true, false},     // dial, 5 pixels beyond the circle at the left
+        {{2, 115}, false, false, false},   // just outside
+        {{183, 115}, true, true, false},   // right edge
+        {{184, 115}, false, false, false}, // just outside
+        {{93, 205}, true, true, false},    // bottom of the dial
+        {{93, 206}, false, false, false},  // below it
+        {{28, 216}, true, false, false},   // middle of the CPU dial
+        {{4, 216}, true, false, false},    // left of the CPU dial
+        {{186, 243}, false, false, false}, // lower right corner
+    };
+    for (const Point &c : points) {
+        EXPECT_EQ(full.contains(c.p), c.full) << c.p.x() << "," << c.p.y();
+        EXPECT_EQ(noCpu.contains(c.p), c.noCpu) << c.p.x() << "," << c.p.y();
+        EXPECT_EQ(bar.contains(c.p), c.bar) << c.p.x() << "," << c.p.y();
+    }
+}
+
+TEST_F(FormAnzeige1Test, RollUpLeavesTheCaptionBarAndUnrollingFollowsAnzCpu)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->shape(), FormAnzeige1::shapeFor(false, true));
+    w->REGIONEN(true);
+    EXPECT_EQ(w->shape(), FormAnzeige1::shapeFor(true, true));
+    EXPECT_EQ(w->size(), QSize(187, 244)); // the window keeps its size
+    RunningSettings().AnzCPU = false;
+    w->REGIONEN();
+    EXPECT_EQ(w->shape(), FormAnzeige1::shapeFor(false, false));
+    EXPECT_EQ(w->mask(), w->shape());
+}
+
+TEST_F(FormAnzeige1Test, LoadOpensWithTimersTextsAndTheStoredPage)
+{
+    WriteSetting(QStringLiteral("Compatibility"), QStringLiteral("mitte"), QStringLiteral("2"));
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(appState().StatusWindowOpen);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->TimerBEAT->Interval(), 1500);
+    EXPECT_EQ(w->TimerANIM->Interval(), 5000);
+    EXPECT_EQ(w->TimerCPU->Interval(), 500);
+    EXPECT_EQ(w->currentPage(), 2);
+    EXPECT_EQ(w->stripX(), -200);
+    EXPECT_EQ(w->Bef_Anz[2]->tag, "aktiv");
+    EXPECT_TRUE(w->Bef_Anz[0]->tag.isEmpty());
+    EXPECT_EQ(w->Label1[7]->text(), "h");
+    EXPECT_EQ(w->Label1[5]->text(), "min");
+    EXPECT_EQ(w->Label1[12]->text(), "sec");
+    EXPECT_EQ(w->Label1[2]->text(), "Month");
+    EXPECT_EQ(w->Label1[8]->text(), "Session");
+    EXPECT_EQ(w->Bef_Anz[1]->toolTip(), "This month, all connections");
+    EXPECT_EQ(w->Label1[4]->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(w->Bef_Anz[2]->palette().color(QPalette::WindowText), QColor(0, 192, 0));
+    EXPECT_TRUE(m_wm->calls().contains(QStringLiteral("topmost FormAnzeige1 on")));
+    w->close();
+    flushDeletes();
+    EXPECT_FALSE(appState().StatusWindowOpen);
+    EXPECT_EQ(FormAnzeige1::current(), nullptr);
+}
+
+TEST_F(FormAnzeige1Test, StoredPagesThatAreNoPageOpenPageZero)
+{
+    for (const char *stored : {"7", "-1", "zwei", "1,5"}) {
+        WriteSetting(QStringLiteral("Compatibility"), QStringLiteral("mitte"),
+                     QString::fromLatin1(stored));
+        FormAnzeige1 *w = open();
+        ASSERT_TRUE(w);
+        const int expected = QByteArray(stored) == "1,5" ? 2 : 0; // 1.5 rounds to even
+        EXPECT_EQ(w->currentPage(), expected) << stored;
+        EXPECT_EQ(w->stripX(), -100 * expected) << stored;
+        delete w;
+    }
+}
+
+TEST_F(FormAnzeige1Test, PageButtonSlidesOnePixelPerStepAndStoresThePage)
+{
+    WriteSetting(QStringLiteral("Compatibility"), QStringLiteral("mitte"), QStringLiteral("2"));
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    std::vector<int> xs;
+    struct Moves : QObject {
+        std::vector<int> *xs;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Move)
+                xs->push_back(static_cast<QWidget *>(o)->x());
+            return false;
+        }
+    } moves;
+    moves.xs = &xs;
+    w->Picture1[1]->installEventFilter(&moves);
+    w->selectPage(1);
+    w->Picture1[1]->removeEventFilter(&moves);
+    EXPECT_EQ(w->stripX(), -100);
+    EXPECT_EQ(w->Picture1[1]->x(), -100);
+    ASSERT_EQ(xs.size(), 100u);
+    for (size_t i = 0; i < xs.size(); ++i)
+        EXPECT_EQ(xs[i], -199 + int(i));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Compatibility"), QStringLiteral("mitte")), "1");
+}
+
+TEST_F(FormAnzeige1Test, ASelectionDuringASlideWinsAtTheEnd)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    bool asked = false;
+    struct Midway : QObject {
+        FormAnzeige1 *w;
+        bool *asked;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Move && static_cast<QWidget *>(o)->x() == -50 && !*asked) {
+                *asked = true;
+                w->selectPage(0);
+            }
+            return false;
+        }
+    } midway;
+    midway.w = w;
+    midway.asked = &asked;
+    w->Picture1[0]->installEventFilter(&midway);
+    w->selectPage(2);
+    w->Picture1[0]->removeEventFilter(&midway);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(w->stripX(), 0);
+    EXPECT_EQ(w->currentPage(), 0);
+}
+
+TEST_F(FormAnzeige1Test, PageCyclingRunsOneTwoOneZero)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    std::vector<int> pages;
+    for (int i = 0; i < 6; ++i) {
+        w->TimerANIM_ThatTime();
+        pages.push_back(w->currentPage());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 1, 0, 1, 2}));
+    RunningSettings().StatusANIM = false;
+    w->TimerANIM_ThatTime();
+    EXPECT_EQ(w->currentPage(), 2);
+}
+
+TEST_F(FormAnzeige1Test, CountersStartAtZeroAndRedrawInAnotherColour)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    LEDCounter &c = w->LEDBytSession();
+    EXPECT_EQ(c.shown(0).kind, LedGlyph::Blank);
+    EXPECT_EQ(c.shown(2), LedGlyph::digit(0));
+    EXPECT_EQ(c.shown(5), LedGlyph::unit(0));
+    LED_Byte(1024, c);
+    EXPECT_EQ(c.shown(2), LedGlyph::digit(1));
+    EXPECT_EQ(c.unitTag(), 1);
+    LedStrip &strip = c.strip();
+    const QRect unitRect(69, 12, 23, 17);
+    int unitElement = -1;
+    for (int e = 0; e < strip.elementCount(); ++e)
+        if (strip.elementRect(e) == unitRect)
+            unitElement = e;
+    ASSERT_GE(unitElement, 0);
+    EXPECT_EQ(strip.picture(unitElement).cacheKey(), LedBank::current().unit[1].cacheKey());
+
+    RunningSettings().LEDColor = 3;
+    LED_Byte(1024, c); // unchanged value: nothing is drawn
+    EXPECT_NE(strip.picture(unitElement).cacheKey(), LedBank::current().unit[1].cacheKey());
+    w->Statusfenster_INIT(); // -1 draws the held value in the new colour
+    EXPECT_EQ(strip.picture(unitElement).cacheKey(), LedBank::current().unit[1].cacheKey());
+    EXPECT_EQ(c.tag(), 1024);
+}
+
+TEST_F(FormAnzeige1Test, VolumeDigitsCarryTheirToolTip)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    LED_Byte(12.5, w->LEDBytMonth());
+    EXPECT_EQ(w->LEDBytMonth().toolTip(0), "");
+    EXPECT_EQ(w->LEDBytMonth().toolTip(1), "Volume: 12,5 Byte");
+    LanguageIndex() = 2;
+    EXPECT_EQ(w->LEDBytMonth().toolTip(4), "Volumen: 12,5 Byte");
+    LanguageIndex() = 3;
+    EXPECT_EQ(w->LEDBytMonth().toolTip(4), "???12,5 Byte");
+    LED_Byte(2e12, w->LEDBytMonth()); // dashes keep the last tool tip
+    EXPECT_EQ(w->LEDBytMonth().shown(5).kind, LedGlyph::Dash);
+    EXPECT_EQ(w->LEDBytMonth().toolTip(4), "???12,5 Byte");
+}
+
+TEST_F(FormAnzeige1Test, TimeCountersByKind)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    LEDTime(3725, *w->timeCounter(0));
+    LEDTime(360000, *w->timeCounter(2));
+    LEDTime(5400, *w->timeCounter(1));
+    EXPECT_EQ(w->timeCounter(0), &w->LEDSession());
+    EXPECT_EQ(w->timeCounter(1), &w->LEDmonthProv());
+    EXPECT_EQ(w->timeCounter(2), &w->LEDmonth());
+    EXPECT_EQ(w->timeCounter(3), nullptr);
+    EXPECT_EQ(w->LEDSession().shown(1), LedGlyph::digit(1));
+    EXPECT_EQ(w->LEDSession().shown(5), LedGlyph::digit(5));
+    EXPECT_EQ(w->LEDmonth().shown(0), LedGlyph::digit(1));
+    EXPECT_EQ(w->LEDmonthProv().shown(2), LedGlyph::digit(1));
+    EXPECT_EQ(w->LEDmonthProv().shown(3), LedGlyph::digit(3));
+}
+
+TEST_F(FormAnzeige1Test, CaptionShowsTheInternetTime)
+{
+    ScopedInstance<Clock> clock(std::make_unique<FixedClock>(
+        QDateTime(QDate(2024, 5, 1), QTime(23, 0, 0), QTimeZone::utc())));
+    EXPECT_EQ(SwatchBeats(), 0);
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    w->PaintStatusCaption();
+    const QImage &bar = w->captionPicture();
+    EXPECT_EQ(bar.size(), QSize(187, 22));
+    EXPECT_EQ(bar.pixelColor(0, 0), QColor(255, 255, 255));
+    EXPECT_EQ(bar.pixelColor(186, 21), QColor(132, 132, 132));
+    EXPECT_EQ(bar.pixelColor(4, 5), QColor(239, 239, 239)); // first grip line at y 5
+    EXPECT_EQ(w->imgRollup->pos(), QPoint(140, 5));
+    EXPECT_EQ(w->imgClose->pos(), QPoint(170, 5));
+}
+
+TEST_F(FormAnzeige1Test, AltF4ClosesEscDoesNot)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    QPointer<FormAnzeige1> p(w);
+    QKeyEvent esc(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &esc);
+    flushDeletes();
+    ASSERT_TRUE(p);
+    QKeyEvent altShiftF4(QEvent::KeyRelease, Qt::Key_F4, Qt::AltModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(w, &altShiftF4);
+    flushDeletes();
+    ASSERT_TRUE(p);
+    QKeyEvent altF4(QEvent::KeyRelease, Qt::Key_F4, Qt::AltModifier);
+    QCoreApplication::sendEvent(w, &altF4);
+    flushDeletes();
+    EXPECT_FALSE(p);
+    EXPECT_FALSE(appState().StatusWindowOpen);
+}
+
+TEST_F(FormAnzeige1Test, LimitBarFollowsTheConnectedEntrysLimits)
+{
+    appState().CurrentAlarmLimit.AlarmActiv = true;
+    appState().CurrentAlarmLimit.VolActiv = true;
+    appState().CurrentAlarmLimit.ZeitActiv = true;
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->PicALARM->isHidden());
+    EXPECT_EQ(w->PicALARM->picture().cacheKey(), ServicePicture("ALARM2").cacheKey());
+    appState().CurrentAlarmLimit.ZeitActiv = false;
+    w->Statusfenster_INIT();
+    EXPECT_EQ(w->PicALARM->picture().cacheKey(), ServicePicture("ALARM1").cacheKey());
+    appState().CurrentAlarmLimit.AlarmActiv = false;
+    w->Statusfenster_INIT();
+    EXPECT_TRUE(w->PicALARM->isHidden());
+    appState().CurrentAlarmLimit.AlarmActiv = true;
+    w->Statusfenster_INIT(); // a hidden bar stays hidden
+    EXPECT_TRUE(w->PicALARM->isHidden());
+}
+
+TEST_F(FormAnzeige1Test, ServiceIconsShowTheirStates)
+{
+    appState().SyncedToday = true;
+    RunningSettings().LeerLaufMSG_ON = false;
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->ServicePic[0]->picture().cacheKey(), ServicePicture("!Brief_drt").cacheKey());
+    EXPECT_EQ(w->ServicePic[1]->picture().cacheKey(), ServicePicture("!Uhr_gn").cacheKey());
+    EXPECT_EQ(w->ServicePic[2]->picture().cacheKey(), ServicePicture("!zz_drt").cacheKey());
+    appState().SyncedToday = false;
+    RunningSettings().ATime = false;
+    w->Statusfenster_INIT();
+    EXPECT_EQ(w->ServicePic[1]->picture().cacheKey(), ServicePicture("!Uhr_drt").cacheKey());
+}
+
+TEST_F(FormAnzeige1Test, IdleIconOpensTheSettingsOnTheIdlePage)
+{
+    int options = 0;
+    shellWindows().showFormOption = [&] { ++options; };
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    emit w->ServicePic[2]->clicked();
+    EXPECT_EQ(options, 1);
+    EXPECT_EQ(appState().MarkerOption, "3");
+    ShellWindows::reset();
+}
+} // namespace

@@ -1,0 +1,83 @@
+#include "StatusTestSupport.h"
+
+#include "shell/FormAnzeige1.h"
+#include "shell/ImageElement.h"
+#include "shell/RateCaption.h"
+#include "shell/ServicePictures.h"
+
+namespace {
+
+class RateLedsTest : public StatusTest {
+protected:
+    void rates(int64_t rx, int64_t tx, int32_t speed = 57600) { RateLeds(rx, tx, speed); }
+    // One letter per receive LED from the bottom: "o" dark, "R" red, "G" green.
+    std::string receiveArc(FormAnzeige1 *w)
+    {
+        std::string s;
+        for (int i = 0; i < 10; ++i) {
+            const qint64 k = w->LEDRescv[i]->picture().cacheKey();
+            s += k == LevelLedPicture(2).cacheKey()   ? 'R'
+                 : k == LevelLedPicture(4).cacheKey() ? 'G'
+                                                      : 'o';
+        }
+        return s;
+    }
+};
+
+TEST_F(RateLedsTest, ArcsRiseAndFallOneLedPerWait)
+{
+    FormAnzeige1 *w = FormAnzeige1::Show(nullptr);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(receiveArc(w), "oooooooooo");
+    rates(3600, 0); // level 5: one wait ahead, then LEDs 0-4
+    EXPECT_EQ(receiveArc(w), "RRRRRooooo");
+    EXPECT_EQ(m_leds->waits, std::vector<int>(6, 15));
+    m_leds->waits.clear();
+    rates(3600, 0); // unchanged: no wait
+    EXPECT_TRUE(m_leds->waits.empty());
+    rates(7200, 0);
+    EXPECT_EQ(receiveArc(w), "RRRRRRGGGG");
+    EXPECT_EQ(m_leds->waits.size(), 6u);
+    m_leds->waits.clear();
+    rates(1440, 0); // level 2
+    EXPECT_EQ(receiveArc(w), "RRoooooooo");
+    EXPECT_EQ(m_leds->waits.size(), 9u);
+    EXPECT_EQ(w->rateMemory.receiveLevel, 2);
+}
+
+TEST_F(RateLedsTest, SendArcShowsSmallTraffic)
+{
+    FormAnzeige1 *w = FormAnzeige1::Show(nullptr);
+    ASSERT_TRUE(w);
+    rates(150, 150);
+    EXPECT_EQ(w->rateMemory.receiveLevel, 0);
+    EXPECT_EQ(w->rateMemory.sendLevel, 1);
+}
+
+TEST_F(RateLedsTest, ALostSpeedKeepsTheLastOne)
+{
+    FormAnzeige1 *w = FormAnzeige1::Show(nullptr);
+    ASSERT_TRUE(w);
+    rates(3600, 0, 57600);
+    rates(7200, 0, 0); // the connection reports no speed either
+    EXPECT_EQ(w->rateMemory.receiveLevel, 10);
+    EXPECT_EQ(RateLedsHost::instance().rememberedSpeed, 57600);
+}
+
+TEST_F(RateLedsTest, CaptionsAreDrawnWhenTheRateChanges)
+{
+    FormAnzeige1 *w = FormAnzeige1::Show(nullptr);
+    ASSERT_TRUE(w);
+    const QImage empty = w->Picture2->picture();
+    rates(0, 0);
+    EXPECT_EQ(w->Picture2->picture(), empty); // nothing shown before the first traffic
+    rates(2048, 0);
+    const QImage busy = w->Picture2->picture();
+    EXPECT_NE(busy, empty);
+    rates(2048, 0);
+    EXPECT_EQ(w->Picture2->picture(), busy);
+    rates(0, 0); // "idle" once the rate has been above 0
+    EXPECT_NE(w->Picture2->picture(), busy);
+    EXPECT_NE(w->Picture2->picture(), empty);
+}
+} // namespace

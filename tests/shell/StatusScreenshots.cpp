@@ -1,0 +1,210 @@
+// Pictures of the status displays on a real display: the status window on its three pages
+// while a simulated connection runs, the idle alert and the details window. Runs only when
+// BRONTEL_SCREENSHOT_DIR names the folder for the pictures (scripts/screenshots).
+#include "MonitorFixture.h"
+
+#include "dialup/MonthLogEntry.h"
+#include "dialup/RASEngine.h"
+#include "dialup/cRAS_Data.h"
+#include "platform/DialupService.h"
+#include "platform/NotificationArea.h"
+#include "platform/SimClock.h"
+#include "platform/SimDialup.h"
+#include "platform/SimScenario.h"
+#include "platform/SoundOutput.h"
+#include "platform/TimerObject.h"
+#include "services/DateValue.h"
+#include "services/SettingsStore.h"
+#include "shell/FormAlert.h"
+#include "shell/FormAnzeige1.h"
+#include "shell/FormDetails1.h"
+#include "shell/Main.h"
+#include "shell/MonthTotals.h"
+#include "shell/RateLeds.h"
+#include "shell/StatusDisplays.h"
+#include "ui/RecordingZoomAnimator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+
+namespace {
+
+class NoWaitRateLeds : public RateLedsHost {
+public:
+    void pause(int) override {}
+};
+
+class Screenshots : public MonitorTest {
+protected:
+    void SetUp() override
+    {
+        m_dir = qEnvironmentVariable("BRONTEL_SCREENSHOT_DIR");
+        if (m_dir.isEmpty())
+            GTEST_SKIP() << "BRONTEL_SCREENSHOT_DIR is not set";
+        MonitorTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        AppResources().Unload();
+        WriteSetting(QString(), "LanguageDLL", appDir() + "/BR_English.rcc");
+        WriteSetting("Optionen", "Tipps", "0");
+        WriteSetting("Global", "StatusANIM", "False");
+        WriteSetting("Global", "StatusCOLOR", "1");
+        WriteSetting("Global", "LEDColor", "0");
+        const QString limit = QStringLiteral("AlarmLimit\\T-Online");
+        WriteSetting(limit, "AlarmActiv", "True");
+        WriteSetting(limit, "VolActiv", "True");
+        WriteSetting(limit, "vol", "50000000");
+        WriteSetting(limit, "ZeitActiv", "True");
+        WriteSetting(limit, "Zeit", "36000");
+        NotificationArea::set(std::make_unique<RecordingNotificationArea>());
+        ZoomAnimator::set(std::make_unique<RecordingZoomAnimator>());
+        // The pictures need no sound; Qt's sound effects outlive their cache at exit.
+        ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
+        ProcessInstance<RateLedsHost>::set(std::make_unique<NoWaitRateLeds>());
+        installStatusDisplays();
+
+        QString error;
+        auto s = SimScenario::parse(
+            "entry \"T-Online\" number 0191011 user \"anonymous\"\n"
+            "line \"T-Online\" device modem \"Simulated 56k modem\" speed 53333 ip 192.0.2.10 "
+            "server 192.0.2.1 compression 12 8\n"
+            "traffic \"T-Online\" rx 5200 tx 640 jitter 60\n"
+            "traffic \"T-Online\" from 40s rx 1200 tx 900 jitter 80\n"
+            "traffic \"T-Online\" from 70s rx 6500 tx 300 jitter 40\n"
+            "traffic \"T-Online\" from 100s rx 0 tx 0\n"
+            "external \"T-Online\" at 1s connect 1s for 3600s\n",
+            &error);
+        ASSERT_TRUE(s.has_value()) << error.toStdString();
+        m_clock = std::make_shared<ManualSimClock>();
+        ProcessInstance<DialupService>::set(
+            std::make_unique<DialupService>(std::make_unique<SimDialup>(*s, m_clock)));
+        m_main = std::make_unique<Main>();
+    }
+    void TearDown() override
+    {
+        if (m_dir.isEmpty())
+            return;
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != m_main.get())
+                windows << w;
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data(); // an owned window may have gone with its owner
+        m_main.reset();
+        ProcessInstance<cRAS_Data>::reset();
+        ProcessInstance<RASEngine>::reset();
+        ProcessInstance<DialupService>::reset();
+        ProcessInstance<RateLedsHost>::reset();
+        ProcessInstance<SoundOutput>::reset();
+        ZoomAnimator::reset();
+        NotificationArea::reset();
+        MonitorTest::TearDown();
+    }
+    // An earlier connection of this month, so that the month pages differ from the session.
+    static void earlierConnection()
+    {
+        MonthLogEntry e;
+        const QDateTime end = QDateTime::currentDateTime().addSecs(-3600);
+        e.Start = DateValue::fromDateTime(end.addSecs(-2 * 3600 - 17 * 60));
+        e.End = DateValue::fromDateTime(end);
+        e.ConnectionName = QStringLiteral("T-Online");
+        e.BytesReceived = 48000000;
+        e.BytesTransmitted = 3500000;
+        QDir().mkpath(appState().LogDirectory);
+        QFile f(monthLogPath(appState().LogDirectory, QDate::currentDate()));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(e.line());
+    }
+    // Lets the display show what the code has drawn.
+    static void settle(int ms = 150)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+    }
+    // One measurement tick, half a second after the one before.
+    void tick()
+    {
+        m_clock->advance(500);
+        m_main->tick().xTimerRate_ThatTime();
+        QCoreApplication::processEvents();
+    }
+    void shoot(QWidget *w, const QString &name, int margin = 12)
+    {
+        ASSERT_TRUE(w);
+        if (m_desktop)
+            m_desktop->lower();
+        w->raise();
+        settle();
+        const QRect r = w->frameGeometry().adjusted(-margin, -margin, margin, margin);
+        const QPixmap shot =
+            QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+        ASSERT_TRUE(shot.save(m_dir + "/" + name)) << name.toStdString();
+    }
+
+    QString m_dir;
+    QWidget *m_desktop = nullptr;
+    std::shared_ptr<ManualSimClock> m_clock;
+    std::unique_ptr<Main> m_main;
+};
+
+TEST_F(Screenshots, StatusWindowAlertAndDetails)
+{
+    // A desktop colour behind the windows, so that their shapes show.
+    auto *desktop = new QWidget(nullptr, Qt::FramelessWindowHint); // TearDown deletes it
+    // One pixel short of the screen: a window manager keeps a screen-sized frameless
+    // window above all others.
+    desktop->setGeometry(QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, -1, -1));
+    desktop->setStyleSheet(QStringLiteral("background: #3a6e8f"));
+    desktop->show();
+    m_desktop = desktop;
+
+    ASSERT_TRUE(m_main->load());
+    earlierConnection();
+    m_clock->advance(2500);
+    m_main->monitor().xTimerData_ThatTime();
+    ASSERT_TRUE(appState().OnlineFlag);
+    // The line's clock moves only with the ticks below.
+    m_main->xTimerData()->setInterval(0);
+    m_main->xTimerRate()->setInterval(0);
+    FormAnzeige1 *status = FormAnzeige1::current();
+    ASSERT_TRUE(status);
+    status->move(700, 300);
+    // Ninety seconds of traffic, then the pages.
+    for (int i = 0; i < 180; ++i)
+        tick();
+    for (int page = 0; page < 3; ++page) {
+        status->selectPage(page);
+        shoot(status, QStringLiteral("status-page-%1.png").arg(page + 1));
+    }
+
+    // The line goes quiet; five idle minutes later the alert opens.
+    for (int i = 0; i < 30; ++i)
+        tick();
+    appState().IdleSeconds = 5 * 60 - 0.5;
+    tick();
+    FormAlert *alert = FormAlert::current();
+    ASSERT_TRUE(alert);
+    alert->Timer1_ThatTime();
+    shoot(alert, QStringLiteral("idle-alert.png"), 0);
+
+    alert->close();
+    appState().IdleSeconds = 0; // as the extend button would
+    // The record is saved every 3 seconds of the computer's clock.
+    settle(3100);
+    tick();
+    Details_Aktualisieren(true);
+    FormDetails1 *details = FormDetails1::current();
+    ASSERT_TRUE(details);
+    details->move(60, 120);
+    shoot(details, QStringLiteral("details.png"));
+}
+} // namespace

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "TestEnv.h"
+
+#include "shell/AppState.h"
+#include "shell/RateLeds.h"
+
+#include "platform/FakeWindowManager.h"
+#include "platform/SoundOutput.h"
+#include "services/Resources.h"
+#include "services/ServiceHooks.h"
+#include "ui/FormList.h"
+#include "ui/MsgBox.h"
+#include "ui/RecordingZoomAnimator.h"
+#include "ui/UiHooks.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// Counts the rate LEDs' waits instead of sleeping.
+class CountingRateLedsHost : public RateLedsHost {
+public:
+    void pause(int ms) override { waits.push_back(ms); }
+    std::vector<int> waits;
+};
+
+// Answers every message box with OK and remembers it; a test may run code while a box
+// "waits" (the way timers run while the real box waits for its answer).
+class RecordingMsgBox : public MsgBoxSink {
+public:
+    int16_t answer(const QString &text, int32_t style, const QString &title,
+                   int32_t timeout) override
+    {
+        boxes.push_back({text, style, title, timeout});
+        if (whileOpen)
+            whileOpen();
+        return 1;
+    }
+    struct Box {
+        QString text;
+        int32_t style;
+        QString title;
+        int32_t timeout;
+    };
+    std::vector<Box> boxes;
+    std::function<void()> whileOpen;
+};
+
+// Every display test: its own HOME and registry, fresh application state, the English
+// language library, a German number and time format, a fake window manager, a recording
+// animator, sound and message box, and LED waits that only count.
+class StatusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_locale = QLocale();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        ProcessInstance<AppState>::reset();
+        auto wm = std::make_unique<FakeWindowManager>();
+        m_wm = wm.get();
+        WindowManager::set(std::move(wm));
+        auto anim = std::make_unique<RecordingZoomAnimator>();
+        m_anim = anim.get();
+        ZoomAnimator::set(std::move(anim));
+        UiHooks::reset();
+        auto sound = std::make_unique<RecordingSoundOutput>();
+        m_sound = sound.get();
+        ProcessInstance<SoundOutput>::set(std::move(sound));
+        serviceHooks().soundOn = [] { return true; };
+        auto leds = std::make_unique<CountingRateLedsHost>();
+        m_leds = leds.get();
+        ProcessInstance<RateLedsHost>::set(std::move(leds));
+        setMsgBoxSink(&m_boxes);
+        AppResources().Load(appDir() + QStringLiteral("/BR_English.rcc"));
+        LanguageIndex() = 1;
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : FormList::instance().forms())
+            delete w;
+        flushDeletes();
+        setMsgBoxSink(nullptr);
+        AppResources().Unload();
+        resetServiceHooks();
+        ProcessInstance<RateLedsHost>::reset();
+        ProcessInstance<SoundOutput>::reset();
+        UiHooks::reset();
+        ZoomAnimator::reset();
+        WindowManager::reset();
+        ProcessInstance<AppState>::reset();
+        QLocale::setDefault(m_locale);
+    }
+    static void flushDeletes()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // The sounds played so far, by their resource number ("1006").
+    QStringList sounds() const
+    {
+        QStringList out;
+        for (const QString &e : m_sound->events())
+            if (e.startsWith(QStringLiteral("play ")))
+                out << e.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+        return out;
+    }
+
+    QLocale m_locale;
+    TestEnv m_env;
+    FakeWindowManager *m_wm = nullptr;
+    RecordingZoomAnimator *m_anim = nullptr;
+    RecordingSoundOutput *m_sound = nullptr;
+    CountingRateLedsHost *m_leds = nullptr;
+    RecordingMsgBox m_boxes;
+};
