@@ -43,7 +43,7 @@ struct Displays {
     Displays()
     {
         qputenv("BRONTEL_REGISTRY", home.filePath("registry.db").toUtf8());
-        ZoomAnimator::set(std::make_unique<RecordingZoomAnimator>());
+        ProcessInstance<ZoomAnimator>::set(std::make_unique<RecordingZoomAnimator>());
         ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         ProcessInstance<RateLedsHost>::set(std::make_unique<NoWaits>());
         AppResources().Load(QCoreApplication::applicationDirPath() + "/BR_English.rcc");
@@ -68,7 +68,7 @@ struct Displays {
         ShellWindows::reset();
         ProcessInstance<RateLedsHost>::reset();
         ProcessInstance<SoundOutput>::reset();
-        ZoomAnimator::reset();
+        ProcessInstance<ZoomAnimator>::reset();
     }
 
     // The status-window part of one tick, in the order the tick runs it.

@@ -88,7 +88,7 @@ private:
 FormAlert::FormAlert(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("FormAlert"));
-    WindowManager::instance().makeFrameless(this, false);
+    ProcessInstance<WindowManager>::get().makeFrameless(this, false);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(kWidth, kHeight);
     setMinimumSize(kWidth, kCaptionHeight);
@@ -338,12 +338,12 @@ bool FormAlert::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        m_lastCursor = WindowManager::instance().cursorPos();
+        m_lastCursor = ProcessInstance<WindowManager>::get().cursorPos();
         m_dragging = true;
         return true;
     case QEvent::MouseMove:
         if (m_dragging) {
-            const QPoint now = WindowManager::instance().cursorPos();
+            const QPoint now = ProcessInstance<WindowManager>::get().cursorPos();
             move(pos() + (now - m_lastCursor));
             m_lastCursor = now;
         }

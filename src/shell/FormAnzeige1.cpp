@@ -119,7 +119,7 @@ constexpr std::array<QPoint, 10> kSendLeds = {{{156, 161},
 FormAnzeige1::FormAnzeige1(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("FormAnzeige1"));
-    WindowManager::instance().makeFrameless(this, true);
+    ProcessInstance<WindowManager>::get().makeFrameless(this, true);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kWidth, kHeight);
     QPalette pal = palette();
@@ -365,7 +365,7 @@ QRegion FormAnzeige1::shapeFor(bool nurLeiste, bool anzCpu)
 void FormAnzeige1::REGIONEN(bool nurLeiste)
 {
     m_shape = shapeFor(nurLeiste, RunningSettings().AnzCPU);
-    WindowManager::instance().setRegion(this, m_shape);
+    ProcessInstance<WindowManager>::get().setRegion(this, m_shape);
     update();
     PaintStatusCaption();
 }
@@ -661,12 +661,12 @@ bool FormAnzeige1::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        m_lastCursor = WindowManager::instance().cursorPos();
+        m_lastCursor = ProcessInstance<WindowManager>::get().cursorPos();
         m_dragging = true;
         return true;
     case QEvent::MouseMove:
         if (m_dragging) {
-            const QPoint now = WindowManager::instance().cursorPos();
+            const QPoint now = ProcessInstance<WindowManager>::get().cursorPos();
             move(pos() + (now - m_lastCursor));
             m_lastCursor = now;
         }

@@ -11,6 +11,7 @@
 #include "ServicePictures.h"
 #include "ShellWindows.h"
 
+#include "services/ServiceHooks.h"
 #include "ui/FormList.h"
 #include "ui/UiHooks.h"
 
@@ -19,7 +20,7 @@
 void installStatusDisplays()
 {
     ShellWindows &h = shellWindows();
-    h.showStatusWindow = [] { FormAnzeige1::Show(UiHooks::instance().owner()); };
+    h.showStatusWindow = [] { FormAnzeige1::Show(serviceMainWindow()); };
     h.unloadStatusWindow = [] {
         if (FormAnzeige1 *w = FormAnzeige1::current())
             w->close();
@@ -65,7 +66,7 @@ void installStatusDisplays()
     h.LimitGauge = [](double seconds, double bytes) { LimitGauge(seconds, bytes); };
     h.showIdleAlert = [](bool ownedByStatusWindow) {
         QWidget *owner = ownedByStatusWindow ? static_cast<QWidget *>(FormAnzeige1::current())
-                                             : UiHooks::instance().owner();
+                                             : serviceMainWindow();
         FormAlert::Show(owner);
     };
     h.unloadIdleAlert = [] {

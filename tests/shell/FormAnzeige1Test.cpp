@@ -25,7 +25,7 @@ namespace {
 class FixedClock : public Clock {
 public:
     explicit FixedClock(QDateTime t) : m_t(std::move(t)) {}
-    QDateTime now() const override { return m_t; }
+    int64_t msecsSinceEpoch() const override { return m_t.toMSecsSinceEpoch(); }
 
 private:
     QDateTime m_t;

@@ -62,7 +62,7 @@ protected:
         WriteSetting(limit, "ZeitActiv", "True");
         WriteSetting(limit, "Zeit", "36000");
         NotificationArea::set(std::make_unique<RecordingNotificationArea>());
-        ZoomAnimator::set(std::make_unique<RecordingZoomAnimator>());
+        ProcessInstance<ZoomAnimator>::set(std::make_unique<RecordingZoomAnimator>());
         // The pictures need no sound; Qt's sound effects outlive their cache at exit.
         ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         ProcessInstance<RateLedsHost>::set(std::make_unique<NoWaitRateLeds>());
@@ -101,7 +101,7 @@ protected:
         ProcessInstance<DialupService>::reset();
         ProcessInstance<RateLedsHost>::reset();
         ProcessInstance<SoundOutput>::reset();
-        ZoomAnimator::reset();
+        ProcessInstance<ZoomAnimator>::reset();
         NotificationArea::reset();
         MonitorTest::TearDown();
     }

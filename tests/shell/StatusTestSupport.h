@@ -62,10 +62,10 @@ protected:
         ProcessInstance<AppState>::reset();
         auto wm = std::make_unique<FakeWindowManager>();
         m_wm = wm.get();
-        WindowManager::set(std::move(wm));
+        ProcessInstance<WindowManager>::set(std::move(wm));
         auto anim = std::make_unique<RecordingZoomAnimator>();
         m_anim = anim.get();
-        ZoomAnimator::set(std::move(anim));
+        ProcessInstance<ZoomAnimator>::set(std::move(anim));
         UiHooks::reset();
         auto sound = std::make_unique<RecordingSoundOutput>();
         m_sound = sound.get();
@@ -89,8 +89,8 @@ protected:
         ProcessInstance<RateLedsHost>::reset();
         ProcessInstance<SoundOutput>::reset();
         UiHooks::reset();
-        ZoomAnimator::reset();
-        WindowManager::reset();
+        ProcessInstance<ZoomAnimator>::reset();
+        ProcessInstance<WindowManager>::reset();
         ProcessInstance<AppState>::reset();
         QLocale::setDefault(m_locale);
     }
