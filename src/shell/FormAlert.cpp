@@ -10,6 +10,7 @@
 #include "services/PlayWave.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
+#include "ui/CaptionDrag.h"
 #include "ui/CaptionImage.h"
 #include "ui/FormList.h"
 #include "ui/PixelDraw.h"
@@ -98,7 +99,7 @@ FormAlert::FormAlert(QWidget *owner) : QWidget(owner, Qt::Window)
     picCaption = new AlertCaptionBar(this, m_captionPicture);
     picCaption->setGeometry(0, 0, kWidth, kCaptionHeight);
     picCaption->setFont(designFont(QStringLiteral("Tahoma"), 8.25, true));
-    picCaption->installEventFilter(this);
+    new CaptionDrag(this, picCaption);
     imgRollup = new CaptionImage(picCaption);
     imgRollup->setPictures(ProgramResources::bitmapPixmap(u"ROLL_OBEN"),
                            ProgramResources::bitmapPixmap(u"ROLL_UNTEN"));
@@ -329,29 +330,4 @@ void FormAlert::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     PaintAlert();
-}
-
-bool FormAlert::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != picCaption)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        m_lastCursor = ProcessInstance<WindowManager>::get().cursorPos();
-        m_dragging = true;
-        return true;
-    case QEvent::MouseMove:
-        if (m_dragging) {
-            const QPoint now = ProcessInstance<WindowManager>::get().cursorPos();
-            move(pos() + (now - m_lastCursor));
-            m_lastCursor = now;
-        }
-        return true;
-    case QEvent::MouseButtonRelease:
-        m_dragging = false;
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
 }

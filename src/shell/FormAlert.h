@@ -63,7 +63,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void load();
@@ -76,6 +75,4 @@ private:
     bool m_loaded = false;
     bool m_closed = false;
     bool m_rolledUp = false;
-    bool m_dragging = false;
-    QPoint m_lastCursor;
 };

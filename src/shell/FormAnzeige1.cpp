@@ -26,6 +26,7 @@
 #include "services/RoundHalfEven.h"
 #include "services/SettingsStore.h"
 #include "ui/AnimateForm.h"
+#include "ui/CaptionDrag.h"
 #include "ui/CaptionImage.h"
 #include "ui/FormList.h"
 #include "ui/FormPosition.h"
@@ -171,7 +172,7 @@ void FormAnzeige1::build()
     picCaption->setObjectName(QStringLiteral("picCaption"));
     picCaption->setGeometry(0, 0, kWidth, kCaptionHeight);
     picCaption->setFont(designFont(QStringLiteral("Tahoma"), 8.25, true));
-    picCaption->installEventFilter(this);
+    new CaptionDrag(this, picCaption);
     imgClose = new CaptionImage(picCaption);
     imgMinimize = new CaptionImage(picCaption);
     imgRollup = new CaptionImage(picCaption);
@@ -652,29 +653,4 @@ void FormAnzeige1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     PaintStatusCaption();
-}
-
-bool FormAnzeige1::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != picCaption)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        m_lastCursor = ProcessInstance<WindowManager>::get().cursorPos();
-        m_dragging = true;
-        return true;
-    case QEvent::MouseMove:
-        if (m_dragging) {
-            const QPoint now = ProcessInstance<WindowManager>::get().cursorPos();
-            move(pos() + (now - m_lastCursor));
-            m_lastCursor = now;
-        }
-        return true;
-    case QEvent::MouseButtonRelease:
-        m_dragging = false;
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
 }

@@ -125,7 +125,6 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -154,8 +153,6 @@ private:
     int m_direction = 0;
     bool m_sliding = false;
     int m_slideTarget = 0;
-    bool m_dragging = false;
-    QPoint m_lastCursor;
     bool m_loaded = false;
     bool m_unloading = false;
 };

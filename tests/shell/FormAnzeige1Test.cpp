@@ -18,6 +18,8 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
 #include <QTimeZone>
 
 namespace {
@@ -337,5 +339,26 @@ TEST_F(FormAnzeige1Test, IdleIconOpensTheSettingsOnTheIdlePage)
     EXPECT_EQ(options, 1);
     EXPECT_EQ(appState().MarkerOption, "3");
     ShellWindows::reset();
+}
+} // namespace
+
+namespace {
+TEST_F(FormAnzeige1Test, CaptionBarDragFollowsTheScreenCursor)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    w->move(100, 100);
+    const QPoint start = w->pos();
+    m_wm->setCursorPos({300, 300});
+    QTest::mousePress(w->picCaption, Qt::LeftButton, {}, QPoint(20, 10));
+    m_wm->setCursorPos({340, 290});
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 10), QPointF(20, 10), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->picCaption, &move);
+    QTest::mouseRelease(w->picCaption, Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(w->pos(), start + QPoint(40, -10));
+    m_wm->setCursorPos({400, 400});
+    QCoreApplication::sendEvent(w->picCaption, &move); // released: no more moving
+    EXPECT_EQ(w->pos(), start + QPoint(40, -10));
 }
 } // namespace
