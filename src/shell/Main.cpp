@@ -461,6 +461,12 @@ void Main::closeMain(CloseMode mode)
 {
     if (m_closing || m_unloaded)
         return;
+    // A poll that waits inside a window (a message box, a window zooming open) carries on
+    // afterwards with the engine and the menu: end the program once it has finished.
+    if (m_monitor && m_monitor->MonitorBusy()) {
+        QTimer::singleShot(50, this, [this, mode] { closeMain(mode); });
+        return;
+    }
     if (m_sessionEnding && mode == vbAppTaskManager)
         mode = vbAppWindows;
     m_closing = true;
