@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "AppState.h"
+#include "EndSession.h"
 #include "HandlerError.h"
 #include "MonitorHost.h"
 #include "MonthTotals.h"
@@ -34,9 +35,9 @@
 #include "services/SettingsStore.h"
 #include "services/SystemFolders.h"
 #include "services/cRegistry.h"
-#include "services/clsReboot.h"
 #include "services/frmSprachen.h"
 #include "ui/MsgBox.h"
+#include "ui/MsgBoxQueue.h"
 #include "ui/frmTip.h"
 
 #include "services/ShellHelpers.h"
@@ -49,6 +50,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -110,15 +112,7 @@ public:
         m_main.TimerStartSync()->setInterval(on ? 5000 : 0);
     }
     bool syncTimerEnabled() override { return m_main.TimerStartSync()->Interval() > 0; }
-    void shutDownComputer() override
-    {
-        clsReboot reboot;
-        reboot.ShutdownMode(9);
-        reboot.RebootNow();
-        processEvents();
-        reboot.ShutdownMode(13);
-        reboot.RebootNow();
-    }
+    void shutDownComputer() override { endSession(9, 13); }
     QDateTime now() override { return Clock::instance().now(); }
     void processEvents() override { QCoreApplication::processEvents(); }
     void wait(int32_t ms) override
@@ -461,10 +455,14 @@ void Main::closeMain(CloseMode mode)
 {
     if (m_closing || m_unloaded)
         return;
-    // A poll that waits inside a window (a message box, a window zooming open) carries on
-    // afterwards with the engine and the menu: end the program once it has finished.
-    if (m_monitor && m_monitor->MonitorBusy()) {
-        QTimer::singleShot(50, this, [this, mode] { closeMain(mode); });
+    // The shut-down releases what a poll or tick on the stack still uses: a close that comes
+    // while one runs (or from inside a wait) is taken up once it has returned. The end of the
+    // session and the task manager do not wait for answers: boxes still open go unanswered.
+    if ((m_monitor && m_monitor->MonitorBusy()) || (m_tick && m_tick->running()) ||
+        QThread::currentThread()->loopLevel() > 1) {
+        if (mode != vbFormCode)
+            MsgBoxQueue::instance().abandonAll();
+        QTimer::singleShot(100, this, [this, mode] { closeMain(mode); });
         return;
     }
     if (m_sessionEnding && mode == vbAppTaskManager)
@@ -475,7 +473,8 @@ void Main::closeMain(CloseMode mode)
     if (cancel)
         return;
     unload();
-    QCoreApplication::exit(0);
+    if (quitProgram)
+        quitProgram();
 }
 
 void Main::sessionEnding()

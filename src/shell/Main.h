@@ -7,9 +7,11 @@
 
 #include "services/cImageList.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class MonitorHost;
@@ -47,6 +49,9 @@ public:
     void closeMain(CloseMode mode);
     // The desktop session is ending: a later SIGTERM is part of it and asks nothing either.
     void sessionEnding();
+
+    // Ends the event loop once the shut-down is done; tests put their own in.
+    std::function<void()> quitProgram = [] { QCoreApplication::exit(0); };
 
     int exitCode() const { return m_exitCode; }
     bool loaded() const { return m_loaded; }

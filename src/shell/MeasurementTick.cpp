@@ -1,6 +1,7 @@
 #include "MeasurementTick.h"
 
 #include "AppState.h"
+#include "ConnectionMonitor.h"
 #include "HandlerError.h"
 #include "MonitorHost.h"
 #include "ShellWindows.h"
@@ -44,6 +45,11 @@ void MeasurementTick::xTimerRate_ThatTime()
     AppState &app = appState();
     if (!app.OnlineFlag)
         return;
+    struct Depth {
+        int &d;
+        explicit Depth(int &depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(m_depth);
     const RunningSettingsData &s = app.RunningSettings;
     ShellWindows &w = shellWindows();
 
@@ -172,7 +178,10 @@ void MeasurementTick::automaticHangUp()
             for (int attempt = 1;; ++attempt) {
                 m_host.removeConnection(0);
                 m_host.processEvents();
-                if (m_host.connectionCount() < 1)
+                // A connection that is already down and only still listed needs no more
+                // hang-ups (each would fail with a box of its own).
+                if (m_host.connectionCount() < 1 ||
+                    m_host.connectionState(0) == ConnectionMonitor::RASCS_Disconnected)
                     break;
                 if (attempt >= kHangUpAttempts) {
                     ShowMsgBox(LanguagePick(QStringLiteral("The connection could not be hung up."),

@@ -24,6 +24,9 @@ public:
     // traffic nor idle time, and starts a new second.
     void resetForConnection();
 
+    // Whether a tick is under way (also one that waits in a message box).
+    bool running() const { return m_depth > 0; }
+
     bool HalfSecondToggle() const { return m_halfSecondToggle; }
     bool HangUpQuestionOpen() const { return m_hangUpQuestionOpen; }
     int64_t ReceivedThisSecond() const { return m_receivedThisSecond; }
@@ -43,4 +46,5 @@ private:
     int64_t m_receivedThisSecond = 0;
     int64_t m_sentThisSecond = 0;
     bool m_hangUpQuestionOpen = false;
+    int m_depth = 0;
 };

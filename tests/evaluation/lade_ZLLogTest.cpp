@@ -1,3 +1,4 @@
+#include "MonthLogFile.h"
 #include "TestEnv.h"
 
 #include "dialup/MonthLogEntry.h"
@@ -50,19 +51,8 @@ protected:
     void TearDown() override { AppResources().Unload(); }
 
     QString path() const { return env.path("ZLLog200006.kws"); }
-    void write(const QByteArray &bytes)
-    {
-        QFile f(path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    void write(const QList<MonthLogEntry> &entries)
-    {
-        QByteArray bytes;
-        for (const MonthLogEntry &e : entries)
-            bytes += e.line();
-        write(bytes);
-    }
+    void write(const QByteArray &bytes) { ASSERT_TRUE(writeMonthLog(path(), {}, bytes)); }
+    void write(const QList<MonthLogEntry> &entries) { ASSERT_TRUE(writeMonthLog(path(), entries)); }
 
     TestEnv env;
     ZLLogData data;

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace {
@@ -197,6 +198,30 @@ TEST_F(MainTest, ShutDownStopsEverything)
     EXPECT_EQ(main->IL_Ziffer.ImageCount(), 0);
     EXPECT_FALSE(sim->hungUp().isEmpty());
     EXPECT_FALSE(CheckVersion(false)); // the running version is stored
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainTest, ACloseThatComesWhileThePollRunsWaitsForIt)
+{
+    int quits = 0;
+    main->quitProgram = [&] { ++quits; };
+    ASSERT_TRUE(main->load());
+    // The session ends while the connect handling is under way.
+    shellWindows().showStatusWindow = [&] { main->sessionEnding(); };
+    clock->advance(2500);
+    main->monitor().xTimerData_ThatTime();
+    EXPECT_TRUE(main->trayIcon().added()); // not yet shut down
+    QElapsedTimer t;
+    t.start();
+    while (main->trayIcon().added() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(main->trayIcon().added());
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(boxes.boxes.isEmpty()); // the end of the session asks nothing
+    EXPECT_EQ(ReadSetting("RegSave", "SaveFlag"), "-1");
 }
 
 } // namespace

@@ -304,3 +304,21 @@ TEST_F(MeasurementTickTest, OfflineTickDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeasurementTickTest, HangUpStopsOnceTheConnectionIsDownThoughStillListed)
+{
+    RunningSettings().LeerLaufMSG_ON = false;
+    RunningSettings().LeerlaufOFF_ZEIT = 1;
+    host.hangUpsToDrop = -1; // stays listed, as a line does for a moment after it ended
+    host.onProcessEvents = [&] {
+        if (host.hangUps > 0)
+            host.state = ConnectionMonitor::RASCS_Disconnected;
+    };
+    idleTicks(120);
+    EXPECT_EQ(host.hangUps, 1);
+    EXPECT_EQ(boxes.boxes.size(), 1); // the notice only
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "MonitorFixture.h"
+#include "MonthLogFile.h"
 
 #include "dialup/MonthLogEntry.h"
 #include "services/DateValue.h"
@@ -27,20 +28,8 @@ class MonthTotalsTest : public MonitorTest {
 protected:
     QString folder() const { return env.path("logs/"); }
     QString log() const { return folder() + "ZLLog200011.kws"; }
-    void write(const QByteArray &bytes)
-    {
-        QDir().mkpath(folder());
-        QFile f(log());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    void write(const QList<MonthLogEntry> &entries)
-    {
-        QByteArray bytes;
-        for (const MonthLogEntry &e : entries)
-            bytes += e.line();
-        write(bytes);
-    }
+    void write(const QByteArray &bytes) { ASSERT_TRUE(writeMonthLog(log(), {}, bytes)); }
+    void write(const QList<MonthLogEntry> &entries) { ASSERT_TRUE(writeMonthLog(log(), entries)); }
     MonthTotalsData read(const QString &name = "T-Online")
     {
         return ReadMonthTotals(name, folder(), kToday);
