@@ -45,25 +45,6 @@ QString withoutAccessKey(const QString &caption)
     return out;
 }
 
-// Shows the picture the alert's caption painter made.
-class AlertCaptionBar : public QWidget {
-public:
-    AlertCaptionBar(QWidget *parent, const QImage &picture) : QWidget(parent), m_picture(picture)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.drawImage(0, 0, m_picture);
-    }
-
-private:
-    const QImage &m_picture;
-};
-
 // The body paints itself in the alert's colours.
 class AlertBody : public QWidget {
 public:
@@ -96,10 +77,9 @@ FormAlert::FormAlert(QWidget *owner) : QWidget(owner, Qt::Window)
 
     m_captionPicture = QImage(kWidth, kCaptionHeight, QImage::Format_RGB32);
     m_captionPicture.fill(PixelDraw::grey(198));
-    picCaption = new AlertCaptionBar(this, m_captionPicture);
+    picCaption = new CaptionBar(this, m_captionPicture);
     picCaption->setGeometry(0, 0, kWidth, kCaptionHeight);
     picCaption->setFont(designFont(QStringLiteral("Tahoma"), 8.25, true));
-    new CaptionDrag(this, picCaption);
     imgRollup = new CaptionImage(picCaption);
     imgRollup->setPictures(ProgramResources::bitmapPixmap(u"ROLL_OBEN"),
                            ProgramResources::bitmapPixmap(u"ROLL_UNTEN"));

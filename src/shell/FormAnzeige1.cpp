@@ -49,27 +49,6 @@ QPointer<FormAnzeige1> s_current;
 constexpr int kCaptionImageTop = 5; // 22 / 2 - 6
 constexpr int kRollupLeft = FormAnzeige1::kWidth - 47;
 
-// A caption bar that shows the picture the window's caption painter made.
-class StatusCaptionBar : public QWidget {
-public:
-    StatusCaptionBar(QWidget *parent, const QImage &picture) : QWidget(parent), m_picture(picture)
-    {
-        setCursor(Qt::ArrowCursor);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), PixelDraw::grey(198));
-        p.drawImage(0, 0, m_picture);
-    }
-
-private:
-    const QImage &m_picture;
-};
-
 QFont labelFont()
 {
     return designFont(QStringLiteral("Arial"), 6.75, true);
@@ -168,11 +147,10 @@ void FormAnzeige1::build()
     // Caption bar with its three image pairs.
     m_captionPicture = QImage(kWidth, kCaptionHeight, QImage::Format_RGB32);
     m_captionPicture.fill(PixelDraw::grey(198));
-    picCaption = new StatusCaptionBar(this, m_captionPicture);
+    picCaption = new CaptionBar(this, m_captionPicture);
     picCaption->setObjectName(QStringLiteral("picCaption"));
     picCaption->setGeometry(0, 0, kWidth, kCaptionHeight);
     picCaption->setFont(designFont(QStringLiteral("Tahoma"), 8.25, true));
-    new CaptionDrag(this, picCaption);
     imgClose = new CaptionImage(picCaption);
     imgMinimize = new CaptionImage(picCaption);
     imgRollup = new CaptionImage(picCaption);

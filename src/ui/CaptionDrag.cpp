@@ -2,8 +2,11 @@
 
 #include "platform/WindowManager.h"
 
+#include "PixelDraw.h"
+
 #include <QEvent>
-#include <QWidget>
+#include <QImage>
+#include <QPainter>
 
 CaptionDrag::CaptionDrag(QWidget *window, QWidget *captionBar)
     : QObject(captionBar), m_window(window)
@@ -32,4 +35,18 @@ bool CaptionDrag::eventFilter(QObject *watched, QEvent *event)
     default:
         return QObject::eventFilter(watched, event);
     }
+}
+
+CaptionBar::CaptionBar(QWidget *window, const QImage &picture) : QWidget(window), m_picture(picture)
+{
+    setCursor(Qt::ArrowCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    new CaptionDrag(window, this);
+}
+
+void CaptionBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), PixelDraw::grey(198));
+    p.drawImage(0, 0, m_picture);
 }

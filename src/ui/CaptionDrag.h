@@ -2,8 +2,9 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QWidget>
 
-class QWidget;
+class QImage;
 
 // Moves a window while a mouse button pressed on its caption bar is held. Positions come
 // from the screen cursor, not from the events, so the window follows the cursor even when
@@ -21,4 +22,17 @@ private:
     QWidget *m_window;
     bool m_dragging = false;
     QPoint m_lastCursor;
+};
+
+// A skinned window's caption bar: shows the picture the window's caption painter made (it
+// is repainted only by that painter) and drags the window.
+class CaptionBar : public QWidget {
+public:
+    CaptionBar(QWidget *window, const QImage &picture);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    const QImage &m_picture;
 };

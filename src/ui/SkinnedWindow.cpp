@@ -4,6 +4,7 @@
 #include "CaptionImage.h"
 #include "FormList.h"
 #include "FormPosition.h"
+#include "CaptionDrag.h"
 #include "PixelDraw.h"
 
 #include "UiFont.h"
@@ -25,27 +26,6 @@ using PixelDraw::grey;
 namespace {
 constexpr int kFace = 198, kLight = 255, kShadow = 132;
 constexpr int kGrip[12] = {239, 123, 231, 123, 222, 132, 214, 140, 206, 148, 206, 156};
-
-// The caption bar shows the picture PaintCaption drew; it is repainted only by it.
-class CaptionBar : public QWidget {
-public:
-    CaptionBar(QWidget *parent, const QImage &picture) : QWidget(parent), m_picture(picture)
-    {
-        setCursor(Qt::ArrowCursor);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), grey(kFace));
-        p.drawImage(0, 0, m_picture);
-    }
-
-private:
-    const QImage &m_picture;
-};
 
 // The body keeps no picture: its background and frame are drawn at every paint.
 class BodyPanel : public QWidget {
@@ -90,7 +70,6 @@ SkinnedWindow::SkinnedWindow(const QString &formName, const Frame &frame, QWidge
     setPalette(pal);
     setAutoFillBackground(true);
     picCaption->setFont(designFont(QStringLiteral("Tahoma"), 8.25, true));
-    picCaption->installEventFilter(this);
 
     connect(imgClose, &CaptionImage::pressed, this, [this] { imgClose->setFrontVisible(false); });
     connect(imgClose, &CaptionImage::released, this, [this](const QPoint &at) {
@@ -218,33 +197,6 @@ void SkinnedWindow::rollupImageClicked()
     QCoreApplication::processEvents();
     if (self)
         PaintCaption();
-}
-
-bool SkinnedWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != picCaption)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        m_lastCursor = ProcessInstance<WindowManager>::get().cursorPos();
-        m_dragging = true;
-        return true;
-    case QEvent::MouseMove:
-        if (m_dragging) {
-            // The screen cursor, not the event's position: the window follows the cursor
-            // even when the cursor runs ahead of the bar.
-            const QPoint now = ProcessInstance<WindowManager>::get().cursorPos();
-            move(pos() + (now - m_lastCursor));
-            m_lastCursor = now;
-        }
-        return true;
-    case QEvent::MouseButtonRelease:
-        m_dragging = false;
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
 }
 
 void SkinnedWindow::keyReleaseEvent(QKeyEvent *event)

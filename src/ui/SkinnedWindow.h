@@ -76,7 +76,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // True once the close sequence has begun.
     bool isUnloading() const { return m_unloading; }
@@ -87,8 +86,6 @@ private:
 
     Frame m_frame;
     QImage m_captionPicture;
-    bool m_dragging = false;
-    QPoint m_lastCursor;
     bool m_rolledUp = false;
     int m_heightBeforeRollup = 0;
     int m_minimumHeightBeforeRollup = 0;
