@@ -67,6 +67,26 @@ bool projectionSize(ProjectionKind kind, uint32_t size)
     }
     return false;
 }
+
+// Fills the caller's records of `size` bytes each from an enumeration's list, or tells the
+// size a list that does not fit needs.
+template <typename Record, typename Info, typename Fill>
+uint32_t fillRecords(const QList<Info> &list, uint32_t size, QList<Record> &buffer,
+                     uint32_t &bufferBytes, uint32_t &count, Fill fill)
+{
+    const uint32_t n = static_cast<uint32_t>(list.size());
+    count = n;
+    const uint64_t needed = uint64_t(n) * size;
+    if (needed > bufferBytes) {
+        bufferBytes = static_cast<uint32_t>(needed);
+        return kBufferTooSmall;
+    }
+    buffer.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        fill(buffer[i], list[i]);
+    bufferBytes = static_cast<uint32_t>(needed);
+    return kSuccess;
+}
 } // namespace
 
 DialupService::DialupService() : m_backend(backendFromEnvironment()) {}
@@ -130,23 +150,13 @@ uint32_t DialupService::enumConnections(QList<ConnectionRecord> &buffer, uint32_
     // A buffer that cannot hold one record asks for the size: that starts an enumeration.
     if (const uint32_t r = m_backend->connections(list, bufferBytes < size))
         return r;
-    const uint32_t n = static_cast<uint32_t>(list.size());
-    count = n;
-    const uint64_t needed = uint64_t(n) * size;
-    if (needed > bufferBytes) {
-        bufferBytes = static_cast<uint32_t>(needed);
-        return kBufferTooSmall;
-    }
     const int nameLength = size == 32 ? 21 : 257;
-    buffer.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        ConnectionRecord &r = buffer[i];
-        r.size = size;
-        r.handle = list[i].handle;
-        r.entryName = field(list[i].entryName, nameLength);
-    }
-    bufferBytes = static_cast<uint32_t>(needed);
-    return kSuccess;
+    return fillRecords(list, size, buffer, bufferBytes, count,
+                       [&](ConnectionRecord &r, const DialupConnectionInfo &info) {
+                           r.size = size;
+                           r.handle = info.handle;
+                           r.entryName = field(info.entryName, nameLength);
+                       });
 }
 
 uint32_t DialupService::getConnectStatus(uint32_t handle, ConnectionStatusRecord &record)
@@ -285,27 +295,17 @@ uint32_t DialupService::enumEntries(const QString &phonebook, QList<EntryNameRec
     QList<DialupEntryInfo> list;
     if (const uint32_t r = m_backend->entries(phonebook, list))
         return r;
-    const uint32_t n = static_cast<uint32_t>(list.size());
-    count = n;
-    const uint64_t needed = uint64_t(n) * size;
-    if (needed > bufferBytes) {
-        bufferBytes = static_cast<uint32_t>(needed);
-        return kBufferTooSmall;
-    }
     const int nameLength = size == 28 ? 21 : 257;
-    buffer.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        EntryNameRecord &r = buffer[i];
-        r = EntryNameRecord{};
-        r.size = size;
-        r.entryName = field(list[i].name, nameLength);
-        if (size == 532) {
-            r.flags = list[i].systemPhonebook ? 1u : 0u;
-            r.phonebookPath = field(list[i].phonebookPath, 260);
-        }
-    }
-    bufferBytes = static_cast<uint32_t>(needed);
-    return kSuccess;
+    return fillRecords(list, size, buffer, bufferBytes, count,
+                       [&](EntryNameRecord &r, const DialupEntryInfo &info) {
+                           r = EntryNameRecord{};
+                           r.size = size;
+                           r.entryName = field(info.name, nameLength);
+                           if (size == 532) {
+                               r.flags = info.systemPhonebook ? 1u : 0u;
+                               r.phonebookPath = field(info.phonebookPath, 260);
+                           }
+                       });
 }
 
 uint32_t DialupService::getEntryProperties(const QString &phonebook, const QString *entryName,

@@ -145,6 +145,9 @@ void NotificationArea::reset()
 
 bool RecordingNotificationArea::notify(uint32_t message, const NotifyIconData &data)
 {
+    // A program that runs all day on this area keeps only the newer half of a long record.
+    if (calls.size() >= kMaxCalls)
+        calls.remove(0, kMaxCalls / 2);
     calls.append(
         Call{message, data.uID, data.uFlags,
              (data.uFlags & NotifyIconData::NIF_ICON) ? data.hIcon.cacheKey() : 0,

@@ -64,7 +64,7 @@ public:
     static void reset();
 };
 
-// Records every request and keeps the icons as the desktop would show them; send() plays a
+// Records the requests and keeps the icons as the desktop would show them; send() plays a
 // mouse message to an icon's window.
 class RecordingNotificationArea : public NotificationArea {
 public:
@@ -90,7 +90,8 @@ public:
     bool send(uint32_t uID, int32_t lParam);
     const Icon *icon(uint32_t uID) const;
 
-    QList<Call> calls;
+    static constexpr qsizetype kMaxCalls = 4096;
+    QList<Call> calls; // the newest kMaxCalls at most
     QList<Icon> icons;
     QRect geometry = QRect(1000, 740, 22, 22); // what iconGeometry answers for a shown icon
 };

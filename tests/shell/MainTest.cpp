@@ -155,12 +155,14 @@ TEST_F(MainTest, ExitQuestion)
         {false, Main::vbFormCode, 2, true, 100},       {false, Main::vbFormCode, 1, false, 100},
         {false, Main::vbAppWindows, 2, false, 0},
     };
+    // Outlives each case: the next restart still calls the hook; it goes before the end.
+    int unloads = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(
             QStringLiteral("%1 %2 %3").arg(c.online).arg(c.mode).arg(c.answer).toStdString());
         restart();
         ASSERT_TRUE(main->load());
-        int unloads = 0;
+        unloads = 0;
         shellWindows().unloadOtherWindows = [&] { ++unloads; };
         if (c.online)
             goOnline();
@@ -184,6 +186,7 @@ TEST_F(MainTest, ExitQuestion)
             EXPECT_FALSE(sim->hungUp().isEmpty());
         }
     }
+    shellWindows().unloadOtherWindows = nullptr;
 }
 
 TEST_F(MainTest, ShutDownStopsEverything)
