@@ -23,6 +23,11 @@ struct Expected {
     int64_t framing, compressionIn, compressionOut, bps;
 };
 
+void PrintTo(const Expected &e, std::ostream *os)
+{
+    *os << "family " << e.family;
+}
+
 class Families : public ConnData, public ::testing::WithParamInterface<Expected> {};
 
 } // namespace

@@ -17,6 +17,11 @@ struct HeightCase {
     int32_t height;
 };
 
+void PrintTo(const HeightCase &c, std::ostream *os)
+{
+    *os << c.bytes << " B of " << c.capacity;
+}
+
 class GraphHeightTest : public ::testing::TestWithParam<HeightCase> {};
 
 TEST_P(GraphHeightTest, FromBaseLineToFullScale)

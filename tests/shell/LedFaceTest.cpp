@@ -37,6 +37,11 @@ struct ByteCase {
     const char *shown; // hundreds tens units | tenths hundredths | unit
 };
 
+void PrintTo(const ByteCase &c, std::ostream *os)
+{
+    *os << c.bytes << " B, kilo " << c.kilo;
+}
+
 class LedByteFaceTest : public ::testing::TestWithParam<ByteCase> {};
 
 TEST_P(LedByteFaceTest, ShowsDigitsBlanksAndUnit)
@@ -70,6 +75,11 @@ struct TimeCase {
     int sorte;
     const char *shown;
 };
+
+void PrintTo(const TimeCase &c, std::ostream *os)
+{
+    *os << c.seconds << " s, kind " << c.sorte;
+}
 
 class LedTimeFaceTest : public ::testing::TestWithParam<TimeCase> {};
 

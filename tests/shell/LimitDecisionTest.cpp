@@ -28,6 +28,11 @@ struct DecisionCase {
     bool storeDisarmed, rearm;
 };
 
+void PrintTo(const DecisionCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class LimitDecisionTest : public ::testing::TestWithParam<DecisionCase> {};
 
 TEST_P(LimitDecisionTest, Decides)

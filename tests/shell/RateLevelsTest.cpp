@@ -12,6 +12,11 @@ struct LevelCase {
     int level;
 };
 
+void PrintTo(const LevelCase &c, std::ostream *os)
+{
+    *os << c.rate << " B/s of " << c.capacity << (c.send ? " sent" : " received");
+}
+
 class RateLevelTest : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(RateLevelTest, TenthsOfTheCapacity)

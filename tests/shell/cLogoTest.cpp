@@ -56,6 +56,11 @@ struct BarCase {
     int bands;
 };
 
+void PrintTo(const BarCase &c, std::ostream *os)
+{
+    *os << c.height << " rows, " << c.bands << " bands";
+}
+
 class GradientBands : public ::testing::TestWithParam<BarCase> {};
 
 } // namespace
