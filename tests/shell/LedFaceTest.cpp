@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <string>
 
 namespace {
@@ -39,7 +40,7 @@ struct ByteCase {
 
 void PrintTo(const ByteCase &c, std::ostream *os)
 {
-    *os << c.bytes << " B, kilo " << c.kilo;
+    *os << std::setprecision(15) << c.bytes << " B, kilo " << c.kilo;
 }
 
 class LedByteFaceTest : public ::testing::TestWithParam<ByteCase> {};
@@ -78,7 +79,7 @@ struct TimeCase {
 
 void PrintTo(const TimeCase &c, std::ostream *os)
 {
-    *os << c.seconds << " s, kind " << c.sorte;
+    *os << std::setprecision(15) << c.seconds << " s, kind " << c.sorte;
 }
 
 class LedTimeFaceTest : public ::testing::TestWithParam<TimeCase> {};
