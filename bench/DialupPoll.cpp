@@ -6,6 +6,7 @@
 #include "platform/DialupService.h"
 #include "platform/PppDialup.h"
 #include "platform/SimDialup.h"
+#include "ui/MsgBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,8 +16,15 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+// The engine hangs up what it still lists when it goes; the refused signal of the pppd
+// bench shows a box, answered here.
+struct NoBoxes : MsgBoxSink {
+    int16_t answer(const QString &, int32_t, const QString &, int32_t) override { return 1; }
+} noBoxes;
+
 void poll(benchmark::State &state)
 {
+    setMsgBoxSink(&noBoxes);
     RASEngine engine;
     if (engine.Connections().Count() != 1 || engine.Connections(0)->State() != 8192) {
         state.SkipWithError("the line has no connection up");
