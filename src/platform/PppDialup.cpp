@@ -2,6 +2,7 @@
 
 #include "DialupErrors.h"
 #include "PppPeerFile.h"
+#include "ProcNetDev.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -567,7 +568,12 @@ uint32_t PppDialup::editEntry(const QString &phonebook, const QString &name)
     return m_options.openFile(m_options.roots.peers + "/" + name) ? kSuccess : kEntryOpenFailed;
 }
 
-bool PppDialup::readStatistics(const Link &l, StatisticsRecord &out) const
+QByteArray PppDialup::readNetDev() const
+{
+    return readBytes(m_options.roots.proc + "/net/dev", 256 * 1024);
+}
+
+bool PppDialup::readStatistics(const Link &l, StatisticsRecord &out, const QByteArray &netDev) const
 {
     out = StatisticsRecord{};
     out.size = DialupSize::kStatistics;
@@ -576,30 +582,64 @@ bool PppDialup::readStatistics(const Link &l, StatisticsRecord &out) const
     if (l.interface.isEmpty())
         return true;
     const QString base = m_options.roots.sys + "/class/net/" + l.interface + "/statistics/";
-    // The interface counters that stand for the line errors of a serial link.
+    using Field = uint64_t StatisticsRecord::*;
+    // The four receive errors that the table adds up in one column, each counted on its own.
     const struct {
         const char *file;
-        uint64_t StatisticsRecord::*field;
+        Field field;
+    } receiveErrors[] = {
+        {"rx_length_errors", &StatisticsRecord::alignmentErrors},
+        {"rx_crc_errors", &StatisticsRecord::crcErrors},
+        {"rx_frame_errors", &StatisticsRecord::framingErrors},
+        {"rx_over_errors", &StatisticsRecord::bufferOverrunErrors},
+    };
+    if (const std::optional<NetDevCounters> c =
+            netDevCounters(netDev, QFile::encodeName(l.interface))) {
+        // The interface counters that stand for the line errors of a serial link.
+        out.bytesTransmitted = c->txBytes;
+        out.bytesReceived = c->rxBytes;
+        out.framesTransmitted = c->txPackets;
+        out.framesReceived = c->rxPackets;
+        out.timeoutErrors = c->txErrors;
+        out.hardwareOverrunErrors = c->rxFifoErrors;
+        // A link without such errors (nearly always) needs no further read; otherwise the
+        // files are read until they account for the column's sum.
+        uint64_t counted = 0;
+        for (const auto &e : receiveErrors) {
+            if (counted >= c->rxFrameErrors)
+                break;
+            uint64_t v = 0;
+            if (readNumber(base + QLatin1String(e.file), v)) {
+                out.*e.field = v;
+                counted += v;
+            }
+        }
+        return true;
+    }
+    // Without the table, or with an interface it does not list: one file per counter.
+    const struct {
+        const char *file;
+        Field field;
     } map[] = {
         {"tx_bytes", &StatisticsRecord::bytesTransmitted},
         {"rx_bytes", &StatisticsRecord::bytesReceived},
         {"tx_packets", &StatisticsRecord::framesTransmitted},
         {"rx_packets", &StatisticsRecord::framesReceived},
-        {"rx_crc_errors", &StatisticsRecord::crcErrors},
         {"tx_errors", &StatisticsRecord::timeoutErrors},
-        {"rx_length_errors", &StatisticsRecord::alignmentErrors},
         {"rx_fifo_errors", &StatisticsRecord::hardwareOverrunErrors},
-        {"rx_frame_errors", &StatisticsRecord::framingErrors},
-        {"rx_over_errors", &StatisticsRecord::bufferOverrunErrors},
     };
     bool any = false;
-    for (const auto &m : map) {
+    auto read = [&](const char *file, Field field) {
         uint64_t v = 0;
-        if (readNumber(base + QLatin1String(m.file), v)) {
-            out.*m.field = v;
+        if (readNumber(base + QLatin1String(file), v)) {
+            out.*field = v;
             any = true;
         }
-    }
+    };
+    for (const auto &m : map)
+        read(m.file, m.field);
+    for (const auto &e : receiveErrors)
+        read(e.file, e.field);
     return any || !QFileInfo::exists(m_options.roots.sys + "/class/net/" + l.interface);
 }
 
@@ -621,7 +661,7 @@ uint32_t PppDialup::statistics(uint32_t handle, StatisticsRecord &out)
     if (!l)
         return kInvalidHandle;
     StatisticsRecord s;
-    if (!readStatistics(*l, s))
+    if (!readStatistics(*l, s, readNetDev()))
         return kInvalidHandle;
     m_lastSeen[l->pid] = s;
     out = s;
@@ -634,9 +674,10 @@ uint32_t PppDialup::lineStatistics(LineStatistics &out)
         scan();
     out = LineStatistics{};
     addCounts(out, m_retired);
+    const QByteArray netDev = m_links.isEmpty() ? QByteArray() : readNetDev();
     for (const Link &l : m_links) {
         StatisticsRecord s;
-        if (readStatistics(l, s))
+        if (readStatistics(l, s, netDev))
             m_lastSeen[l.pid] = s;
         else
             s = m_lastSeen.value(l.pid);

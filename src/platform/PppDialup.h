@@ -111,7 +111,9 @@ private:
     QString readSmall(const QString &path) const;
     bool peerFile(const QString &name, QString *path) const;
     DialupEntryInfo entryInfo(const QString &name, const QString &path) const;
-    bool readStatistics(const Link &l, StatisticsRecord &out) const;
+    // The kernel's interface table, read once for the counters of every link.
+    QByteArray readNetDev() const;
+    bool readStatistics(const Link &l, StatisticsRecord &out, const QByteArray &netDev) const;
     int64_t connectedForMs(const Link &l) const;
 
     Options m_options;

@@ -174,6 +174,73 @@ TEST_F(Ppp, InterfaceCountersAreTheStatistics)
     EXPECT_EQ(line.activeConnections, 0u);
 }
 
+// The counters come from one read of the interface table; the files of the interface are
+// read for the receive errors that the table adds up, and serve alone where the table
+// does not list the interface or its line is broken.
+TEST(PppStatistics, TableFirstFilesWhereItFails)
+{
+    const QByteArray big = "  ppp0: 5000000000 4294967297 0 0 7 0 0 0 6000000000 10 8 0 0 0 0 0\n";
+    const QByteArray split = "  ppp0: 5100 21 3 0 0 3 0 0 1100 11 0 0 0 0 0 0\n";
+    enum Sys { Files, OnlyLength, NoFiles, NoInterface };
+    struct Case {
+        const char *what;
+        QByteArray line; // replaces the ppp0 line of the table; "-" removes the table
+        Sys sys;
+        uint32_t result;
+        uint64_t rx, tx, rxFrames, timeouts, overruns, crc, alignment;
+    } cases[] = {
+        {"64-bit counters of the table alone", big, NoFiles, 0, 5000000000, 6000000000, 4294967297,
+         8, 7, 0, 0},
+        {"summed errors read from their files", split, OnlyLength, 0, 5100, 1100, 21, 0, 0, 0, 3},
+        {"interface not in the table", "", Files, 0, 5000, 1000, 20, 2, 4, 1, 3},
+        {"line with a counter missing", "  ppp0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n", Files, 0,
+         5000, 1000, 20, 2, 4, 1, 3},
+        {"line with a word", "  ppp0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 x 16\n", Files, 0, 5000,
+         1000, 20, 2, 4, 1, 3},
+        {"counter beyond 64 bits",
+         "  ppp0: 18446744073709551616 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n", Files, 0, 5000,
+         1000, 20, 2, 4, 1, 3},
+        {"no table", "-", Files, 0, 5000, 1000, 20, 2, 4, 1, 3},
+        {"interface gone", "", NoInterface, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"counters unreadable", "", NoFiles, DialupError::kInvalidHandle, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEnv env;
+        PppTree tree(env);
+        const QString stats = tree.root + "/sys/class/net/ppp0/statistics";
+        if (c.line == "-")
+            QFile::remove(tree.root + "/proc/net/dev");
+        else
+            tree.replace("proc/net/dev",
+                         "  ppp0:    5000      20   19    0    4    15          0         0     "
+                         "1000      10    2    0    0     0       0          0\n",
+                         c.line);
+        if (c.sys == NoFiles || c.sys == OnlyLength)
+            QDir(stats).removeRecursively();
+        if (c.sys == OnlyLength)
+            tree.write("sys/class/net/ppp0/statistics/rx_length_errors", "3\n");
+        if (c.sys == NoInterface)
+            QDir(tree.root + "/sys/class/net/ppp0").removeRecursively();
+        if (c.sys == NoFiles)
+            QDir().mkpath(stats);
+        DialupService service(std::make_unique<PppDialup>(tree.options()));
+        StatisticsRecord s;
+        s.size = 60;
+        ASSERT_EQ(service.connectionStatistics(4101, s), c.result);
+        if (c.result)
+            continue;
+        EXPECT_EQ(s.bytesReceived, c.rx);
+        EXPECT_EQ(s.bytesTransmitted, c.tx);
+        EXPECT_EQ(s.framesReceived, c.rxFrames);
+        EXPECT_EQ(s.timeoutErrors, c.timeouts);
+        EXPECT_EQ(s.hardwareOverrunErrors, c.overruns);
+        EXPECT_EQ(s.crcErrors, c.crc);
+        EXPECT_EQ(s.alignmentErrors, c.alignment);
+        EXPECT_EQ(s.bps, 115200u);
+    }
+}
+
 TEST_F(Ppp, HangUpSignalsOnlyALiveListedPppd)
 {
     for (const uint32_t h : {0u, 1u, 4103u, 9999u, 0xFFFFFFFFu})
