@@ -15,6 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 // The engine hangs up what it still lists when it goes; the refused signal of the pppd
 // bench shows a box, answered here.
@@ -65,6 +69,10 @@ void BM_PollPppd(benchmark::State &state)
     write("proc/4242/comm", "pppd\n");
     write("proc/4242/cmdline", QByteArray("/usr/sbin/pppd\0call\0bench\0", 26));
     write("peers/bench", "/dev/ttyS0\n115200\n");
+    // A link that has been up a while: pppd wrote its pid file when the link came up.
+    const timespec upSince[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+    for (const char *rel : {"run/ppp-bench.pid", "run"})
+        ::utimensat(AT_FDCWD, QFile::encodeName(dir.path() + "/" + rel).constData(), upSince, 0);
     PppDialup::Options o;
     o.roots.run = dir.path() + "/run";
     o.roots.proc = dir.path() + "/proc";

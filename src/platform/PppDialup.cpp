@@ -94,6 +94,15 @@ QString entryFromCommandLine(const QList<QByteArray> &args, const QString &inter
     return interface.isEmpty() ? QStringLiteral("pppd") : interface;
 }
 
+// A stamp whose modification time lies this far in the past: a later write gets another
+// time even on a file system with coarse timestamps.
+constexpr int64_t kSettledNs = 2'000'000'000;
+
+bool settled(int64_t nowMs, int64_t mtimeNs)
+{
+    return nowMs * 1000000 - mtimeNs >= kSettledNs;
+}
+
 bool skippedPeerName(const QString &n)
 {
     static const char *const suffixes[] = {"~",          ".bak",      ".orig",
@@ -110,6 +119,8 @@ PppDialup::PppDialup() : PppDialup(Options{}) {}
 
 PppDialup::PppDialup(Options options) : m_options(std::move(options))
 {
+    if (!m_options.wallClockMs)
+        m_options.wallClockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     if (!m_options.sendSignal)
         m_options.sendSignal = &signalPinnedPppd;
     if (!m_options.openFile)
@@ -209,6 +220,71 @@ bool PppDialup::peerFile(const QString &name, QString *path) const
     return true;
 }
 
+bool PppDialup::stampOf(const QString &path, Stamp &out)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+    out.size = int64_t(st.st_size);
+    out.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+// The ppp pid files of the run folder. The listing is kept while the folder's stamp stays:
+// a file that comes or goes changes it.
+QStringList PppDialup::runPidFiles()
+{
+    Stamp now;
+    if (!stampOf(m_options.roots.run, now)) {
+        m_runKept = false;
+        m_runNames.clear();
+        m_pidFiles.clear();
+        return {};
+    }
+    if (m_runKept && now == m_runStamp)
+        return m_runNames;
+    // The stamp is taken before the listing: a change in between shows at the next call.
+    QStringList names;
+    const QByteArray runDir = QFile::encodeName(m_options.roots.run);
+    if (DIR *d = ::opendir(runDir.constData())) {
+        while (dirent *e = ::readdir(d)) {
+            const QString name = QString::fromLocal8Bit(e->d_name);
+            if (name.startsWith(QLatin1String("ppp")) && name.endsWith(QLatin1String(".pid")))
+                names << name;
+        }
+        ::closedir(d);
+    }
+    m_runStamp = now;
+    m_runNames = names;
+    m_runKept = settled(m_options.wallClockMs(), now.mtimeNs);
+    for (auto it = m_pidFiles.begin(); it != m_pidFiles.end();)
+        it = names.contains(it.key().section('/', -1)) ? std::next(it) : m_pidFiles.erase(it);
+    return names;
+}
+
+// A pid file's content, read again only when its stamp changed or was too recent to tell
+// a later change apart (pppd rewrites its files in place).
+QByteArray PppDialup::pidFileContent(const QString &path)
+{
+    Stamp now;
+    if (!stampOf(path, now)) {
+        m_pidFiles.remove(path);
+        return {};
+    }
+    const auto kept = m_pidFiles.constFind(path);
+    if (kept != m_pidFiles.cend() && kept->stamp == now)
+        return kept->content;
+    const QByteArray content = readBytes(path, 256);
+    if (settled(m_options.wallClockMs(), now.mtimeNs))
+        m_pidFiles.insert(path, PidFile{now, content});
+    else
+        m_pidFiles.remove(path);
+    return content;
+}
+
 void PppDialup::scan()
 {
     struct Found {
@@ -216,30 +292,23 @@ void PppDialup::scan()
         QString pidFile;
     };
     QMap<int, Found> found;
-    const QByteArray runDir = QFile::encodeName(m_options.roots.run);
-    if (DIR *d = ::opendir(runDir.constData())) {
-        while (dirent *e = ::readdir(d)) {
-            const QString name = QString::fromLocal8Bit(e->d_name);
-            if (!name.startsWith(QLatin1String("ppp")) || !name.endsWith(QLatin1String(".pid")))
-                continue;
-            const QString path = m_options.roots.run + "/" + name;
-            const QList<QByteArray> lines = readBytes(path, 256).split('\n');
-            bool ok = false;
-            const int pid = lines.value(0).trimmed().toInt(&ok);
-            if (!ok || pid <= 1)
-                continue;
-            Found &f = found[pid];
-            if (name.startsWith(QLatin1String("ppp-"))) {
-                // The link's own pid file: the interface, once known, on its second line.
-                const QString iface = QString::fromLocal8Bit(lines.value(1).trimmed());
-                if (!iface.isEmpty() && f.interface.isEmpty())
-                    f.interface = iface;
-            } else {
-                f.interface = name.chopped(4);
-                f.pidFile = path;
-            }
+    for (const QString &name : runPidFiles()) {
+        const QString path = m_options.roots.run + "/" + name;
+        const QList<QByteArray> lines = pidFileContent(path).split('\n');
+        bool ok = false;
+        const int pid = lines.value(0).trimmed().toInt(&ok);
+        if (!ok || pid <= 1)
+            continue;
+        Found &f = found[pid];
+        if (name.startsWith(QLatin1String("ppp-"))) {
+            // The link's own pid file: the interface, once known, on its second line.
+            const QString iface = QString::fromLocal8Bit(lines.value(1).trimmed());
+            if (!iface.isEmpty() && f.interface.isEmpty())
+                f.interface = iface;
+        } else {
+            f.interface = name.chopped(4);
+            f.pidFile = path;
         }
-        ::closedir(d);
     }
 
     QList<PppInterface> interfaces;

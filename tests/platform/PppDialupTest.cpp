@@ -3,11 +3,14 @@
 #include "platform/DialupService.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -140,6 +143,52 @@ TEST_F(Ppp, RunningPppdLinksAreTheConnections)
     tree.interfaces.removeFirst();
     EXPECT_EQ(status(4101).state, 8193u);
     EXPECT_EQ(status(4101).error, DialupError::kRemoteDisconnected);
+}
+
+// The run folder and its pid files are read again only when their stamps change; here all
+// of them count as long settled, so each change below must show through its stamp alone.
+TEST(PppRunFolder, ChangesToKeptPidFilesShow)
+{
+    TestEnv env;
+    PppTree tree(env);
+    PppDialup::Options o = tree.options();
+    o.wallClockMs = [] { return QDateTime::currentMSecsSinceEpoch() + 3600 * 1000; };
+    const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    const QDir run(tree.root + "/run");
+    for (const QString &n : run.entryList(QDir::Files))
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(run.filePath(n)), old, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(run.path()), old, 0), 0);
+    tree.write("proc/4105/comm", "pppd\n");
+    tree.write("proc/4105/cmdline", QByteArray("/usr/sbin/pppd\0call\0provider\0", 29));
+    DialupService service(std::make_unique<PppDialup>(o));
+    auto listed = [&] {
+        QMap<uint32_t, uint32_t> states;
+        QList<ConnectionRecord> all(8);
+        all[0].size = 692;
+        uint32_t bytes = 8 * 692, n = 0;
+        EXPECT_EQ(service.enumConnections(all, bytes, n), 0u);
+        for (uint32_t i = 0; i < n; ++i) {
+            ConnectionStatusRecord s;
+            s.size = 288;
+            EXPECT_EQ(service.getConnectStatus(all[int(i)].handle, s), 0u);
+            states[all[int(i)].handle] = s.state;
+        }
+        return states;
+    };
+    using States = QMap<uint32_t, uint32_t>;
+    const States first{{4101, 8192}, {4102, 2}, {4104, 2}};
+    for (int again = 0; again < 3; ++again)
+        EXPECT_EQ(listed(), first);
+    // Rewritten in place (the folder keeps its stamp), each with the size it had.
+    tree.write("run/ppp2.pid", "4105\n");
+    EXPECT_EQ(listed(), (States{{4101, 8192}, {4102, 2}, {4104, 2}, {4105, 2}}));
+    tree.interfaces.append({"ppp4", true, true, "192.0.2.77", "192.0.2.1", false});
+    tree.write("run/ppp-dsl.pid", "4104\nppp4\n");
+    EXPECT_EQ(listed(), (States{{4101, 8192}, {4102, 2}, {4104, 8192}, {4105, 2}}));
+    ASSERT_TRUE(QFile::remove(tree.root + "/run/ppp1.pid"));
+    EXPECT_EQ(listed(), (States{{4101, 8192}, {4104, 8192}, {4105, 2}}));
+    tree.write("run/ppp1.pid", "4102\n");
+    EXPECT_EQ(listed(), (States{{4101, 8192}, {4102, 2}, {4104, 8192}, {4105, 2}}));
 }
 
 TEST_F(Ppp, InterfaceCountersAreTheStatistics)
