@@ -26,7 +26,10 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,6 +89,10 @@ QString pppTree(const QString &root)
           "0    0    0     0       0          0\n"
           "  ppp0:    1001    1003 1007    0 1007     0          0         0     1000    1002 "
           "1005    0    0     0       0          0\n");
+    // The link came up a while ago, when pppd wrote its pid file.
+    const timespec upSince[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+    for (const char *rel : {"/run/ppp0.pid", "/run"})
+        ::utimensat(AT_FDCWD, QFile::encodeName(root + rel).constData(), upSince, 0);
     return root;
 }
 
