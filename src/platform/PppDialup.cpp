@@ -652,11 +652,12 @@ bool PppDialup::readStatistics(const Link &l, StatisticsRecord &out, const QByte
         return true;
     const QString base = m_options.roots.sys + "/class/net/" + l.interface + "/statistics/";
     using Field = uint64_t StatisticsRecord::*;
-    // The four receive errors that the table adds up in one column, each counted on its own.
-    const struct {
+    struct CounterFile {
         const char *file;
         Field field;
-    } receiveErrors[] = {
+    };
+    // The four receive errors that the table adds up in one column, each counted on its own.
+    const CounterFile receiveErrors[] = {
         {"rx_length_errors", &StatisticsRecord::alignmentErrors},
         {"rx_crc_errors", &StatisticsRecord::crcErrors},
         {"rx_frame_errors", &StatisticsRecord::framingErrors},
@@ -686,10 +687,7 @@ bool PppDialup::readStatistics(const Link &l, StatisticsRecord &out, const QByte
         return true;
     }
     // Without the table, or with an interface it does not list: one file per counter.
-    const struct {
-        const char *file;
-        Field field;
-    } map[] = {
+    const CounterFile map[] = {
         {"tx_bytes", &StatisticsRecord::bytesTransmitted},
         {"rx_bytes", &StatisticsRecord::bytesReceived},
         {"tx_packets", &StatisticsRecord::framesTransmitted},
