@@ -26,7 +26,10 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,12 +73,26 @@ QString pppTree(const QString &root)
     write(root + "/run/ppp0.pid", "4101\n");
     write(root + "/proc/4101/comm", "pppd\n");
     write(root + "/proc/4101/cmdline", QByteArray("/usr/sbin/pppd\0call\0provider\0", 29));
-    const char *files[] = {"tx_bytes",        "rx_bytes",      "tx_packets",       "rx_packets",
-                           "rx_crc_errors",   "tx_errors",     "rx_length_errors", "rx_fifo_errors",
-                           "rx_frame_errors", "rx_over_errors"};
-    int n = 1000;
-    for (const char *f : files)
-        write(root + "/sys/class/net/ppp0/statistics/" + f, QByteArray::number(n++));
+    // A line without receive errors, as nearly always: the table alone has the counters.
+    const std::pair<const char *, int> files[] = {{"tx_bytes", 1000},      {"rx_bytes", 1001},
+                                                  {"tx_packets", 1002},    {"rx_packets", 1003},
+                                                  {"rx_crc_errors", 0},    {"tx_errors", 1005},
+                                                  {"rx_length_errors", 0}, {"rx_fifo_errors", 1007},
+                                                  {"rx_frame_errors", 0},  {"rx_over_errors", 0}};
+    for (const auto &[f, n] : files)
+        write(root + "/sys/class/net/ppp0/statistics/" + f, QByteArray::number(n));
+    write(root + "/proc/net/dev",
+          "Inter-|   Receive                                                |  Transmit\n"
+          " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets "
+          "errs drop fifo colls carrier compressed\n"
+          "    lo:    7214      70    0    0    0     0          0         0     7214      70    "
+          "0    0    0     0       0          0\n"
+          "  ppp0:    1001    1003 1007    0 1007     0          0         0     1000    1002 "
+          "1005    0    0     0       0          0\n");
+    // The link came up a while ago, when pppd wrote its pid file.
+    const timespec upSince[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+    for (const char *rel : {"/run/ppp0.pid", "/run"})
+        ::utimensat(AT_FDCWD, QFile::encodeName(root + rel).constData(), upSince, 0);
     return root;
 }
 

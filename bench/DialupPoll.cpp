@@ -6,6 +6,7 @@
 #include "platform/DialupService.h"
 #include "platform/PppDialup.h"
 #include "platform/SimDialup.h"
+#include "ui/MsgBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,9 +15,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
+// The engine hangs up what it still lists when it goes; the refused signal of the pppd
+// bench shows a box, answered here.
+struct NoBoxes : MsgBoxSink {
+    int16_t answer(const QString &, int32_t, const QString &, int32_t) override { return 1; }
+} noBoxes;
+
 void poll(benchmark::State &state)
 {
+    setMsgBoxSink(&noBoxes);
     RASEngine engine;
     if (engine.Connections().Count() != 1 || engine.Connections(0)->State() != 8192) {
         state.SkipWithError("the line has no connection up");
@@ -57,6 +69,10 @@ void BM_PollPppd(benchmark::State &state)
     write("proc/4242/comm", "pppd\n");
     write("proc/4242/cmdline", QByteArray("/usr/sbin/pppd\0call\0bench\0", 26));
     write("peers/bench", "/dev/ttyS0\n115200\n");
+    // A link that has been up a while: pppd wrote its pid file when the link came up.
+    const timespec upSince[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+    for (const char *rel : {"run/ppp-bench.pid", "run"})
+        ::utimensat(AT_FDCWD, QFile::encodeName(dir.path() + "/" + rel).constData(), upSince, 0);
     PppDialup::Options o;
     o.roots.run = dir.path() + "/run";
     o.roots.proc = dir.path() + "/proc";

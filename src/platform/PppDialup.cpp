@@ -2,6 +2,7 @@
 
 #include "DialupErrors.h"
 #include "PppPeerFile.h"
+#include "ProcNetDev.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -93,6 +94,15 @@ QString entryFromCommandLine(const QList<QByteArray> &args, const QString &inter
     return interface.isEmpty() ? QStringLiteral("pppd") : interface;
 }
 
+// A stamp whose modification time lies this far in the past: a later write gets another
+// time even on a file system with coarse timestamps.
+constexpr int64_t kSettledNs = 2'000'000'000;
+
+bool settled(int64_t nowMs, int64_t mtimeNs)
+{
+    return nowMs * 1000000 - mtimeNs >= kSettledNs;
+}
+
 bool skippedPeerName(const QString &n)
 {
     static const char *const suffixes[] = {"~",          ".bak",      ".orig",
@@ -109,6 +119,8 @@ PppDialup::PppDialup() : PppDialup(Options{}) {}
 
 PppDialup::PppDialup(Options options) : m_options(std::move(options))
 {
+    if (!m_options.wallClockMs)
+        m_options.wallClockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     if (!m_options.sendSignal)
         m_options.sendSignal = &signalPinnedPppd;
     if (!m_options.openFile)
@@ -208,6 +220,71 @@ bool PppDialup::peerFile(const QString &name, QString *path) const
     return true;
 }
 
+bool PppDialup::stampOf(const QString &path, Stamp &out)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+    out.size = int64_t(st.st_size);
+    out.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+// The ppp pid files of the run folder. The listing is kept while the folder's stamp stays:
+// a file that comes or goes changes it.
+QStringList PppDialup::runPidFiles()
+{
+    Stamp now;
+    if (!stampOf(m_options.roots.run, now)) {
+        m_runKept = false;
+        m_runNames.clear();
+        m_pidFiles.clear();
+        return {};
+    }
+    if (m_runKept && now == m_runStamp)
+        return m_runNames;
+    // The stamp is taken before the listing: a change in between shows at the next call.
+    QStringList names;
+    const QByteArray runDir = QFile::encodeName(m_options.roots.run);
+    if (DIR *d = ::opendir(runDir.constData())) {
+        while (dirent *e = ::readdir(d)) {
+            const QString name = QString::fromLocal8Bit(e->d_name);
+            if (name.startsWith(QLatin1String("ppp")) && name.endsWith(QLatin1String(".pid")))
+                names << name;
+        }
+        ::closedir(d);
+    }
+    m_runStamp = now;
+    m_runNames = names;
+    m_runKept = settled(m_options.wallClockMs(), now.mtimeNs);
+    for (auto it = m_pidFiles.begin(); it != m_pidFiles.end();)
+        it = names.contains(it.key().section('/', -1)) ? std::next(it) : m_pidFiles.erase(it);
+    return names;
+}
+
+// A pid file's content, read again only when its stamp changed or was too recent to tell
+// a later change apart (pppd rewrites its files in place).
+QByteArray PppDialup::pidFileContent(const QString &path)
+{
+    Stamp now;
+    if (!stampOf(path, now)) {
+        m_pidFiles.remove(path);
+        return {};
+    }
+    const auto kept = m_pidFiles.constFind(path);
+    if (kept != m_pidFiles.cend() && kept->stamp == now)
+        return kept->content;
+    const QByteArray content = readBytes(path, 256);
+    if (settled(m_options.wallClockMs(), now.mtimeNs))
+        m_pidFiles.insert(path, PidFile{now, content});
+    else
+        m_pidFiles.remove(path);
+    return content;
+}
+
 void PppDialup::scan()
 {
     struct Found {
@@ -215,30 +292,23 @@ void PppDialup::scan()
         QString pidFile;
     };
     QMap<int, Found> found;
-    const QByteArray runDir = QFile::encodeName(m_options.roots.run);
-    if (DIR *d = ::opendir(runDir.constData())) {
-        while (dirent *e = ::readdir(d)) {
-            const QString name = QString::fromLocal8Bit(e->d_name);
-            if (!name.startsWith(QLatin1String("ppp")) || !name.endsWith(QLatin1String(".pid")))
-                continue;
-            const QString path = m_options.roots.run + "/" + name;
-            const QList<QByteArray> lines = readBytes(path, 256).split('\n');
-            bool ok = false;
-            const int pid = lines.value(0).trimmed().toInt(&ok);
-            if (!ok || pid <= 1)
-                continue;
-            Found &f = found[pid];
-            if (name.startsWith(QLatin1String("ppp-"))) {
-                // The link's own pid file: the interface, once known, on its second line.
-                const QString iface = QString::fromLocal8Bit(lines.value(1).trimmed());
-                if (!iface.isEmpty() && f.interface.isEmpty())
-                    f.interface = iface;
-            } else {
-                f.interface = name.chopped(4);
-                f.pidFile = path;
-            }
+    for (const QString &name : runPidFiles()) {
+        const QString path = m_options.roots.run + "/" + name;
+        const QList<QByteArray> lines = pidFileContent(path).split('\n');
+        bool ok = false;
+        const int pid = lines.value(0).trimmed().toInt(&ok);
+        if (!ok || pid <= 1)
+            continue;
+        Found &f = found[pid];
+        if (name.startsWith(QLatin1String("ppp-"))) {
+            // The link's own pid file: the interface, once known, on its second line.
+            const QString iface = QString::fromLocal8Bit(lines.value(1).trimmed());
+            if (!iface.isEmpty() && f.interface.isEmpty())
+                f.interface = iface;
+        } else {
+            f.interface = name.chopped(4);
+            f.pidFile = path;
         }
-        ::closedir(d);
     }
 
     QList<PppInterface> interfaces;
@@ -567,7 +637,12 @@ uint32_t PppDialup::editEntry(const QString &phonebook, const QString &name)
     return m_options.openFile(m_options.roots.peers + "/" + name) ? kSuccess : kEntryOpenFailed;
 }
 
-bool PppDialup::readStatistics(const Link &l, StatisticsRecord &out) const
+QByteArray PppDialup::readNetDev() const
+{
+    return readBytes(m_options.roots.proc + "/net/dev", 256 * 1024);
+}
+
+bool PppDialup::readStatistics(const Link &l, StatisticsRecord &out, const QByteArray &netDev) const
 {
     out = StatisticsRecord{};
     out.size = DialupSize::kStatistics;
@@ -576,30 +651,62 @@ bool PppDialup::readStatistics(const Link &l, StatisticsRecord &out) const
     if (l.interface.isEmpty())
         return true;
     const QString base = m_options.roots.sys + "/class/net/" + l.interface + "/statistics/";
-    // The interface counters that stand for the line errors of a serial link.
-    const struct {
+    using Field = uint64_t StatisticsRecord::*;
+    struct CounterFile {
         const char *file;
-        uint64_t StatisticsRecord::*field;
-    } map[] = {
+        Field field;
+    };
+    // The four receive errors that the table adds up in one column, each counted on its own.
+    const CounterFile receiveErrors[] = {
+        {"rx_length_errors", &StatisticsRecord::alignmentErrors},
+        {"rx_crc_errors", &StatisticsRecord::crcErrors},
+        {"rx_frame_errors", &StatisticsRecord::framingErrors},
+        {"rx_over_errors", &StatisticsRecord::bufferOverrunErrors},
+    };
+    if (const std::optional<NetDevCounters> c =
+            netDevCounters(netDev, QFile::encodeName(l.interface))) {
+        // The interface counters that stand for the line errors of a serial link.
+        out.bytesTransmitted = c->txBytes;
+        out.bytesReceived = c->rxBytes;
+        out.framesTransmitted = c->txPackets;
+        out.framesReceived = c->rxPackets;
+        out.timeoutErrors = c->txErrors;
+        out.hardwareOverrunErrors = c->rxFifoErrors;
+        // A link without such errors (nearly always) needs no further read; otherwise the
+        // files are read until they account for the column's sum.
+        uint64_t counted = 0;
+        for (const auto &e : receiveErrors) {
+            if (counted >= c->rxFrameErrors)
+                break;
+            uint64_t v = 0;
+            if (readNumber(base + QLatin1String(e.file), v)) {
+                out.*e.field = v;
+                counted += v;
+            }
+        }
+        return true;
+    }
+    // Without the table, or with an interface it does not list: one file per counter.
+    const CounterFile map[] = {
         {"tx_bytes", &StatisticsRecord::bytesTransmitted},
         {"rx_bytes", &StatisticsRecord::bytesReceived},
         {"tx_packets", &StatisticsRecord::framesTransmitted},
         {"rx_packets", &StatisticsRecord::framesReceived},
-        {"rx_crc_errors", &StatisticsRecord::crcErrors},
         {"tx_errors", &StatisticsRecord::timeoutErrors},
-        {"rx_length_errors", &StatisticsRecord::alignmentErrors},
         {"rx_fifo_errors", &StatisticsRecord::hardwareOverrunErrors},
-        {"rx_frame_errors", &StatisticsRecord::framingErrors},
-        {"rx_over_errors", &StatisticsRecord::bufferOverrunErrors},
     };
     bool any = false;
-    for (const auto &m : map) {
+    auto read = [&](const char *file, Field field) {
         uint64_t v = 0;
-        if (readNumber(base + QLatin1String(m.file), v)) {
-            out.*m.field = v;
+        if (readNumber(base + QLatin1String(file), v)) {
+            out.*field = v;
             any = true;
         }
-    }
+    };
+    for (const auto &m : map)
+        read(m.file, m.field);
+    for (const auto &e : receiveErrors)
+        read(e.file, e.field);
     return any || !QFileInfo::exists(m_options.roots.sys + "/class/net/" + l.interface);
 }
 
@@ -621,7 +728,7 @@ uint32_t PppDialup::statistics(uint32_t handle, StatisticsRecord &out)
     if (!l)
         return kInvalidHandle;
     StatisticsRecord s;
-    if (!readStatistics(*l, s))
+    if (!readStatistics(*l, s, readNetDev()))
         return kInvalidHandle;
     m_lastSeen[l->pid] = s;
     out = s;
@@ -634,9 +741,10 @@ uint32_t PppDialup::lineStatistics(LineStatistics &out)
         scan();
     out = LineStatistics{};
     addCounts(out, m_retired);
+    const QByteArray netDev = m_links.isEmpty() ? QByteArray() : readNetDev();
     for (const Link &l : m_links) {
         StatisticsRecord s;
-        if (readStatistics(l, s))
+        if (readStatistics(l, s, netDev))
             m_lastSeen[l.pid] = s;
         else
             s = m_lastSeen.value(l.pid);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,9 @@ public:
         // How long a snapshot of the links serves the status and projection reads that
         // follow an enumeration.
         int64_t snapshotReuseMs = 100;
+        // The wall clock that file times are compared with, to tell whether a pid file or the
+        // run folder changed since it was read (milliseconds since the epoch).
+        std::function<int64_t()> wallClockMs;
         // The interface list; when empty, each link's interface is asked for by name.
         std::function<QList<PppInterface>()> interfaces;
         // Sends a signal to a pid that was checked to be a live pppd; 0 on success. The
@@ -95,6 +99,19 @@ private:
         bool hasAddress = false;
         QString pidFile; // the interface's own pid file
     };
+    // What stat tells of a file, to see whether it changed since it was read.
+    struct Stamp {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = -1;
+        int64_t mtimeNs = 0;
+        int64_t ctimeNs = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    struct PidFile {
+        Stamp stamp;
+        QByteArray content;
+    };
     struct Known {
         QByteArray cmdline;
         QString entryName;
@@ -104,6 +121,9 @@ private:
     };
 
     void scan();
+    static bool stampOf(const QString &path, Stamp &out);
+    QStringList runPidFiles();
+    QByteArray pidFileContent(const QString &path);
     bool snapshotStale() const;
     const Link *findLink(uint32_t handle, bool rescan);
     bool livePppd(int pid, QByteArray *cmdline) const;
@@ -111,7 +131,9 @@ private:
     QString readSmall(const QString &path) const;
     bool peerFile(const QString &name, QString *path) const;
     DialupEntryInfo entryInfo(const QString &name, const QString &path) const;
-    bool readStatistics(const Link &l, StatisticsRecord &out) const;
+    // The kernel's interface table, read once for the counters of every link.
+    QByteArray readNetDev() const;
+    bool readStatistics(const Link &l, StatisticsRecord &out, const QByteArray &netDev) const;
     int64_t connectedForMs(const Link &l) const;
 
     Options m_options;
@@ -128,4 +150,10 @@ private:
     int64_t m_rateAt = -1;
     uint32_t m_rate = 0;
     int m_socket = -1; // for the interface requests
+    // The ppp pid files of the run folder and their contents, kept while their stamps stay
+    // and were settled when read.
+    Stamp m_runStamp;
+    QStringList m_runNames;
+    bool m_runKept = false;
+    QHash<QString, PidFile> m_pidFiles;
 };

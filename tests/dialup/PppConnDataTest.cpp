@@ -54,7 +54,7 @@ TEST(PppConnData, Win2000CountsAPppdLinkAndLogsIt)
         EXPECT_EQ(d.zUserName(), "myname@isp.example");
         EXPECT_EQ(d.BytesReceived(), 5000);
         EXPECT_EQ(d.bps(), 115200);
-        tree.write("sys/class/net/ppp0/statistics/rx_bytes", "9000");
+        tree.replace("proc/net/dev", "ppp0:    5000", "ppp0:    9000");
         EXPECT_EQ(d.CollectData(), 0);
         EXPECT_EQ(d.BytesReceived(), 9000);
         EXPECT_EQ(d.LogSave(), 0);

@@ -3,11 +3,14 @@
 #include "platform/DialupService.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -142,6 +145,52 @@ TEST_F(Ppp, RunningPppdLinksAreTheConnections)
     EXPECT_EQ(status(4101).error, DialupError::kRemoteDisconnected);
 }
 
+// The run folder and its pid files are read again only when their stamps change; here all
+// of them count as long settled, so each change below must show through its stamp alone.
+TEST(PppRunFolder, ChangesToKeptPidFilesShow)
+{
+    TestEnv env;
+    PppTree tree(env);
+    PppDialup::Options o = tree.options();
+    o.wallClockMs = [] { return QDateTime::currentMSecsSinceEpoch() + 3600 * 1000; };
+    const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    const QDir run(tree.root + "/run");
+    for (const QString &n : run.entryList(QDir::Files))
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(run.filePath(n)), old, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(run.path()), old, 0), 0);
+    tree.write("proc/4105/comm", "pppd\n");
+    tree.write("proc/4105/cmdline", QByteArray("/usr/sbin/pppd\0call\0provider\0", 29));
+    DialupService service(std::make_unique<PppDialup>(o));
+    auto listed = [&] {
+        QMap<uint32_t, uint32_t> states;
+        QList<ConnectionRecord> all(8);
+        all[0].size = 692;
+        uint32_t bytes = 8 * 692, n = 0;
+        EXPECT_EQ(service.enumConnections(all, bytes, n), 0u);
+        for (uint32_t i = 0; i < n; ++i) {
+            ConnectionStatusRecord s;
+            s.size = 288;
+            EXPECT_EQ(service.getConnectStatus(all[int(i)].handle, s), 0u);
+            states[all[int(i)].handle] = s.state;
+        }
+        return states;
+    };
+    using States = QMap<uint32_t, uint32_t>;
+    const States first{{4101, 8192}, {4102, 2}, {4104, 2}};
+    for (int again = 0; again < 3; ++again)
+        EXPECT_EQ(listed(), first);
+    // Rewritten in place (the folder keeps its stamp), each with the size it had.
+    tree.write("run/ppp2.pid", "4105\n");
+    EXPECT_EQ(listed(), (States{{4101, 8192}, {4102, 2}, {4104, 2}, {4105, 2}}));
+    tree.interfaces.append({"ppp4", true, true, "192.0.2.77", "192.0.2.1", false});
+    tree.write("run/ppp-dsl.pid", "4104\nppp4\n");
+    EXPECT_EQ(listed(), (States{{4101, 8192}, {4102, 2}, {4104, 8192}, {4105, 2}}));
+    ASSERT_TRUE(QFile::remove(tree.root + "/run/ppp1.pid"));
+    EXPECT_EQ(listed(), (States{{4101, 8192}, {4104, 8192}, {4105, 2}}));
+    tree.write("run/ppp1.pid", "4102\n");
+    EXPECT_EQ(listed(), (States{{4101, 8192}, {4102, 2}, {4104, 8192}, {4105, 2}}));
+}
+
 TEST_F(Ppp, InterfaceCountersAreTheStatistics)
 {
     StatisticsRecord s;
@@ -172,6 +221,73 @@ TEST_F(Ppp, InterfaceCountersAreTheStatistics)
     ASSERT_EQ(service().lineStatistics(line), 0u);
     EXPECT_EQ(line.bytesReceived, 5000u);
     EXPECT_EQ(line.activeConnections, 0u);
+}
+
+// The counters come from one read of the interface table; the files of the interface are
+// read for the receive errors that the table adds up, and serve alone where the table
+// does not list the interface or its line is broken.
+TEST(PppStatistics, TableFirstFilesWhereItFails)
+{
+    const QByteArray big = "  ppp0: 5000000000 4294967297 0 0 7 0 0 0 6000000000 10 8 0 0 0 0 0\n";
+    const QByteArray split = "  ppp0: 5100 21 3 0 0 3 0 0 1100 11 0 0 0 0 0 0\n";
+    enum Sys { Files, OnlyLength, NoFiles, NoInterface };
+    struct Case {
+        const char *what;
+        QByteArray line; // replaces the ppp0 line of the table; "-" removes the table
+        Sys sys;
+        uint32_t result;
+        uint64_t rx, tx, rxFrames, timeouts, overruns, crc, alignment;
+    } cases[] = {
+        {"64-bit counters of the table alone", big, NoFiles, 0, 5000000000, 6000000000, 4294967297,
+         8, 7, 0, 0},
+        {"summed errors read from their files", split, OnlyLength, 0, 5100, 1100, 21, 0, 0, 0, 3},
+        {"interface not in the table", "", Files, 0, 5000, 1000, 20, 2, 4, 1, 3},
+        {"line with a counter missing", "  ppp0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n", Files, 0,
+         5000, 1000, 20, 2, 4, 1, 3},
+        {"line with a word", "  ppp0: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 x 16\n", Files, 0, 5000,
+         1000, 20, 2, 4, 1, 3},
+        {"counter beyond 64 bits",
+         "  ppp0: 18446744073709551616 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n", Files, 0, 5000,
+         1000, 20, 2, 4, 1, 3},
+        {"no table", "-", Files, 0, 5000, 1000, 20, 2, 4, 1, 3},
+        {"interface gone", "", NoInterface, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"counters unreadable", "", NoFiles, DialupError::kInvalidHandle, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEnv env;
+        PppTree tree(env);
+        const QString stats = tree.root + "/sys/class/net/ppp0/statistics";
+        if (c.line == "-")
+            QFile::remove(tree.root + "/proc/net/dev");
+        else
+            tree.replace("proc/net/dev",
+                         "  ppp0:    5000      20   19    0    4    15          0         0     "
+                         "1000      10    2    0    0     0       0          0\n",
+                         c.line);
+        if (c.sys == NoFiles || c.sys == OnlyLength)
+            QDir(stats).removeRecursively();
+        if (c.sys == OnlyLength)
+            tree.write("sys/class/net/ppp0/statistics/rx_length_errors", "3\n");
+        if (c.sys == NoInterface)
+            QDir(tree.root + "/sys/class/net/ppp0").removeRecursively();
+        if (c.sys == NoFiles)
+            QDir().mkpath(stats);
+        DialupService service(std::make_unique<PppDialup>(tree.options()));
+        StatisticsRecord s;
+        s.size = 60;
+        ASSERT_EQ(service.connectionStatistics(4101, s), c.result);
+        if (c.result)
+            continue;
+        EXPECT_EQ(s.bytesReceived, c.rx);
+        EXPECT_EQ(s.bytesTransmitted, c.tx);
+        EXPECT_EQ(s.framesReceived, c.rxFrames);
+        EXPECT_EQ(s.timeoutErrors, c.timeouts);
+        EXPECT_EQ(s.hardwareOverrunErrors, c.overruns);
+        EXPECT_EQ(s.crcErrors, c.crc);
+        EXPECT_EQ(s.alignmentErrors, c.alignment);
+        EXPECT_EQ(s.bps, 115200u);
+    }
 }
 
 TEST_F(Ppp, HangUpSignalsOnlyALiveListedPppd)

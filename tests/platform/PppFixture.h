@@ -61,6 +61,19 @@ struct PppTree {
         f.write(content);
     }
 
+    // Replaces the first `from` in a file of the tree.
+    void replace(const QString &relative, const QByteArray &from, const QByteArray &to)
+    {
+        QFile f(root + "/" + relative);
+        f.open(QIODevice::ReadOnly);
+        QByteArray content = f.readAll();
+        f.close();
+        const qsizetype at = content.indexOf(from);
+        if (at >= 0)
+            content.replace(at, from.size(), to);
+        write(relative, content);
+    }
+
     QString root;
     QList<PppInterface> interfaces = {
         {"ppp0", true, true, "192.0.2.55", "192.0.2.1", false},
