@@ -163,27 +163,15 @@ void FormAnzeige1::build()
     imgClose->move(kWidth - 17, kCaptionImageTop);
     imgMinimize->move(kWidth - 32, kCaptionImageTop);
     imgRollup->move(kRollupLeft, kCaptionImageTop);
-    connect(imgClose, &CaptionImage::pressed, this, [this] { imgClose->setFrontVisible(false); });
-    connect(imgClose, &CaptionImage::released, this, [this](const QPoint &at) {
-        if (CaptionImage::onImage(at, imgClose->size()))
-            close();
-        else
-            imgClose->setFrontVisible(true);
-    });
-    connect(imgMinimize, &CaptionImage::pressed, this,
-            [this] { imgMinimize->setFrontVisible(false); });
-    connect(imgMinimize, &CaptionImage::released, this, [this](const QPoint &at) {
-        imgMinimize->setFrontVisible(true);
-        if (CaptionImage::onImage(at, imgMinimize->size()))
+    CaptionImage::connectButtons(
+        this, imgClose, imgMinimize, imgRollup,
+        [this] {
             handle("imgMinimize", [this] {
                 SaveFormPos(this);
                 showMinimized();
             });
-    });
-    connect(imgRollup, &CaptionImage::released, this, [this](const QPoint &at) {
-        if (CaptionImage::onImage(at, imgRollup->size()))
-            handle("imgRollup", [this] { rollupClicked(); });
-    });
+        },
+        [this] { handle("imgRollup", [this] { rollupClicked(); }); });
 
     // The volume and time strips behind their viewports.
     Con_Volume = new QWidget(this);

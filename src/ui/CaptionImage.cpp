@@ -54,3 +54,29 @@ void CaptionImage::mouseReleaseEvent(QMouseEvent *event)
     const QPointF at = event->position();
     emit released(QPoint(int(std::floor(at.x())), int(std::floor(at.y()))));
 }
+
+void CaptionImage::connectButtons(QWidget *window, CaptionImage *close, CaptionImage *minimize,
+                                  CaptionImage *rollup, std::function<void()> minimizeClicked,
+                                  std::function<void()> rollupClicked)
+{
+    connect(close, &CaptionImage::pressed, window, [close] { close->setFrontVisible(false); });
+    connect(close, &CaptionImage::released, window, [window, close](const QPoint &at) {
+        if (onImage(at, close->size()))
+            window->close();
+        else
+            close->setFrontVisible(true);
+    });
+    connect(minimize, &CaptionImage::pressed, window,
+            [minimize] { minimize->setFrontVisible(false); });
+    connect(minimize, &CaptionImage::released, window,
+            [minimize, clicked = std::move(minimizeClicked)](const QPoint &at) {
+                minimize->setFrontVisible(true);
+                if (onImage(at, minimize->size()))
+                    clicked();
+            });
+    connect(rollup, &CaptionImage::released, window,
+            [rollup, clicked = std::move(rollupClicked)](const QPoint &at) {
+                if (onImage(at, rollup->size()))
+                    clicked();
+            });
+}

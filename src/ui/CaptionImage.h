@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
 // One image pair of a caption bar: picture (0) lies in front of picture (1) at the same
 // place, so hiding (0) lets (1) show. Sized to picture (0); 13 x 13 without pictures.
 class CaptionImage : public QWidget {
@@ -17,6 +19,13 @@ public:
     // A release at this point, relative to the image's top-left corner, lies on the image;
     // its right and bottom edges count as inside.
     static bool onImage(const QPoint &at, const QSize &size);
+
+    // The caption's three buttons of a window: close and minimise show their back picture
+    // while pressed; a release on close closes the window, a release on minimise or roll-up
+    // calls its handler.
+    static void connectButtons(QWidget *window, CaptionImage *close, CaptionImage *minimize,
+                               CaptionImage *rollup, std::function<void()> minimizeClicked,
+                               std::function<void()> rollupClicked);
 
 signals:
     void pressed();

@@ -1,10 +1,10 @@
 #include "SkinnedWindow.h"
 
 #include "AnimateForm.h"
+#include "CaptionDrag.h"
 #include "CaptionImage.h"
 #include "FormList.h"
 #include "FormPosition.h"
-#include "CaptionDrag.h"
 #include "PixelDraw.h"
 
 #include "UiFont.h"
@@ -71,24 +71,9 @@ SkinnedWindow::SkinnedWindow(const QString &formName, const Frame &frame, QWidge
     setAutoFillBackground(true);
     picCaption->setFont(designFont(QStringLiteral("Tahoma"), 8.25, true));
 
-    connect(imgClose, &CaptionImage::pressed, this, [this] { imgClose->setFrontVisible(false); });
-    connect(imgClose, &CaptionImage::released, this, [this](const QPoint &at) {
-        if (CaptionImage::onImage(at, imgClose->size()))
-            close();
-        else
-            imgClose->setFrontVisible(true);
-    });
-    connect(imgMinimize, &CaptionImage::pressed, this,
-            [this] { imgMinimize->setFrontVisible(false); });
-    connect(imgMinimize, &CaptionImage::released, this, [this](const QPoint &at) {
-        imgMinimize->setFrontVisible(true);
-        if (CaptionImage::onImage(at, imgMinimize->size()))
-            minimizeImageClicked();
-    });
-    connect(imgRollup, &CaptionImage::released, this, [this](const QPoint &at) {
-        if (CaptionImage::onImage(at, imgRollup->size()))
-            rollupImageClicked();
-    });
+    CaptionImage::connectButtons(
+        this, imgClose, imgMinimize, imgRollup, [this] { minimizeImageClicked(); },
+        [this] { rollupImageClicked(); });
 
     loadPictures();
     layoutPanels();
