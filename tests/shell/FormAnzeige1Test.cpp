@@ -184,6 +184,8 @@ TEST_F(FormAnzeige1Test, PageCyclingRunsOneTwoOneZero)
 {
     FormAnzeige1 *w = open();
     ASSERT_TRUE(w);
+    // The window's own timer stays out of it, however slowly the slides run.
+    w->TimerANIM->setInterval(0);
     std::vector<int> pages;
     for (int i = 0; i < 6; ++i) {
         w->TimerANIM_ThatTime();
