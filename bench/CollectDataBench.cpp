@@ -16,6 +16,7 @@
 #include "platform/ProcessInstance.h"
 #include "platform/RegistryStore.h"
 #include "platform/SimDialup.h"
+#include "platform/WindowsVersion.h"
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>
@@ -48,11 +49,11 @@ struct NoBoxes : MsgBoxSink {
 
 class SimWall : public Clock {
 public:
-    explicit SimWall(std::shared_ptr<ManualSimClock> c) : m_c(std::move(c)) {}
-    int64_t msecsSinceEpoch() const override { return m_start + m_c->nowMs(); }
+    explicit SimWall(std::shared_ptr<ManualClock> c) : m_c(std::move(c)) {}
+    int64_t msecsSinceEpoch() const override { return m_start + m_c->steadyMs(); }
 
 private:
-    std::shared_ptr<ManualSimClock> m_c;
+    std::shared_ptr<ManualClock> m_c;
     qint64 m_start = QDateTime(QDate(2001, 1, 1), QTime(12, 0)).toMSecsSinceEpoch();
 };
 
@@ -101,10 +102,10 @@ class Setup {
 public:
     Setup(int family, bool ppp)
     {
-        qputenv("BRONTEL_REGISTRY", m_dir.filePath("registry.db").toLocal8Bit());
-        qputenv("BRONTEL_WINVER", QByteArray::number(family));
         setMsgBoxSink(&noBoxes);
-        ProcessInstance<RegistryStore>::reset();
+        ProcessInstance<RegistryStore>::set(
+            std::make_unique<RegistryStore>(m_dir.filePath("registry.db")));
+        ProcessInstance<WindowsVersion>::set(WindowsVersion::configured(family));
         ProcessInstance<RASEngine>::reset();
         ProcessInstance<modPerformanceAPI::State>::reset();
         ProcessInstance<PerformanceData>::reset();
@@ -125,17 +126,17 @@ public:
             ProcessInstance<DialupService>::set(
                 std::make_unique<DialupService>(std::make_unique<PppDialup>(o)));
         } else {
-            m_clock = std::make_shared<ManualSimClock>();
+            m_clock = std::make_shared<ManualClock>();
             QString error;
             auto s = SimScenario::parse(QString::fromLatin1(kScenario), &error);
             ProcessInstance<DialupService>::set(
                 std::make_unique<DialupService>(std::make_unique<SimDialup>(*s, m_clock)));
             ProcessInstance<Clock>::set(std::make_unique<SimWall>(m_clock));
             PerformanceData::Options p;
-            p.clockMs = [c = m_clock] { return c->nowMs(); };
+            p.clock = m_clock;
             ProcessInstance<PerformanceData>::set(std::make_unique<PerformanceData>(p));
             PerfStatsSource::Options d;
-            d.clockMs = [c = m_clock] { return c->nowMs(); };
+            d.clock = m_clock;
             ProcessInstance<DynDataSource>::set(std::make_unique<PerfStatsSource>(d));
         }
         PerfStatsStart();
@@ -163,7 +164,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::shared_ptr<ManualSimClock> m_clock;
+    std::shared_ptr<ManualClock> m_clock;
     std::unique_ptr<cRAS_Data> m_data;
 };
 

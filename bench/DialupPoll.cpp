@@ -48,7 +48,7 @@ void BM_PollSimulatedLine(benchmark::State &state)
                                        "traffic Bench rx 5000 tx 600 jitter 30\n",
                                        &error);
     ProcessInstance<DialupService>::set(std::make_unique<DialupService>(
-        std::make_unique<SimDialup>(*scenario, std::make_shared<ManualSimClock>())));
+        std::make_unique<SimDialup>(*scenario, std::make_shared<ManualClock>())));
     poll(state);
     ProcessInstance<DialupService>::reset();
 }

@@ -1,6 +1,7 @@
 // The two paths that run all day, in the real main window on the simulated line: one
 // connection-state poll offline and online (with the tray animation) and one measurement
 // tick online (counters, the periodic save every three seconds, rates and idle logic).
+#include "app/RunConfiguration.h"
 #include "dialup/RASEngine.h"
 #include "dialup/cRAS_Data.h"
 #include "platform/DialupService.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-std::shared_ptr<ManualSimClock> g_clock;
+std::shared_ptr<ManualClock> g_clock;
 Main *g_main = nullptr;
 
 void BM_PollOffline(benchmark::State &state)
@@ -82,6 +83,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brontel"));
+    installBackends(RunConfiguration::fromEnvironment());
     WriteSetting(QString(), "LanguageDLL",
                  QCoreApplication::applicationDirPath() + "/BR_English.rcc");
     WriteSetting("Optionen", "Tipps", "0");
@@ -92,7 +94,7 @@ int main(int argc, char **argv)
                                        "external Bench at 1s connect 0s\n"
                                        "traffic Bench rx 5000 tx 600 jitter 30\n",
                                        &error);
-    g_clock = std::make_shared<ManualSimClock>();
+    g_clock = std::make_shared<ManualClock>();
     ProcessInstance<DialupService>::set(
         std::make_unique<DialupService>(std::make_unique<SimDialup>(*scenario, g_clock)));
     {

@@ -9,6 +9,7 @@
 #include "shell/StatusDisplays.h"
 
 #include "platform/ProgramResources.h"
+#include "platform/RegistryStore.h"
 #include "platform/SoundOutput.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
@@ -42,7 +43,8 @@ struct Displays {
     QTemporaryDir home;
     Displays()
     {
-        qputenv("BRONTEL_REGISTRY", home.filePath("registry.db").toUtf8());
+        ProcessInstance<RegistryStore>::set(
+            std::make_unique<RegistryStore>(home.filePath("registry.db")));
         ProcessInstance<ZoomAnimator>::set(std::make_unique<RecordingZoomAnimator>());
         ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         ProcessInstance<RateLedsHost>::set(std::make_unique<NoWaits>());

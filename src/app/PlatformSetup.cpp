@@ -1,15 +1,21 @@
 #include "PlatformSetup.h"
 
 #include "LogindSessionEnd.h"
+#include "RunConfiguration.h"
+
 #include "platform/ProcessInstance.h"
-#include "platform/SimPlatform.h"
 #include "services/ServiceHooks.h"
 #include "shell/AppState.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
 
-void installPlatform()
+#include <cstdio>
+
+void installPlatform(const RunConfiguration &config)
 {
+    for (const QString &w : config.warnings)
+        std::fprintf(stderr, "brontel: %s\n", qPrintable(w));
+    installBackends(config);
     ServiceHooks &h = serviceHooks();
     h.msgBox = [](const QString &text, int32_t style, const QString &title, int32_t timeout) {
         return ShowMsgBox(text, style, title, timeout);
@@ -17,6 +23,6 @@ void installPlatform()
     h.errorText = [](int32_t number, const QString &source) { return ErrorText(number, source); };
     h.soundOn = [] { return RunningSettings().SoundOn; };
     h.mod1000 = [] { return RunningSettings().mod1000; };
-    if (!simPlatform())
+    if (!config.sim)
         ProcessInstance<SessionEnd>::set(std::make_unique<LogindSessionEnd>());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-// Wires what the lower layers cannot reach themselves: the shared helpers' message box,
-// error text and running settings, and, unless BRONTEL_PLATFORM=sim, the backend that
-// really ends the session.
-void installPlatform();
+struct RunConfiguration;
+
+// Wires what the lower layers cannot reach themselves: the backends of the run
+// configuration, the shared helpers' message box, error text and running settings, and,
+// unless the platform is simulated, the backend that really ends the session.
+void installPlatform(const RunConfiguration &config);

@@ -36,9 +36,8 @@ QList<SimUser::Action> SimUser::parse(const QString &text, QString *error)
     return out;
 }
 
-bool SimUser::start()
+bool SimUser::start(const QString &path)
 {
-    const QString path = qEnvironmentVariable("BRONTEL_SIM_USER");
     if (path.isEmpty())
         return true;
     QFile f(path);

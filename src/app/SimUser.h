@@ -12,9 +12,9 @@
 class SimUser : public QObject {
     Q_OBJECT
 public:
-    // Reads the file and schedules its actions; false (with the reason on standard error)
-    // when it cannot be read. Nothing when the variable is not set.
-    bool start();
+    // Reads the file (the run configuration's simUser) and schedules its actions; false
+    // (with the reason on standard error) when it cannot be read. Nothing without a file.
+    bool start(const QString &path);
 
     struct Action {
         int64_t atMs = 0;

@@ -1,4 +1,5 @@
 #include "PlatformSetup.h"
+#include "RunConfiguration.h"
 #include "SimUser.h"
 
 #include "dialup/RASEngine.h"
@@ -6,7 +7,6 @@
 #include "dialup/cRAS_Data.h"
 #include "platform/NotificationArea.h"
 #include "platform/SessionSignals.h"
-#include "platform/SimPlatform.h"
 #include "platform/SoundOutput.h"
 #include "services/ServiceHooks.h"
 #include "shell/AppState.h"
@@ -22,7 +22,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Brontel"));
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    installPlatform();
+    const RunConfiguration config = RunConfiguration::fromEnvironment();
+    installPlatform(config);
     // The program-wide objects that hold Qt objects go after the main window, before the
     // application.
     struct ReleaseAtExit {
@@ -51,10 +52,10 @@ int main(int argc, char **argv)
                      [&main] { main.closeMain(Main::vbAppTaskManager); });
     QObject::connect(&requests, &SessionSignals::sessionEnding, &main,
                      [&main] { main.sessionEnding(); });
-    requests.install(!simPlatform());
+    requests.install(!config.sim);
 
     SimUser user;
-    if (simPlatform())
-        user.start();
+    if (config.sim)
+        user.start(config.simUser);
     return app.exec();
 }

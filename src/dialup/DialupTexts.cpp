@@ -1,5 +1,6 @@
 #include "DialupTexts.h"
 
+#include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
@@ -12,5 +13,5 @@ QString DialupLanguageText(int32_t id)
 void ShowDialupFailure(uint32_t code, const QString &label, int32_t timeout)
 {
     const int32_t number = static_cast<int32_t>(0x80040000u + code);
-    ShowMsgBox(ErrorText(number, label), 0, QStringLiteral("BRONTEL"), timeout);
+    ShowMsgBox(ErrorText(number, label), MsgBoxCode::OkOnly, QStringLiteral("BRONTEL"), timeout);
 }

@@ -15,9 +15,11 @@
 #include "platform/PerfStatsSource.h"
 #include "platform/RegistryStore.h"
 #include "services/DateValue.h"
+#include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "services/RoundHalfEven.h"
+#include "services/SettingsStore.h"
 #include "services/SystemFolders.h"
 #include "services/WinVersion.h"
 #include "services/cRegistry.h"
@@ -34,7 +36,7 @@
 
 namespace {
 
-const QString kRegSaveKey = QStringLiteral("Software\\Brontel\\RegSave");
+const QString kRegSaveKey = cRAS_Data::RegSaveKey();
 const QString kSaveArray = QStringLiteral("SaveArray");
 const QString kSaveFlag = QStringLiteral("SaveFlag");
 // Our own values beside the record: the raw source counts of the last save (NT family), the
@@ -536,6 +538,11 @@ void cRAS_Data::SaveToRegistry()
     emit RegSaveComplete();
 }
 
+QString cRAS_Data::RegSaveKey()
+{
+    return SettingsKey(QStringLiteral("RegSave"));
+}
+
 int32_t cRAS_Data::LogSave()
 {
     if (m_logBusy)
@@ -592,7 +599,8 @@ bool cRAS_Data::RegLoad()
         return logStoredRecord(true);
     } catch (const ProgramError &e) {
         // The start-up goes on; the record stays unlogged and is tried again.
-        ShowMsgBox(ErrorText(e.signedNumber(), e.source()), 16, QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(ErrorText(e.signedNumber(), e.source()), MsgBoxCode::Critical,
+                   QStringLiteral("BRONTEL"), 0);
         return false;
     }
 }

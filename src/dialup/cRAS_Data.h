@@ -105,6 +105,8 @@ public:
     // folder's "Brontel" folder until it is set.
     void setLogDirectory(std::function<QString()> folder) { m_logDirectory = std::move(folder); }
     QString logDirectory() const;
+    // The settings key of the saved record (values SaveArray and SaveFlag).
+    static QString RegSaveKey();
     // The record of the object's current fields.
     SaveRecord saveRecord() const;
 

@@ -3,7 +3,6 @@
 #include "DialupErrorText.h"
 #include "DialupErrors.h"
 #include "PppDialup.h"
-#include "SimDialup.h"
 
 #include <QtGlobal>
 
@@ -89,24 +88,13 @@ uint32_t fillRecords(const QList<Info> &list, uint32_t size, QList<Record> &buff
 }
 } // namespace
 
-DialupService::DialupService() : m_backend(backendFromEnvironment()) {}
+DialupService::DialupService() : m_backend(std::make_unique<PppDialup>()) {}
 
 DialupService::DialupService(std::unique_ptr<DialupBackend> backend) : m_backend(std::move(backend))
 {
 }
 
 DialupService::~DialupService() = default;
-
-std::unique_ptr<DialupBackend> DialupService::backendFromEnvironment()
-{
-    const QByteArray platform = qgetenv("BRONTEL_PLATFORM");
-    const QByteArray dialup = qgetenv("BRONTEL_DIALUP");
-    if (platform == "sim" || dialup == "sim")
-        return SimDialup::fromEnvironment();
-    if (!dialup.isEmpty() && dialup != "ppp")
-        qWarning("BRONTEL_DIALUP=%s is not known; using ppp", dialup.constData());
-    return std::make_unique<PppDialup>();
-}
 
 bool DialupService::sizeRefused(DialupRecord kind, uint32_t size, uint32_t &code)
 {

@@ -16,8 +16,8 @@
 // refuses a size the service does not speak (kInvalidSize or the backend's own code); a
 // buffer length too small for the answer gives kBufferTooSmall with the length needed.
 //
-// The program-wide instance is dialupService(); its backend comes from the environment:
-// BRONTEL_PLATFORM=sim or BRONTEL_DIALUP=sim the simulated line, otherwise pppd.
+// The program-wide instance is dialupService(); the run configuration installs it with the
+// simulated line or pppd. Made without a backend it is pppd.
 class DialupService {
 public:
     DialupService();
@@ -26,7 +26,6 @@ public:
     DialupService(const DialupService &) = delete;
     DialupService &operator=(const DialupService &) = delete;
 
-    static std::unique_ptr<DialupBackend> backendFromEnvironment();
     DialupBackend &backend() { return *m_backend; }
 
     // Load and free the service; 0 or a system code.

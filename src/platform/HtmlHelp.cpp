@@ -64,7 +64,5 @@ bool RecordingHtmlHelp::open(const QUrl &url)
 
 std::unique_ptr<HtmlHelp> HtmlHelp::makeDefault()
 {
-    if (simPlatform())
-        return std::make_unique<RecordingHtmlHelp>();
     return std::make_unique<DesktopHtmlHelp>();
 }

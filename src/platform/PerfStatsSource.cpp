@@ -80,9 +80,7 @@ void PerfStatsSource::install()
 
 int64_t PerfStatsSource::nowMs() const
 {
-    if (m_options.clockMs)
-        return m_options.clockMs();
-    return steadyMilliseconds();
+    return (m_options.clock ? *m_options.clock : Clock::instance()).steadyMs();
 }
 
 PerfStatsSource::Key PerfStatsSource::keyOf(const QString &path)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Clock.h"
+
+#include <memory>
+
 #include "DialupRecords.h"
 #include "DynDataSource.h"
 #include "ProcStat.h"
@@ -24,9 +28,9 @@ public:
         QString procRoot = QStringLiteral("/proc");
         // The adapter's counters; the program's dial-up service when empty.
         std::function<uint32_t(LineStatistics &)> line;
-        // Milliseconds of a steady clock; reads within the same millisecond share one
-        // reading of the adapter. A monotonic timer when empty.
-        std::function<int64_t()> clockMs;
+        // The steady time of this clock; reads within the same millisecond share one
+        // reading of the adapter. The program's clock when empty.
+        std::shared_ptr<Clock> clock;
     };
 
     PerfStatsSource();

@@ -51,9 +51,7 @@ bool PerformanceData::isGoodStatus(uint32_t status)
 
 int64_t PerformanceData::nowMs() const
 {
-    if (m_options.clockMs)
-        return m_options.clockMs();
-    return steadyMilliseconds();
+    return (m_options.clock ? *m_options.clock : Clock::instance()).steadyMs();
 }
 
 DialupService &PerformanceData::dialup() const

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Clock.h"
+
+#include <memory>
+
 #include "ProcStat.h"
 #include "platform/ProcessInstance.h"
 
@@ -48,8 +52,8 @@ public:
         QString procRoot = QStringLiteral("/proc");
         // The computer the paths must name; this machine's host name when empty.
         QString computerName;
-        // Milliseconds of a steady clock; a monotonic timer when empty.
-        std::function<int64_t()> clockMs;
+        // The steady time of this clock; the program's clock when empty.
+        std::shared_ptr<Clock> clock;
         // Where the dial-up counters come from; the program's dial-up service when empty.
         std::function<DialupService &()> dialup;
         // A system without the dial-up counters refuses every "Ras Total" path.

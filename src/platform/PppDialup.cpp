@@ -119,15 +119,17 @@ PppDialup::PppDialup() : PppDialup(Options{}) {}
 
 PppDialup::PppDialup(Options options) : m_options(std::move(options))
 {
-    if (!m_options.wallClockMs)
-        m_options.wallClockMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     if (!m_options.sendSignal)
         m_options.sendSignal = &signalPinnedPppd;
     if (!m_options.openFile)
         m_options.openFile = [](const QString &path) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         };
-    m_rateClock.start();
+}
+
+const Clock &PppDialup::clock() const
+{
+    return m_options.clock ? *m_options.clock : Clock::instance();
 }
 
 PppDialup::~PppDialup()
@@ -259,7 +261,7 @@ QStringList PppDialup::runPidFiles()
     }
     m_runStamp = now;
     m_runNames = names;
-    m_runKept = settled(m_options.wallClockMs(), now.mtimeNs);
+    m_runKept = settled(clock().msecsSinceEpoch(), now.mtimeNs);
     for (auto it = m_pidFiles.begin(); it != m_pidFiles.end();)
         it = names.contains(it.key().section('/', -1)) ? std::next(it) : m_pidFiles.erase(it);
     return names;
@@ -278,7 +280,7 @@ QByteArray PppDialup::pidFileContent(const QString &path)
     if (kept != m_pidFiles.cend() && kept->stamp == now)
         return kept->content;
     const QByteArray content = readBytes(path, 256);
-    if (settled(m_options.wallClockMs(), now.mtimeNs))
+    if (settled(clock().msecsSinceEpoch(), now.mtimeNs))
         m_pidFiles.insert(path, PidFile{now, content});
     else
         m_pidFiles.remove(path);
@@ -391,13 +393,13 @@ void PppDialup::scan()
 
     m_links = links;
     m_haveSnapshot = true;
-    m_snapshotAge.start();
+    m_snapshotAt = clock().steadyMs();
 }
 
 bool PppDialup::snapshotStale() const
 {
     return !m_haveSnapshot || m_options.snapshotReuseMs <= 0 ||
-           m_snapshotAge.elapsed() > m_options.snapshotReuseMs;
+           clock().steadyMs() - m_snapshotAt > m_options.snapshotReuseMs;
 }
 
 const PppDialup::Link *PppDialup::findLink(uint32_t handle, bool rescan)
@@ -719,7 +721,7 @@ int64_t PppDialup::connectedForMs(const Link &l) const
     if (::stat(QFile::encodeName(l.pidFile).constData(), &st) != 0)
         return 0;
     const int64_t since = int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return QDateTime::currentMSecsSinceEpoch() - since;
+    return clock().msecsSinceEpoch() - since;
 }
 
 uint32_t PppDialup::statistics(uint32_t handle, StatisticsRecord &out)
@@ -757,7 +759,7 @@ uint32_t PppDialup::lineStatistics(LineStatistics &out)
     }
     out.totalBytesTransmitted = out.bytesTransmitted;
     out.totalBytesReceived = out.bytesReceived;
-    const int64_t now = m_rateClock.elapsed();
+    const int64_t now = clock().steadyMs();
     if (m_rateAt < 0 || out.bytesReceived < m_rateRx) {
         m_rateAt = now;
         m_rateRx = out.bytesReceived;

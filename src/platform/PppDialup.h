@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Clock.h"
 #include "DialupBackend.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -46,9 +46,10 @@ public:
         // How long a snapshot of the links serves the status and projection reads that
         // follow an enumeration.
         int64_t snapshotReuseMs = 100;
-        // The wall clock that file times are compared with, to tell whether a pid file or the
-        // run folder changed since it was read (milliseconds since the epoch).
-        std::function<int64_t()> wallClockMs;
+        // The clock: file times are compared with its wall time, to tell whether a pid file
+        // or the run folder changed since it was read; snapshots and rates go by its steady
+        // time. The program's clock when empty.
+        std::shared_ptr<Clock> clock;
         // The interface list; when empty, each link's interface is asked for by name.
         std::function<QList<PppInterface>()> interfaces;
         // Sends a signal to a pid that was checked to be a live pppd; 0 on success. The
@@ -86,6 +87,7 @@ public:
     static uint32_t dialCodeForExit(int status);
 
 private:
+    const Clock &clock() const;
     struct Link {
         int pid = 0;
         QString interface;
@@ -138,14 +140,13 @@ private:
 
     Options m_options;
     QList<Link> m_links;
-    QElapsedTimer m_snapshotAge;
+    int64_t m_snapshotAt = -1; // steady time of the last scan
     bool m_haveSnapshot = false;
     QHash<int, Known> m_known;
     QSet<int> m_ending;                      // signalled by us
     QSet<int> m_wasUp;                       // seen with an address
     QHash<int, StatisticsRecord> m_lastSeen; // for the adapter totals
     StatisticsRecord m_retired;
-    QElapsedTimer m_rateClock;
     uint64_t m_rateRx = 0;
     int64_t m_rateAt = -1;
     uint32_t m_rate = 0;

@@ -1,5 +1,7 @@
 #include "PppPeerFile.h"
 
+#include "QuotedWords.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -19,45 +21,12 @@ bool isSpeed(const QString &w)
 
 QStringList PppPeerFile::words(const QString &text, bool backslashEscapes)
 {
-    QStringList out;
-    QString cur;
-    bool have = false;
-    QChar quote;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            else if (backslashEscapes && c == '\\' && quote == '"' && i + 1 < text.size())
-                cur += text[++i];
-            else
-                cur += c;
-            continue;
-        }
-        if (c == '#' && !have) {
-            while (i < text.size() && text[i] != '\n')
-                ++i;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            quote = c;
-            have = true;
-        } else if (backslashEscapes && c == '\\' && i + 1 < text.size()) {
-            cur += text[++i];
-            have = true;
-        } else if (c.isSpace()) {
-            if (have)
-                out << cur;
-            cur.clear();
-            have = false;
-        } else {
-            cur += c;
-            have = true;
-        }
-    }
-    if (have)
-        out << cur;
-    return out;
+    QuotedWords::Rules rules;
+    rules.apostrophes = true;
+    rules.escapesInQuotes = backslashEscapes;
+    rules.escapesOutsideQuotes = backslashEscapes;
+    rules.commentInWord = false;
+    return QuotedWords::split(text, rules);
 }
 
 QString PppPeerFile::dialledNumber(const QStringList &chatWords, const QString &telephone)

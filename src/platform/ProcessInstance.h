@@ -1,18 +1,24 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 
-// A program-wide object that lives in one place. Tests replace it with set() or drop it
-// with reset(); get() creates the default one on first use: T::makeDefault() when T has it
-// (a layer's interface picks its backend there), else a T made with new.
+// A program-wide object that lives in one place. The run configuration (src/app) installs
+// the program's backends with set() or, for one that must open late, a factory; tests do
+// the same or drop it with reset(). get() creates one on first use: by the factory when one
+// is set, else T::makeDefault() when T has it, else a T made with new.
 template <class T> class ProcessInstance {
 public:
+    using Factory = std::function<std::unique_ptr<T>()>;
+
     static T &get()
     {
         auto &p = slot();
         if (!p) {
-            if constexpr (requires { T::makeDefault(); })
+            if (factory())
+                p = factory()();
+            else if constexpr (requires { T::makeDefault(); })
                 p = T::makeDefault();
             else
                 p = std::make_unique<T>();
@@ -22,12 +28,19 @@ public:
     static bool exists() { return static_cast<bool>(slot()); }
     static void set(std::unique_ptr<T> value) { slot() = std::move(value); }
     static void reset() { slot().reset(); }
+    // How the next get() without an instance makes one; empty: the default.
+    static void setFactory(Factory f) { factory() = std::move(f); }
 
 private:
     static std::unique_ptr<T> &slot()
     {
         static std::unique_ptr<T> p;
         return p;
+    }
+    static Factory &factory()
+    {
+        static Factory f;
+        return f;
     }
 };
 

@@ -83,7 +83,5 @@ std::unique_ptr<StartedProcess> RecordingProcessLauncher::start(const QString &p
 
 std::unique_ptr<ProcessLauncher> ProcessLauncher::makeDefault()
 {
-    if (simPlatform())
-        return std::make_unique<RecordingProcessLauncher>();
     return std::make_unique<DetachedProcessLauncher>();
 }

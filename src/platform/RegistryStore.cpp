@@ -572,9 +572,6 @@ RegistryStore::~RegistryStore() = default;
 
 QString RegistryStore::defaultFile()
 {
-    const QString configured = qEnvironmentVariable("BRONTEL_REGISTRY");
-    if (!configured.isEmpty())
-        return configured;
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || QDir::isRelativePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");

@@ -38,11 +38,11 @@ public:
     RegistryStore(const RegistryStore &) = delete;
     RegistryStore &operator=(const RegistryStore &) = delete;
 
-    // The program-wide store; tests point it at their own file with
-    // ProcessInstance<RegistryStore>::set() or drop it with reset().
+    // The program-wide store, opened on first use in the file the run configuration names
+    // (ProcessInstance<RegistryStore>::setFactory); tests point it at their own file.
     static RegistryStore &instance() { return ProcessInstance<RegistryStore>::get(); }
 
-    // BRONTEL_REGISTRY, else $XDG_CONFIG_HOME/brontel/registry.db (~/.config when unset).
+    // The user's store: $XDG_CONFIG_HOME/brontel/registry.db (~/.config when unset).
     static QString defaultFile();
 
     QString file() const;

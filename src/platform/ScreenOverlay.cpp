@@ -1,9 +1,10 @@
 #include "ScreenOverlay.h"
 
+#include "Clock.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QThread>
 
 #include <algorithm>
 
@@ -82,7 +83,7 @@ void ScreenOverlay::animateCaption(const QRect &from, const QRect &to)
         overlay.clearDrawing();
         overlay.fillRectangle(band, caption, caption.darker());
         overlay.flushNow();
-        QThread::msleep(12);
+        Clock::instance().sleepMs(12);
     }
     overlay.hide();
 }

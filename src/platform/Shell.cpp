@@ -361,7 +361,5 @@ QString RecordingShell::displayName(const QString &path)
 
 std::unique_ptr<Shell> Shell::makeDefault()
 {
-    if (simPlatform())
-        return std::make_unique<SimShell>();
     return std::make_unique<DesktopShell>();
 }

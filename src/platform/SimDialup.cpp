@@ -38,9 +38,9 @@ uint64_t uncompressed(uint64_t bytes, uint32_t percent)
 }
 } // namespace
 
-SimDialup::SimDialup(SimScenario scenario, std::shared_ptr<SimClock> clock, QString sysRoot)
+SimDialup::SimDialup(SimScenario scenario, std::shared_ptr<Clock> clock, QString sysRoot)
     : m_scenario(std::move(scenario)),
-      m_clock(clock ? std::move(clock) : std::make_shared<RealSimClock>()),
+      m_clock(clock ? std::move(clock) : std::make_shared<Clock>()), m_origin(m_clock->steadyMs()),
       m_sysRoot(std::move(sysRoot))
 {
     m_externalDone.fill(false, m_scenario.externals.size());
@@ -49,23 +49,23 @@ SimDialup::SimDialup(SimScenario scenario, std::shared_ptr<SimClock> clock, QStr
 
 SimDialup::~SimDialup() = default;
 
-std::unique_ptr<DialupBackend> SimDialup::fromEnvironment()
+std::unique_ptr<DialupBackend> SimDialup::fromScenarioFile(const QString &path,
+                                                           std::shared_ptr<Clock> clock)
 {
-    const QString path = QString::fromLocal8Bit(qgetenv("BRONTEL_SIM_SCENARIO"));
     if (path.isEmpty()) {
         std::fprintf(stderr, "brontel: BRONTEL_SIM_SCENARIO names no scenario; the simulated "
                              "line has no entries\n");
-        return std::make_unique<SimDialup>(SimScenario{});
+        return std::make_unique<SimDialup>(SimScenario{}, std::move(clock));
     }
     QString error;
     auto s = SimScenario::load(path, &error);
     if (!s) {
         std::fprintf(stderr, "brontel: scenario not usable: %s\n", qPrintable(error));
-        auto line = std::make_unique<SimDialup>(SimScenario{});
+        auto line = std::make_unique<SimDialup>(SimScenario{}, std::move(clock));
         line->setOpenFailure(13);
         return line;
     }
-    return std::make_unique<SimDialup>(std::move(*s));
+    return std::make_unique<SimDialup>(std::move(*s), std::move(clock));
 }
 
 const SimScenario::Line &SimDialup::lineOf(const QString &entryName) const
@@ -115,7 +115,7 @@ SimDialup::Conn &SimDialup::addConnection(const QString &entryName, int64_t star
 
 void SimDialup::advance()
 {
-    const int64_t now = m_clock->nowMs();
+    const int64_t now = nowMs();
     for (int i = 0; i < m_scenario.externals.size(); ++i) {
         const auto &x = m_scenario.externals[i];
         if (!m_externalDone[i] && x.atMs <= now) {
@@ -327,7 +327,7 @@ uint32_t SimDialup::close()
 uint32_t SimDialup::connections(QList<DialupConnectionInfo> &out, bool)
 {
     advance();
-    const int64_t now = m_clock->nowMs();
+    const int64_t now = nowMs();
     out.clear();
     for (const Conn &c : m_conns)
         out << info(c, now);
@@ -340,7 +340,7 @@ uint32_t SimDialup::connection(uint32_t handle, DialupConnectionInfo &out)
     const Conn *c = find(handle);
     if (!c)
         return kInvalidHandle;
-    out = info(*c, m_clock->nowMs());
+    out = info(*c, nowMs());
     return kSuccess;
 }
 
@@ -351,7 +351,7 @@ uint32_t SimDialup::hangUp(uint32_t handle)
     if (!c)
         return kInvalidHandle;
     m_hungUp << handle;
-    const int64_t now = m_clock->nowMs();
+    const int64_t now = nowMs();
     if (c->endAtMs > now) {
         c->endAtMs = now;
         c->endError = 0;
@@ -386,7 +386,7 @@ uint32_t SimDialup::dial(const QString &phonebook, const DialupDialRequest &requ
     if (const uint32_t r = entry(phonebook, request.entryName, info))
         return r;
     advance();
-    const int64_t now = m_clock->nowMs();
+    const int64_t now = nowMs();
     for (const Conn &c : m_conns)
         if (c.entryName == request.entryName && c.endAtMs > now)
             return kPortAlreadyOpen;
@@ -449,14 +449,14 @@ uint32_t SimDialup::statistics(uint32_t handle, StatisticsRecord &out)
     Conn *c = find(handle);
     if (!c)
         return kInvalidHandle;
-    out = statisticsAt(*c, m_clock->nowMs());
+    out = statisticsAt(*c, nowMs());
     return kSuccess;
 }
 
 uint32_t SimDialup::lineStatistics(LineStatistics &out)
 {
     advance();
-    const int64_t now = m_clock->nowMs();
+    const int64_t now = nowMs();
     out = LineStatistics{};
     addCounts(out, m_retired);
     out.totalBytesTransmitted = m_retiredTotalTx;
@@ -500,7 +500,7 @@ ConnectedState SimDialup::connectedState(uint32_t &flags, QString &name)
     case SimScenario::Online::Dialup:
         break;
     }
-    const int64_t now = m_clock->nowMs();
+    const int64_t now = nowMs();
     for (const Conn &c : m_conns) {
         if (stateAt(c, now) == DialupState::kConnected) {
             flags = ConnectedFlag::kModem | ConnectedFlag::kDialupInstalled;
@@ -514,7 +514,7 @@ ConnectedState SimDialup::connectedState(uint32_t &flags, QString &name)
 
 uint32_t SimDialup::injectedFailure(DialupCall call)
 {
-    const int64_t now = m_clock->nowMs();
+    const int64_t now = nowMs();
     for (int i = 0; i < m_scenario.failures.size(); ++i) {
         const auto &f = m_scenario.failures[i];
         if (f.call != call || now < f.fromMs || (f.untilMs && now >= *f.untilMs))

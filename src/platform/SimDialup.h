@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Clock.h"
 #include "DialupBackend.h"
-#include "SimClock.h"
 #include "SimScenario.h"
 
 #include <QHash>
@@ -18,15 +18,16 @@
 // the line looks like.
 class SimDialup : public DialupBackend {
 public:
-    explicit SimDialup(SimScenario scenario, std::shared_ptr<SimClock> clock = nullptr,
+    // The line's times count from its construction on the clock (the computer's when none).
+    explicit SimDialup(SimScenario scenario, std::shared_ptr<Clock> clock = nullptr,
                        QString sysRoot = QStringLiteral("/sys"));
     ~SimDialup() override;
 
-    // The scenario named by BRONTEL_SIM_SCENARIO on the real clock. A scenario that cannot
-    // be read gives a line that refuses to open, with the reason on standard error.
-    static std::unique_ptr<DialupBackend> fromEnvironment();
+    // The scenario of that file (none: no entries). A scenario that cannot be read gives a
+    // line that refuses to open, with the reason on standard error.
+    static std::unique_ptr<DialupBackend> fromScenarioFile(const QString &path,
+                                                           std::shared_ptr<Clock> clock = nullptr);
 
-    SimClock &clock() { return *m_clock; }
     const SimScenario &scenario() const { return m_scenario; }
     // open() answers this code (0: success).
     void setOpenFailure(uint32_t code) { m_openFailure = code; }
@@ -88,7 +89,11 @@ private:
     bool readInterface(const QString &name, Counters &out) const;
 
     SimScenario m_scenario;
-    std::shared_ptr<SimClock> m_clock;
+    // Milliseconds since the line started.
+    int64_t nowMs() const { return m_clock->steadyMs() - m_origin; }
+
+    std::shared_ptr<Clock> m_clock;
+    int64_t m_origin = 0;
     QString m_sysRoot;
     QList<Conn> m_conns;
     QList<bool> m_externalDone;

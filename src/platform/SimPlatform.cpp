@@ -11,17 +11,38 @@ QStringList &lines()
     static QStringList l;
     return l;
 }
+
+struct SimSetting {
+    bool on = false;
+    QString file;
+};
+
+SimSetting &setting()
+{
+    static SimSetting s;
+    return s;
+}
 } // namespace
 
 bool simPlatform()
 {
-    return qEnvironmentVariable("BRONTEL_PLATFORM") == QLatin1String("sim");
+    return setting().on;
+}
+
+void setSimPlatform(bool on, const QString &recordFile)
+{
+    setting() = {on, recordFile};
+}
+
+QString defaultSimRecordFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/brontel/sim-record.log");
 }
 
 QString simRecordFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/brontel/sim-record.log");
+    return setting().file.isEmpty() ? defaultSimRecordFile() : setting().file;
 }
 
 void simRecord(const QString &layer, const QString &action)
@@ -31,9 +52,9 @@ void simRecord(const QString &layer, const QString &action)
     if (lines().size() >= 10000)
         lines().remove(0, 5000);
     lines().append(line);
-    if (!simPlatform())
+    if (!simPlatform() || setting().file.isEmpty())
         return;
-    const QString file = simRecordFile();
+    const QString file = setting().file;
     QDir().mkpath(QFileInfo(file).path());
     QFile f(file);
     if (f.open(QIODevice::WriteOnly | QIODevice::Append))

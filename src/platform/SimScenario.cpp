@@ -1,5 +1,7 @@
 #include "SimScenario.h"
 
+#include "QuotedWords.h"
+
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -13,40 +15,10 @@ struct Fault {
 
 QStringList tokens(const QString &line)
 {
-    QStringList out;
-    QString cur;
-    bool inQuotes = false, have = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (inQuotes) {
-            if (c == '\\' && i + 1 < line.size()) {
-                cur += line[++i];
-            } else if (c == '"') {
-                inQuotes = false;
-            } else {
-                cur += c;
-            }
-            continue;
-        }
-        if (c == '#')
-            break;
-        if (c == '"') {
-            inQuotes = true;
-            have = true;
-        } else if (c.isSpace()) {
-            if (have)
-                out << cur;
-            cur.clear();
-            have = false;
-        } else {
-            cur += c;
-            have = true;
-        }
-    }
-    if (inQuotes)
+    bool unclosed = false;
+    const QStringList out = QuotedWords::split(line, QuotedWords::Rules{}, &unclosed);
+    if (unclosed)
         throw Fault{QStringLiteral("a quote is not closed")};
-    if (have)
-        out << cur;
     return out;
 }
 

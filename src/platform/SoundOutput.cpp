@@ -68,7 +68,5 @@ void RecordingSoundOutput::stop()
 
 std::unique_ptr<SoundOutput> SoundOutput::makeDefault()
 {
-    if (simPlatform())
-        return std::make_unique<RecordingSoundOutput>(true);
     return std::make_unique<QtSoundOutput>();
 }

@@ -6,16 +6,13 @@
 
 namespace {
 
-int configuredFamily()
-{
-    bool ok = false;
-    const int code = qEnvironmentVariableIntValue("BRONTEL_WINVER", &ok);
-    return ok && code >= 1 && code <= 5 ? code : 5;
-}
-
 class ConfiguredWindowsVersion : public WindowsVersion {
 public:
-    WindowsVersionInfo query() const override { return versionOfFamily(configuredFamily()); }
+    explicit ConfiguredWindowsVersion(int family) : m_info(versionOfFamily(family)) {}
+    WindowsVersionInfo query() const override { return m_info; }
+
+private:
+    WindowsVersionInfo m_info;
 };
 
 } // namespace
@@ -46,9 +43,9 @@ WindowsVersionInfo versionOfFamily(int family)
     return v;
 }
 
-std::unique_ptr<WindowsVersion> WindowsVersion::makeDefault()
+std::unique_ptr<WindowsVersion> WindowsVersion::configured(int family)
 {
-    return std::make_unique<ConfiguredWindowsVersion>();
+    return std::make_unique<ConfiguredWindowsVersion>(family >= 1 && family <= 5 ? family : 5);
 }
 
 int windowsFamilyOf(const WindowsVersionInfo &info)
@@ -69,8 +66,7 @@ int windowsFamilyOf(const WindowsVersionInfo &info)
 
 int windowsFamily()
 {
-    // Without a test's query installed, the configured code directly.
     if (!ProcessInstance<WindowsVersion>::exists())
-        return configuredFamily();
+        return 5;
     return windowsFamilyOf(ProcessInstance<WindowsVersion>::get().query());
 }

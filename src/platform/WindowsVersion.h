@@ -6,9 +6,9 @@
 #include <memory>
 
 // The Windows family the program behaves as: 1 Windows 95, 2 Windows 95 OSR2, 3 Windows 98
-// and ME, 4 NT 4, 5 Windows 2000. Taken from BRONTEL_WINVER (1 to 5); 5 when unset or
-// anything else. Codes above 3 are the NT family. (With a test's version query installed,
-// the family that query gives; 0 when it fails.)
+// and ME, 4 NT 4, 5 Windows 2000: the family of the installed version query (the run
+// configuration installs configured()); 5 when none is installed. Codes above 3 are the NT
+// family; 0 when a query fails.
 int windowsFamily();
 
 // What the version query of the system reports.
@@ -32,8 +32,9 @@ public:
     virtual ~WindowsVersion() = default;
     virtual WindowsVersionInfo query() const = 0;
 
-    // The configured family (BRONTEL_WINVER, read at every query).
-    static std::unique_ptr<WindowsVersion> makeDefault();
+    // A typical version of that family (1 to 5; anything else is 5).
+    static std::unique_ptr<WindowsVersion> configured(int family);
+    static std::unique_ptr<WindowsVersion> makeDefault() { return configured(5); }
 };
 
 // A typical version of the configured family; its service-pack text names the running

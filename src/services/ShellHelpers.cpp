@@ -1,5 +1,6 @@
 #include "ShellHelpers.h"
 
+#include "MsgBoxCodes.h"
 #include "ServiceHooks.h"
 #include "platform/ProcessInstance.h"
 #include "platform/Shell.h"
@@ -64,7 +65,7 @@ int32_t StartProgramm(const QString &path, const QString &verb)
     if (n != 0)
         serviceMsgBox(
             serviceErrorText(StartProgrammErrorNumber(n), QStringLiteral("user - StartProgramm")),
-            0, QStringLiteral("BRONTEL"), 0);
+            MsgBoxCode::OkOnly, QStringLiteral("BRONTEL"), 0);
     return n;
 }
 

@@ -2,8 +2,16 @@
 
 #include <cstdint>
 
-// Ends the desktop session as ShutdownMode says: 0 log off, 1 shut down, 2 restart,
-// 8 power off (with 1), plus 4 to force.
+// The modes of a session end; Force is added to any of them.
+namespace SessionEndMode {
+constexpr int32_t LogOff = 0;
+constexpr int32_t ShutDown = 1;
+constexpr int32_t Restart = 2;
+constexpr int32_t Force = 4;
+constexpr int32_t PowerOff = 9; // shut down and power off
+} // namespace SessionEndMode
+
+// Ends the desktop session as ShutdownMode says (SessionEndMode).
 class clsReboot {
 public:
     // Non-zero when the system accepted the request.

@@ -5,12 +5,17 @@
 #include "MeasurementTick.h"
 #include "MonitorHost.h"
 #include "ShellWindows.h"
+#include "TrayFrames.h"
 
+#include "platform/Clock.h"
 #include "platform/RegistryValue.h"
 #include "services/DateValue.h"
+#include "services/MsgBoxCodes.h"
 #include "services/NumberText.h"
+#include "services/PlayWave.h"
 #include "services/Resources.h"
 #include "services/RoundHalfEven.h"
+#include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 #include "ui/MsgBox.h"
 
@@ -20,7 +25,7 @@ const QString kSource = QStringLiteral("Main - xTimerData");
 
 cRegistry disConnectRunValue()
 {
-    cRegistry reg(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\Global"),
+    cRegistry reg(RegRoot::CurrentUser, SettingsKey(QStringLiteral("Global")),
                   QStringLiteral("DisConnectRun"));
     reg.setDefault(0);
     return reg;
@@ -76,8 +81,8 @@ void ConnectionMonitor::xTimerData_ThatTime()
             step([&] { m_host.setConnectionName(m_host.connectionEntryName(0)); });
             switch (state) {
             case RASCS_ConnectDevice:
-                step([&] { m_host.playWave(1000); });
-                m_trayFrame = 101;
+                step([&] { m_host.playWave(Sound::Dialling); });
+                m_trayFrame = TrayFrame::FirstOnline;
                 break;
             case RASCS_Connected:
                 step([&] { m_host.clearConnectionStatistics(); });
@@ -93,14 +98,14 @@ void ConnectionMonitor::xTimerData_ThatTime()
             m_lastState = state;
         } else if (haveState && state == RASCS_Connected) {
             ++m_trayFrame;
-            if (m_trayFrame < 101 || m_trayFrame > 109)
-                m_trayFrame = 101;
+            if (m_trayFrame < TrayFrame::FirstOnline || m_trayFrame > TrayFrame::LastOnline)
+                m_trayFrame = TrayFrame::FirstOnline;
         }
     } else if (count == 0) {
         if (app.OnlineFlag)
             disconnectHandling();
         m_lastState = 0;
-        m_trayFrame = 100;
+        m_trayFrame = TrayFrame::Offline;
     }
 
     try {
@@ -114,12 +119,12 @@ void ConnectionMonitor::connectHandling()
 {
     AppState &app = appState();
     app.OnlineFlag = true;
-    step([&] { m_host.playWave(1001); });
+    step([&] { m_host.playWave(Sound::Connected); });
     step([&] {
         app.MonthTotals = MonthTotalsData();
         app.MonthTotals = m_host.readMonthTotals(m_host.connectionName());
     });
-    step([&] { m_host.setZeitStart(DateValue::fromDateTime(m_host.now())); });
+    step([&] { m_host.setZeitStart(DateValue::fromDateTime(Clock::instance().now())); });
     app.IdleSeconds = 0;
     step([&] { m_host.setZeitIdle(0); });
     // The first tick of this connection compares with its own counters.
@@ -156,21 +161,21 @@ void ConnectionMonitor::disconnectHandling()
         step([&] { m_host.collectData(); });
         step([&] {
             if (m_host.connectionDuration() < 2) {
-                const double now = DateValue::fromDateTime(m_host.now());
+                const double now = DateValue::fromDateTime(Clock::instance().now());
                 m_host.setConnectionDuration(
                     DateValue::wholeSecondsBetween(m_host.zeitStart(), now));
             }
         });
         step([&] { m_host.clearConnectionStatistics(); });
         step([&] { m_host.logSave(); });
-        step([&] { m_host.playWave(1002); });
+        step([&] { m_host.playWave(Sound::Disconnected); });
         step([&] { m_host.runStartList(2); });
         if (app.RunningSettings.Bericht) {
             step([&] { callHook(w.Details_Aktualisieren, true); });
             m_detailsRefreshDue = false;
         }
     }
-    m_trayFrame = 100;
+    m_trayFrame = TrayFrame::Offline;
     step([&] { m_host.createMainMenu(); });
     m_inDisconnect = false;
 
@@ -199,7 +204,8 @@ void ConnectionMonitor::actionAfterConnection()
         reg.setValue(0);
     }
     const int16_t answer =
-        ShowMsgBox(AppResources().LoadResString(147), 33, QStringLiteral("BRONTEL"), 10);
+        ShowMsgBox(AppResources().LoadResString(147), MsgBoxCode::OkCancel | MsgBoxCode::Question,
+                   QStringLiteral("BRONTEL"), 10);
     if (answer == 1)
         m_host.shutDownComputer();
 }

@@ -185,7 +185,7 @@ void FormAlert::load()
     Command2->setText(r.LoadResString(202));
     Command1->setVisible(RunningSettings().LeerlaufRESET);
     move(0, 0);
-    PlayWave(1006);
+    PlayWave(Sound::Click);
     SetTopMost(this, true);
     PaintAlert();
     // The first blink comes at once, then every two seconds.
@@ -207,10 +207,12 @@ FormAlert::Blink FormAlert::blinkTexts(bool blinkOn, double idleSeconds,
         b.disconnectLine += r.LoadResString(204);
     if (blinkOn) {
         b.caption = b.idleLine;
-        b.sound = s.LeerLaufMSG_TON == 1 ? 1005 : s.LeerLaufMSG_TON == 2 ? 1006 : 0;
+        b.sound = s.LeerLaufMSG_TON == 1   ? Sound::IdleWarning
+                  : s.LeerLaufMSG_TON == 2 ? Sound::Click
+                                           : 0;
     } else {
         b.caption = b.disconnectLine;
-        b.sound = s.LeerLaufMSG_TON == 2 ? 1006 : 0;
+        b.sound = s.LeerLaufMSG_TON == 2 ? Sound::Click : 0;
     }
     return b;
 }
@@ -273,7 +275,7 @@ void FormAlert::PaintAlert()
 
 void FormAlert::rollupClicked()
 {
-    PlayWave(1006);
+    PlayWave(Sound::Click);
     if (!m_rolledUp) {
         m_rolledUp = true;
         resize(width(), kCaptionHeight);

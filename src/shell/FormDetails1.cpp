@@ -2,7 +2,9 @@
 
 #include "AppState.h"
 
+#include "dialup/cRAS_Data.h"
 #include "platform/RegistryValue.h"
+#include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
 #include "services/WinVersion.h"
@@ -45,8 +47,7 @@ constexpr Row kRows[] = {
 
 QString storedRecord()
 {
-    cRegistry r(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\RegSave"),
-                QStringLiteral("SaveArray"));
+    cRegistry r(RegRoot::CurrentUser, cRAS_Data::RegSaveKey(), QStringLiteral("SaveArray"));
     r.setDefault(QString());
     return r.Value().toString().trimmed();
 }
@@ -180,7 +181,8 @@ void Details_Aktualisieren(bool mute)
     }
     const QStringList fields = DetailsTexts::fields(stored);
     if (!mute && !appState().OnlineFlag)
-        ShowMsgBox(AppResources().LoadResString(527), 0, QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(AppResources().LoadResString(527), MsgBoxCode::OkOnly, QStringLiteral("BRONTEL"),
+                   0);
 
     QPointer<FormDetails1> w = FormDetails1::current();
     if (!w)

@@ -1,5 +1,6 @@
 #include "HandlerError.h"
 
+#include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
@@ -22,7 +23,7 @@ int32_t currentErrorNumber()
 
 void showHandlerError(int32_t number, const QString &source)
 {
-    ShowMsgBox(ErrorText(number, source), 16, QStringLiteral("BRONTEL"), 0);
+    ShowMsgBox(ErrorText(number, source), MsgBoxCode::Critical, QStringLiteral("BRONTEL"), 0);
 }
 
 void showHandlerError(const QString &source)

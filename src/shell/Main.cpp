@@ -28,6 +28,7 @@
 #include "services/DateValue.h"
 #include "services/LedScheme.h"
 #include "services/ListImport.h"
+#include "services/MsgBoxCodes.h"
 #include "services/PlayWave.h"
 #include "services/ProgramError.h"
 #include "services/ProgramVersion.h"
@@ -35,6 +36,7 @@
 #include "services/SettingsStore.h"
 #include "services/SystemFolders.h"
 #include "services/cRegistry.h"
+#include "services/clsReboot.h"
 #include "services/frmSprachen.h"
 #include "ui/MsgBox.h"
 #include "ui/MsgBoxQueue.h"
@@ -99,7 +101,7 @@ public:
     void runStartList(int32_t list) override { m_main.RunStartList(list); }
     MonthTotalsData readMonthTotals(const QString &entryName) override
     {
-        return ReadMonthTotals(entryName, appState().LogDirectory, now().date(),
+        return ReadMonthTotals(entryName, appState().LogDirectory, Clock::instance().now().date(),
                                [this] { processEvents(); });
     }
     AlarmLimitRecord loadAlarmLimit(const QString &entryName) override
@@ -112,8 +114,10 @@ public:
         m_main.TimerStartSync()->setInterval(on ? 5000 : 0);
     }
     bool syncTimerEnabled() override { return m_main.TimerStartSync()->Interval() > 0; }
-    void shutDownComputer() override { endSession(9, 13); }
-    QDateTime now() override { return Clock::instance().now(); }
+    void shutDownComputer() override
+    {
+        endSession(SessionEndMode::PowerOff, SessionEndMode::PowerOff | SessionEndMode::Force);
+    }
     void processEvents() override { QCoreApplication::processEvents(); }
     void wait(int32_t ms) override
     {
@@ -307,7 +311,7 @@ bool Main::load()
     const QString notice = RegistryStore::instance().startupNotice();
     if (!notice.isEmpty()) {
         qWarning().noquote() << notice;
-        ShowMsgBox(notice, 48, kTitle);
+        ShowMsgBox(notice, MsgBoxCode::Exclamation, kTitle);
     }
 
     PerfStatsStart();
@@ -327,7 +331,8 @@ bool Main::load()
             app.LogDirectory = stored;
         app.LogDirectory = AddBackslash(app.LogDirectory);
         if (!QFileInfo(app.LogDirectory).isDir() && !MakePath(app.LogDirectory))
-            ShowMsgBox(QStringLiteral("Verzeichnis konnte nicht erstellt werden."), 16, kTitle, 0);
+            ShowMsgBox(QStringLiteral("Verzeichnis konnte nicht erstellt werden."),
+                       MsgBoxCode::Critical, kTitle, 0);
         try {
             WriteSetting(QString(), QStringLiteral("DataPath"), app.LogDirectory);
         } catch (const ProgramError &) {
@@ -394,9 +399,12 @@ bool Main::queryUnload(CloseMode mode)
     closeOtherWindows();
     if (mode != vbAppWindows) {
         if (app.OnlineFlag) {
-            if (ShowMsgBox(AppResources().LoadResString(101), 36, kTitle, 10) == 7)
+            if (ShowMsgBox(AppResources().LoadResString(101),
+                           MsgBoxCode::YesNo | MsgBoxCode::Question, kTitle, 10) == MsgBoxCode::No)
                 return true;
-        } else if (ShowMsgBox(AppResources().LoadResString(100), 70, kTitle, 1) == 2) {
+        } else if (ShowMsgBox(AppResources().LoadResString(100),
+                              MsgBoxCode::CancelHiddenOk | MsgBoxCode::Information, kTitle,
+                              1) == MsgBoxCode::Cancel) {
             return true;
         }
     }

@@ -6,6 +6,7 @@
 #include "MonitorHost.h"
 #include "ShellWindows.h"
 
+#include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
 #include "ui/MsgBox.h"
@@ -170,7 +171,9 @@ void MeasurementTick::automaticHangUp()
     m_hangUpQuestionOpen = true;
     int16_t answer = 2;
     step([&] {
-        answer = ShowMsgBox(AppResources().LoadResString(730), 70, QStringLiteral("BRONTEL"), 5);
+        answer = ShowMsgBox(AppResources().LoadResString(730),
+                            MsgBoxCode::CancelHiddenOk | MsgBoxCode::Information,
+                            QStringLiteral("BRONTEL"), 5);
     });
     app.IdleSeconds = 0;
     if (answer == 1) {
@@ -187,7 +190,7 @@ void MeasurementTick::automaticHangUp()
                     ShowMsgBox(LanguagePick(QStringLiteral("The connection could not be hung up."),
                                             QStringLiteral("Die Verbindung konnte nicht "
                                                            "getrennt werden.")),
-                               48, QStringLiteral("BRONTEL"), 10);
+                               MsgBoxCode::Exclamation, QStringLiteral("BRONTEL"), 10);
                     break;
                 }
                 m_host.wait(250);

@@ -56,8 +56,7 @@ public:
     // Shuts the computer down and powers it off, then once more forced.
     virtual void shutDownComputer() = 0;
 
-    // The local date and time; processing pending events; a wait that processes them.
-    virtual QDateTime now() = 0;
+    // Processing pending events; a wait that processes them. The time is Clock's.
     virtual void processEvents() = 0;
     virtual void wait(int32_t ms) = 0;
 };

@@ -1,23 +1,18 @@
 #include "MonthTotals.h"
 
+#include "dialup/MonthLog.h"
 #include "dialup/MonthLogReader.h"
+#include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "ui/MsgBox.h"
 
 #include <QFileInfo>
 
-QString monthLogPath(const QString &logDirectory, const QDate &date)
-{
-    return logDirectory + QStringLiteral("ZLLog%1%2.kws")
-                              .arg(date.year(), 4, 10, QLatin1Char('0'))
-                              .arg(date.month(), 2, 10, QLatin1Char('0'));
-}
-
 MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDirectory,
                                 const QDate &today, const std::function<void()> &afterLine)
 {
-    const QString path = monthLogPath(logDirectory, today);
+    const QString path = MonthLog::standardPath(logDirectory, today.year(), today.month());
     if (!QFileInfo(path).isFile())
         return {};
     const QString logged = MonthLogEntry::loggedName(entryName);
@@ -46,7 +41,8 @@ MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDire
         return totals;
     } catch (const ProgramError &) {
     }
-    ShowMsgBox(AppResources().LoadResString(141), 16, QStringLiteral("BRONTEL"), 10);
+    ShowMsgBox(AppResources().LoadResString(141), MsgBoxCode::Critical, QStringLiteral("BRONTEL"),
+               10);
     QString why;
     if (MonthLogReader::setAside(path, &why).isEmpty())
         throw ProgramError(75, QStringLiteral("Main"),

@@ -7,10 +7,8 @@
 
 #include <functional>
 
-// The standard monthly log of a month: logDirectory + "ZLLog" + yyyy + mm + ".kws".
-QString monthLogPath(const QString &logDirectory, const QDate &date);
-
-// The totals of the connections already logged this month (the month of today): volume and
+// The totals of the connections already logged this month (the month of today, in the
+// standard log MonthLog::standardPath names): volume and
 // online seconds of all entries and of the one named entryName (compared exactly with the
 // name as the log keeps it). Entries that cannot be right are not counted, and a count
 // below 0 counts as 0, as in the log evaluation. afterLine runs after every entry read.

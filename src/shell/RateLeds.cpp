@@ -7,14 +7,13 @@
 #include "ServicePictures.h"
 
 #include "dialup/cRAS_Data.h"
+#include "platform/Clock.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
 
-#include <QThread>
-
 void RateLedsHost::pause(int ms)
 {
-    QThread::msleep(static_cast<unsigned long>(ms));
+    Clock::instance().sleepMs(ms);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrayFrames.h"
+
 #include "platform/NotificationArea.h"
 
 #include <QRect>
@@ -15,7 +17,7 @@
 class TrayIcon : public NotifyIconWindow {
 public:
     static constexpr uint32_t kIconId = 2;
-    static constexpr int32_t kOfflineIcon = 100;
+    static constexpr int32_t kOfflineIcon = TrayFrame::Offline;
 
     TrayIcon();
     ~TrayIcon() override;

@@ -11,6 +11,7 @@
 #include "dialup/PhoneEntry.h"
 #include "dialup/RASEngine.h"
 #include "platform/WindowManager.h"
+#include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/ProgramVersion.h"
 #include "services/Resources.h"
@@ -205,10 +206,10 @@ void TrayMenu::showMenu()
             return;
         dispatch(shown->itemData(chosen), shown->key(chosen));
     } catch (const ProgramError &e) {
-        ShowMsgBox(ErrorText(e.signedNumber(), QStringLiteral("Main - TrayIcon_MouseMove")), 16,
-                   QStringLiteral("BRONTEL"));
+        ShowMsgBox(ErrorText(e.signedNumber(), QStringLiteral("Main - TrayIcon_MouseMove")),
+                   MsgBoxCode::Critical, QStringLiteral("BRONTEL"));
     } catch (const std::exception &) {
-        ShowMsgBox(ErrorText(51, QStringLiteral("Main - TrayIcon_MouseMove")), 16,
+        ShowMsgBox(ErrorText(51, QStringLiteral("Main - TrayIcon_MouseMove")), MsgBoxCode::Critical,
                    QStringLiteral("BRONTEL"));
     }
 }
@@ -263,7 +264,8 @@ void TrayMenu::dispatch(int32_t itemData, const QString &key)
             bool mute = false;
             QString result;
             if (w.EMailMenuAbfrage1(mute, result) < 0)
-                ShowMsgBox(AppResources().LoadResString(711), 64, QStringLiteral("BRONTEL"), 10);
+                ShowMsgBox(AppResources().LoadResString(711), MsgBoxCode::Information,
+                           QStringLiteral("BRONTEL"), 10);
         }
     } else if (key == QLatin1String("Optionen")) {
         tool(w.showFormOption, u'7');
@@ -279,14 +281,18 @@ void TrayMenu::dispatch(int32_t itemData, const QString &key)
         if (closeMainWindow)
             closeMainWindow();
     } else if (key == QLatin1String("Exit_rbShutDown")) {
-        if (ShowMsgBox(AppResources().LoadResString(147), 33, QStringLiteral("BRONTEL"), 10) == 1)
-            endSession(9, 13);
+        if (ShowMsgBox(AppResources().LoadResString(147),
+                       MsgBoxCode::OkCancel | MsgBoxCode::Question, QStringLiteral("BRONTEL"),
+                       10) == MsgBoxCode::Ok)
+            endSession(SessionEndMode::PowerOff, SessionEndMode::PowerOff | SessionEndMode::Force);
     } else if (key == QLatin1String("Exit_rbReBoot")) {
-        if (ShowMsgBox(AppResources().LoadResString(148), 33, QStringLiteral("BRONTEL"), 10) == 1)
-            endSession(2, 6);
+        if (ShowMsgBox(AppResources().LoadResString(148),
+                       MsgBoxCode::OkCancel | MsgBoxCode::Question, QStringLiteral("BRONTEL"),
+                       10) == MsgBoxCode::Ok)
+            endSession(SessionEndMode::Restart, SessionEndMode::Restart | SessionEndMode::Force);
     } else if (key == QLatin1String("Exit_rbLogOff")) {
         clsReboot reboot;
-        reboot.ShutdownMode(4);
+        reboot.ShutdownMode(SessionEndMode::LogOff | SessionEndMode::Force);
         reboot.RebootNow();
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/ProgramResources.h"
 #include "platform/RegistryValue.h"
 #include "platform/UserAccount.h"
+#include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/ProgramVersion.h"
 #include "services/Resources.h"
@@ -198,7 +199,7 @@ void AbSplash::cmdSysInfo_Click()
         close();
         return;
     }
-    ShowMsgBox(AppResources().LoadResString(726), 0, QStringLiteral("BRONTEL"), 0);
+    ShowMsgBox(AppResources().LoadResString(726), MsgBoxCode::OkOnly, QStringLiteral("BRONTEL"), 0);
 }
 
 void AbSplash::openMakersPage()
@@ -209,7 +210,8 @@ void AbSplash::openMakersPage()
 void AbSplash::showCredits()
 {
     hide();
-    ShowMsgBox(AppResources().LoadResString(65535), 64, QStringLiteral("BRONTEL"), 5);
+    ShowMsgBox(AppResources().LoadResString(65535), MsgBoxCode::Information,
+               QStringLiteral("BRONTEL"), 5);
     show();
 }
 

@@ -5,14 +5,15 @@
 #include "ZoomGeometry.h"
 
 #include "platform/WindowManager.h"
+#include "services/PlayWave.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
-constexpr int kSoundOpen = 1003;
-constexpr int kSoundClose = 1004;
+constexpr int kSoundOpen = Sound::WindowOpens;
+constexpr int kSoundClose = Sound::WindowCloses;
 
 WinRect screenRect(const QWidget *window)
 {

@@ -164,7 +164,7 @@ void SkinnedWindow::minimizeImageClicked()
 
 void SkinnedWindow::rollupImageClicked()
 {
-    PlayWave(1006);
+    PlayWave(Sound::Click);
     if (!m_rolledUp) {
         m_heightBeforeRollup = height();
         m_minimumHeightBeforeRollup = minimumHeight();

@@ -12,6 +12,7 @@
 #include "platform/PerformanceData.h"
 #include "platform/ProcessInstance.h"
 #include "platform/RegistryStore.h"
+#include "platform/WindowsVersion.h"
 #include "services/DateValue.h"
 #include "services/Resources.h"
 #include "services/cRegistry.h"
@@ -27,14 +28,16 @@
 // manual clock.
 class SimWallClock : public Clock {
 public:
-    SimWallClock(std::shared_ptr<ManualSimClock> line, const QDateTime &start)
+    SimWallClock(std::shared_ptr<ManualClock> line, const QDateTime &start)
         : m_line(std::move(line)), m_start(start.toMSecsSinceEpoch())
     {
     }
-    int64_t msecsSinceEpoch() const override { return m_start + m_line->nowMs(); }
+    int64_t msecsSinceEpoch() const override { return m_start + m_line->steadyMs(); }
+    int64_t steadyMs() const override { return m_line->steadyMs(); }
+    void sleepMs(int64_t ms) override { m_line->sleepMs(ms); }
 
 private:
-    std::shared_ptr<ManualSimClock> m_line;
+    std::shared_ptr<ManualClock> m_line;
     qint64 m_start;
 };
 
@@ -52,10 +55,7 @@ protected:
         ProcessInstance<Clock>::reset();
         QLocale::setDefault(m_locale);
         LanguageIndex() = m_language;
-        if (m_winver.isNull())
-            qunsetenv("BRONTEL_WINVER");
-        else
-            qputenv("BRONTEL_WINVER", m_winver);
+        ProcessInstance<WindowsVersion>::reset();
         SimLine::TearDown();
     }
 
@@ -64,12 +64,11 @@ protected:
     cRAS_Data &start(int family, const QString &scenario,
                      const QDateTime &wallStart = QDateTime(QDate(2001, 1, 1), QTime(17, 59, 0)))
     {
-        m_winver = qgetenv("BRONTEL_WINVER");
         m_locale = QLocale();
         m_language = LanguageIndex();
         LanguageIndex() = 1; // English
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        qputenv("BRONTEL_WINVER", QByteArray::number(family));
+        ProcessInstance<WindowsVersion>::set(WindowsVersion::configured(family));
         install(scenario);
         QDir().mkpath(m_env.path("proc"));
         QDir(m_env.path("logs")).removeRecursively();
@@ -81,12 +80,12 @@ protected:
         ProcessInstance<Clock>::set(std::make_unique<SimWallClock>(m_clock, wallStart));
         PerformanceData::Options p;
         p.procRoot = m_env.path("proc");
-        p.clockMs = [c = m_clock] { return c->nowMs(); };
+        p.clock = m_clock;
         p.rasCounters = m_rasCounters;
         ProcessInstance<PerformanceData>::set(std::make_unique<PerformanceData>(p));
         PerfStatsSource::Options s;
         s.procRoot = m_env.path("proc");
-        s.clockMs = [c = m_clock] { return c->nowMs(); };
+        s.clock = m_clock;
         ProcessInstance<DynDataSource>::set(std::make_unique<PerfStatsSource>(s));
         ProcessInstance<modPerformanceAPI::State>::reset();
         return fresh();
@@ -176,7 +175,6 @@ protected:
     std::unique_ptr<cRAS_Data> m_data;
     int m_saves = 0;
     bool m_rasCounters = true;
-    QByteArray m_winver;
     QLocale m_locale;
     int32_t m_language = 0;
 };

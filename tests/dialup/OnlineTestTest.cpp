@@ -82,7 +82,7 @@ TEST_F(Online, TheDefaultEntryIsTheStoredOneWithoutBlanks)
 TEST(RasErrorText, SystemCodesUpTo600AndDialupCodesAbove)
 {
     ProcessInstance<DialupService>::set(std::make_unique<DialupService>(
-        std::make_unique<SimDialup>(SimScenario{}, std::make_shared<ManualSimClock>())));
+        std::make_unique<SimDialup>(SimScenario{}, std::make_shared<ManualClock>())));
     EXPECT_EQ(RasErrorText(6), SystemMessageText(6));
     EXPECT_FALSE(RasErrorText(6).isEmpty());
     EXPECT_EQ(RasErrorText(600), SystemMessageText(600));

@@ -6,6 +6,7 @@
 #include "platform/DialupService.h"
 #include "platform/PerformanceData.h"
 #include "platform/ProcessInstance.h"
+#include "platform/WindowsVersion.h"
 #include "services/DateValue.h"
 #include "ui/MsgBox.h"
 
@@ -34,8 +35,7 @@ TEST(PppConnData, Win2000CountsAPppdLinkAndLogsIt)
     PppTree tree(env);
     NoBoxes boxes;
     setMsgBoxSink(&boxes);
-    const QByteArray winver = qgetenv("BRONTEL_WINVER");
-    qputenv("BRONTEL_WINVER", "5");
+    ProcessInstance<WindowsVersion>::set(WindowsVersion::configured(5));
     ProcessInstance<DialupService>::set(
         std::make_unique<DialupService>(std::make_unique<PppDialup>(tree.options())));
     ProcessInstance<RASEngine>::reset();
@@ -72,8 +72,4 @@ TEST(PppConnData, Win2000CountsAPppdLinkAndLogsIt)
     ProcessInstance<modPerformanceAPI::State>::reset();
     ProcessInstance<PerformanceData>::reset();
     setMsgBoxSink(nullptr);
-    if (winver.isNull())
-        qunsetenv("BRONTEL_WINVER");
-    else
-        qputenv("BRONTEL_WINVER", winver);
 }

@@ -48,7 +48,7 @@ protected:
         QString error;
         auto s = SimScenario::parse(scenarioText, &error);
         EXPECT_TRUE(s.has_value()) << error.toStdString();
-        m_clock = std::make_shared<ManualSimClock>();
+        m_clock = std::make_shared<ManualClock>();
         auto line = std::make_unique<SimDialup>(s ? *s : SimScenario{}, m_clock);
         SimDialup *raw = line.get();
         ProcessInstance<RASEngine>::reset();
@@ -67,10 +67,10 @@ protected:
     }
 
     void advance(int64_t ms) { m_clock->advance(ms); }
-    int64_t now() const { return m_clock->nowMs(); }
+    int64_t now() const { return m_clock->steadyMs(); }
 
     TestEnv m_env;
     BoxRecorder m_boxes;
-    std::shared_ptr<ManualSimClock> m_clock;
+    std::shared_ptr<ManualClock> m_clock;
     SimDialup *m_line = nullptr;
 };

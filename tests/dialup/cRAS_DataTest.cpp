@@ -1,4 +1,5 @@
 #include "ConnDataFixture.h"
+#include "platform/WindowsVersion.h"
 
 #include "dialup/PerfStats.h"
 #include "dialup/SaveRecord.h"
@@ -331,7 +332,7 @@ protected:
         cRAS_Data &d = start(3, "external \"Dial\" at 0s connect 0s\n");
         PerfStatsSource::Options o;
         o.procRoot = m_env.path("proc");
-        o.clockMs = [c = m_clock] { return c->nowMs(); };
+        o.clock = m_clock;
         o.line = [this](LineStatistics &l) {
             l = m_adapter;
             return m_adapterResult;
@@ -477,7 +478,7 @@ TEST_F(Ninety, StartAndStopReadTheirKeysInOrder)
     EXPECT_FALSE(source.isRunning("Dial-Up Adapter\\BytesRecvd"));
     // The NT family reads nothing.
     source.clearReads();
-    qputenv("BRONTEL_WINVER", "4");
+    ProcessInstance<WindowsVersion>::set(WindowsVersion::configured(4));
     PerfStatsStart();
     PerfStatsStop();
     EXPECT_TRUE(source.reads().isEmpty());

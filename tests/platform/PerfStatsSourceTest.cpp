@@ -1,5 +1,6 @@
 #include "platform/PerfStatsSource.h"
 #include "TestEnv.h"
+#include "platform/Clock.h"
 #include "platform/ProcessInstance.h"
 #include "platform/RegistryStore.h"
 
@@ -26,7 +27,7 @@ protected:
         writeStat(100, 1000);
         PerfStatsSource::Options o;
         o.procRoot = m_env.path("proc");
-        o.clockMs = [this] { return m_now; };
+        o.clock = m_clock;
         o.line = [this](LineStatistics &l) {
             ++m_lineReads;
             l = m_stats;
@@ -50,7 +51,7 @@ protected:
     }
 
     TestEnv m_env;
-    int64_t m_now = 0;
+    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>();
     LineStatistics m_stats;
     uint32_t m_lineResult = 0;
     int m_lineReads = 0;
@@ -68,7 +69,7 @@ TEST_F(PerfStatsSourceTest, AStatisticRunsFromItsStartToItsStop)
     EXPECT_EQ(started->type, RegType::Binary);
     EXPECT_EQ(started->data.size(), 4);
     EXPECT_TRUE(m_source->isRunning("dial-up adapter\\bytesxmit"));
-    m_now = 1;
+    m_clock->set(1);
     m_stats.bytesTransmitted = 5678;
     EXPECT_EQ(number(read("PerfStats\\StatData", "Dial-Up Adapter\\BytesXmit")), 5678u);
     EXPECT_EQ(m_source->valueNames("PerfStats\\StatData"),
@@ -95,7 +96,7 @@ TEST_F(PerfStatsSourceTest, EachStatisticShowsItsCounterInThirtyTwoBits)
     m_stats.totalBytesTransmitted = 12;
     m_stats.totalBytesReceived = 13;
     m_stats.connectSpeed = 53333;
-    m_now = 5;
+    m_clock->set(5);
     const struct {
         const char *name;
         uint32_t value;
@@ -150,7 +151,7 @@ TEST_F(PerfStatsSourceTest, AFailedReadingOfTheAdapterGivesNoValue)
 {
     read("PerfStats\\StartStat", "Dial-Up Adapter\\BytesRecvd");
     m_lineResult = 6;
-    m_now = 9;
+    m_clock->set(9);
     EXPECT_FALSE(read("PerfStats\\StatData", "Dial-Up Adapter\\BytesRecvd").has_value());
 }
 

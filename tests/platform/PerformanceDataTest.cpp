@@ -31,12 +31,12 @@ protected:
         QString error;
         auto s = SimScenario::parse(QString::fromLatin1(kLine), &error);
         ASSERT_TRUE(s.has_value()) << error.toStdString();
-        m_clock = std::make_shared<ManualSimClock>();
+        m_clock = std::make_shared<ManualClock>();
         m_service = std::make_unique<DialupService>(std::make_unique<SimDialup>(*s, m_clock));
         PerformanceData::Options o;
         o.procRoot = m_env.path("proc");
         o.computerName = QStringLiteral("BOX");
-        o.clockMs = [this] { return m_clock->nowMs(); };
+        o.clock = m_clock;
         o.dialup = [this]() -> DialupService & { return *m_service; };
         m_pdh = std::make_unique<PerformanceData>(o);
     }
@@ -67,7 +67,7 @@ protected:
     }
 
     TestEnv m_env;
-    std::shared_ptr<ManualSimClock> m_clock;
+    std::shared_ptr<ManualClock> m_clock;
     std::unique_ptr<DialupService> m_service;
     std::unique_ptr<PerformanceData> m_pdh;
     uint32_t m_query = 0;

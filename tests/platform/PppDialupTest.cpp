@@ -152,7 +152,11 @@ TEST(PppRunFolder, ChangesToKeptPidFilesShow)
     TestEnv env;
     PppTree tree(env);
     PppDialup::Options o = tree.options();
-    o.wallClockMs = [] { return QDateTime::currentMSecsSinceEpoch() + 3600 * 1000; };
+    // The computer's clock an hour on.
+    struct Later : Clock {
+        int64_t msecsSinceEpoch() const override { return Clock::msecsSinceEpoch() + 3600 * 1000; }
+    };
+    o.clock = std::make_shared<Later>();
     const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
     const QDir run(tree.root + "/run");
     for (const QString &n : run.entryList(QDir::Files))

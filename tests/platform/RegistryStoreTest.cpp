@@ -59,7 +59,6 @@ QStringList asideFiles(const QString &file)
 TEST(RegistryStore, CreatesItsFileOwnerOnlyUnderTheConfigFolder)
 {
     TestEnv env;
-    ::unsetenv("BRONTEL_REGISTRY");
     const QString expected = env.root() + "/home/.config/brontel/registry.db";
     EXPECT_EQ(RegistryStore::defaultFile(), expected);
     {
@@ -72,8 +71,8 @@ TEST(RegistryStore, CreatesItsFileOwnerOnlyUnderTheConfigFolder)
         EXPECT_EQ(permissions(expected), 0600u);
         EXPECT_EQ(permissions(expected + "-wal"), 0600u);
     }
-    ::setenv("BRONTEL_REGISTRY", env.registryFile().toLocal8Bit().constData(), 1);
-    EXPECT_EQ(RegistryStore::defaultFile(), env.registryFile());
+    // The program-wide one opens where the run configuration says.
+    EXPECT_EQ(RegistryStore::instance().file(), env.registryFile());
 }
 
 TEST(RegistryStore, NamesCompareWithoutCaseAndKeepTheirSpelling)

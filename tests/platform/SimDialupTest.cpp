@@ -17,7 +17,7 @@ struct Line {
         QString error;
         auto s = SimScenario::parse(text, &error);
         EXPECT_TRUE(s) << error.toStdString();
-        clock = std::make_shared<ManualSimClock>();
+        clock = std::make_shared<ManualClock>();
         auto b = std::make_unique<SimDialup>(s ? *s : SimScenario{}, clock, sysRoot);
         sim = b.get();
         service = std::make_unique<DialupService>(std::move(b));
@@ -46,7 +46,7 @@ struct Line {
             *handle = h;
         return r;
     }
-    std::shared_ptr<ManualSimClock> clock;
+    std::shared_ptr<ManualClock> clock;
     SimDialup *sim = nullptr;
     std::unique_ptr<DialupService> service;
 };
@@ -122,14 +122,14 @@ TEST(SimDialup, DialsTakeTheirTimeWithinTheLimit)
     Line l("entry A\nentry B\nentry C\ndial A fail 676 after 2s\ndial A ok connect 4s\n"
            "dial B hang\ndial C ok connect 2m\ndial-limit 30s\n");
     EXPECT_EQ(l.dial("A"), DialupError::kLineBusy);
-    EXPECT_EQ(l.clock->nowMs(), 2000);
+    EXPECT_EQ(l.clock->steadyMs(), 2000);
     uint32_t h = 0;
     EXPECT_EQ(l.dial("A", &h), 0u);
-    EXPECT_EQ(l.clock->nowMs(), 6000);
+    EXPECT_EQ(l.clock->steadyMs(), 6000);
     EXPECT_NE(h, 0u);
     EXPECT_EQ(l.dial("A"), DialupError::kPortAlreadyOpen);
     EXPECT_EQ(l.dial("B"), DialupError::kTimedOut);
-    EXPECT_EQ(l.clock->nowMs(), 36000);
+    EXPECT_EQ(l.clock->steadyMs(), 36000);
     EXPECT_EQ(l.dial("C"), DialupError::kTimedOut); // nothing of it stays listed
     EXPECT_EQ(l.list().size(), 1);
     EXPECT_EQ(l.dial("Nobody"), DialupError::kEntryNotFound);
@@ -232,26 +232,7 @@ TEST(SimDialup, ABrokenScenarioRefusesToOpen)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("entry\n");
     f.close();
-    qputenv("BRONTEL_SIM_SCENARIO", env.path("bad.scenario").toLocal8Bit());
-    auto b = SimDialup::fromEnvironment();
+    auto b = SimDialup::fromScenarioFile(env.path("bad.scenario"));
     EXPECT_EQ(b->open(), 13u);
-    qunsetenv("BRONTEL_SIM_SCENARIO");
-}
-
-TEST(DialupService, BackendFromTheEnvironment)
-{
-    struct Case {
-        const char *platform, *dialup;
-        bool sim;
-    } cases[] = {{nullptr, nullptr, false}, {nullptr, "ppp", false}, {nullptr, "sim", true},
-                 {"sim", nullptr, true},    {"sim", "ppp", true},    {nullptr, "other", false}};
-    for (const Case &c : cases) {
-        c.platform ? qputenv("BRONTEL_PLATFORM", c.platform) : qunsetenv("BRONTEL_PLATFORM");
-        c.dialup ? qputenv("BRONTEL_DIALUP", c.dialup) : qunsetenv("BRONTEL_DIALUP");
-        auto b = DialupService::backendFromEnvironment();
-        EXPECT_EQ(dynamic_cast<SimDialup *>(b.get()) != nullptr, c.sim);
-    }
-    qunsetenv("BRONTEL_PLATFORM");
-    qunsetenv("BRONTEL_DIALUP");
 }
 } // namespace

@@ -6,25 +6,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 TEST(SimPlatform, RecordsToTheLogOnlyUnderSim)
 {
     TestEnv env;
     clearSimRecord();
-    ::unsetenv("BRONTEL_PLATFORM");
+    const QString file = env.path("sim-record.log");
+    setSimPlatform(false, file);
     EXPECT_FALSE(simPlatform());
     simRecord("shell", "open /a");
-    EXPECT_FALSE(QFile::exists(simRecordFile()));
+    EXPECT_FALSE(QFile::exists(file));
 
-    ::setenv("BRONTEL_PLATFORM", "sim", 1);
+    setSimPlatform(true, file);
     EXPECT_TRUE(simPlatform());
+    EXPECT_EQ(simRecordFile(), file);
     simRecord("session", "9 PowerOff");
-    ::unsetenv("BRONTEL_PLATFORM");
+    setSimPlatform(false);
 
     EXPECT_EQ(simRecordLines(), (QStringList{"shell: open /a", "session: 9 PowerOff"}));
-    EXPECT_TRUE(simRecordFile().startsWith(env.path("home/.local/share/brontel/")));
-    QFile f(simRecordFile());
+    EXPECT_TRUE(defaultSimRecordFile().startsWith(env.path("home/.local/share/brontel/")));
+    QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "session: 9 PowerOff\n");
     clearSimRecord();

@@ -18,17 +18,6 @@ WindowsVersionInfo v(uint32_t major, uint32_t minor, uint32_t build, uint32_t pl
     return i;
 }
 
-struct EnvGuard {
-    explicit EnvGuard(const char *value)
-    {
-        if (value)
-            ::setenv("BRONTEL_WINVER", value, 1);
-        else
-            ::unsetenv("BRONTEL_WINVER");
-    }
-    ~EnvGuard() { ::unsetenv("BRONTEL_WINVER"); }
-};
-
 } // namespace
 
 TEST(WindowsVersion, FamilyOfEachVersion)
@@ -59,21 +48,19 @@ TEST(WindowsVersion, FamilyOfEachVersion)
             << c.info.platformId;
 }
 
-TEST(WindowsVersion, ConfiguredFamilyFromEnvironment)
+TEST(WindowsVersion, ConfiguredFamily)
 {
     struct Case {
-        const char *env;
+        int code;
         int family;
-    } cases[] = {{nullptr, 5}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},
-                 {"5", 5},     {"0", 5}, {"6", 5}, {"x", 5}, {"", 5}};
+    } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {0, 5}, {6, 5}, {-1, 5}};
     for (const Case &c : cases) {
-        EnvGuard env(c.env);
-        ProcessInstance<WindowsVersion>::reset();
-        EXPECT_EQ(windowsFamily(), c.family) << (c.env ? c.env : "(unset)");
-        // The default query gives a version of the same family.
-        EXPECT_EQ(windowsFamilyOf(ProcessInstance<WindowsVersion>::get().query()), c.family);
-        ProcessInstance<WindowsVersion>::reset();
+        ProcessInstance<WindowsVersion>::set(WindowsVersion::configured(c.code));
+        EXPECT_EQ(windowsFamily(), c.family) << c.code;
     }
+    // None installed: Windows 2000.
+    ProcessInstance<WindowsVersion>::reset();
+    EXPECT_EQ(windowsFamily(), 5);
 }
 
 TEST(WindowsVersion, TestQueryDecidesTheFamily)

@@ -47,12 +47,12 @@ TEST(WinVersion, FailedQueryLeavesTheTextAlone)
 TEST(WinVersion, ConfiguredFamilyByDefault)
 {
     ProcessInstance<WindowsVersion>::reset();
-    ::setenv("BRONTEL_WINVER", "4", 1);
+    ProcessInstance<WindowsVersion>::set(WindowsVersion::configured(4));
     QString text;
     EXPECT_EQ(WinVersion(&text), 4);
     EXPECT_TRUE(text.startsWith("4.0 "));
     EXPECT_EQ(text, text.toLower());
-    ::unsetenv("BRONTEL_WINVER");
+    ProcessInstance<WindowsVersion>::reset();
     EXPECT_EQ(WinVersion(), 5);
     ProcessInstance<WindowsVersion>::reset();
 }

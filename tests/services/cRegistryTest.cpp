@@ -1,6 +1,7 @@
 #include "services/cRegistry.h"
 
 #include "platform/RegistryStore.h"
+#include "platform/WindowsVersion.h"
 #include "services/ProgramError.h"
 
 #include "TestEnv.h"
@@ -25,7 +26,7 @@ protected:
     {
         cRegistry::setLanguageText(nullptr);
         QLocale::setDefault(QLocale::c());
-        ::unsetenv("BRONTEL_WINVER");
+        ProcessInstance<WindowsVersion>::reset();
     }
 
     RegistryStore &store() { return RegistryStore::instance(); }
@@ -207,7 +208,7 @@ TEST_F(RegistryTest, ReadsBackWhatItWrote)
 
 TEST_F(RegistryTest, RaisesForWhatCannotBeWrittenOrDeleted)
 {
-    ::setenv("BRONTEL_WINVER", "5", 1);
+    ProcessInstance<WindowsVersion>::set(WindowsVersion::configured(5));
     const QString hkcu = QString::number(RegRoot::CurrentUser);
     struct Case {
         const char *what;
@@ -282,7 +283,7 @@ TEST_F(RegistryTest, DeleteKeyFollowsTheWindowsFamily)
 {
     for (int family = 1; family <= 5; ++family) {
         SCOPED_TRACE(family);
-        ::setenv("BRONTEL_WINVER", QByteArray::number(family).constData(), 1);
+        ProcessInstance<WindowsVersion>::set(WindowsVersion::configured(family));
         cRegistry sub(RegRoot::CurrentUser, "Software\\Brontel\\eMail Check\\Home", "USER");
         sub.setValueType(1);
         sub.setValue(QString("me"));

@@ -25,7 +25,6 @@ TEST(clsReboot, ATestCanNeverReachTheRealSession)
 {
     // Nothing installed: the default backend is the recorder, whatever the environment.
     ProcessInstance<SessionEnd>::reset();
-    ::unsetenv("BRONTEL_PLATFORM");
     clsReboot reboot;
     reboot.ShutdownMode(13);
     reboot.RebootNow();

@@ -1,5 +1,6 @@
 #include "MonitorFixture.h"
 
+#include "dialup/MonthLog.h"
 #include "dialup/RASEngine.h"
 #include "dialup/cRAS_Data.h"
 #include "platform/DialupService.h"
@@ -69,7 +70,7 @@ protected:
         QString error;
         auto s = SimScenario::parse(scenario, &error);
         ASSERT_TRUE(s.has_value()) << error.toStdString();
-        clock = std::make_shared<ManualSimClock>();
+        clock = std::make_shared<ManualClock>();
         auto line = std::make_unique<SimDialup>(*s, clock);
         sim = line.get();
         ProcessInstance<DialupService>::set(std::make_unique<DialupService>(std::move(line)));
@@ -83,10 +84,14 @@ protected:
         clock->advance(5000);
         main->tick().xTimerRate_ThatTime();
     }
-    QString monthLog() const { return monthLogPath(appState().LogDirectory, QDate::currentDate()); }
+    QString monthLog() const
+    {
+        const QDate today = QDate::currentDate();
+        return MonthLog::standardPath(appState().LogDirectory, today.year(), today.month());
+    }
 
     std::unique_ptr<Main> main = std::make_unique<Main>();
-    std::shared_ptr<ManualSimClock> clock;
+    std::shared_ptr<ManualClock> clock;
     SimDialup *sim = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "TestEnv.h"
 
+#include "platform/Clock.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "shell/AppState.h"
@@ -126,7 +127,6 @@ public:
     }
     bool syncTimerEnabled() override { return syncOn; }
     void shutDownComputer() override { log << "shut down"; }
-    QDateTime now() override { return clock; }
     void processEvents() override
     {
         if (onProcessEvents)
@@ -139,6 +139,16 @@ public:
     }
 
     QList<int32_t> trayIcons;
+};
+
+// The program's clock reads the host's.
+class HostClock : public Clock {
+public:
+    explicit HostClock(const FakeHost &host) : m_host(host) {}
+    int64_t msecsSinceEpoch() const override { return m_host.clock.toMSecsSinceEpoch(); }
+
+private:
+    const FakeHost &m_host;
 };
 
 // Records every box and answers it: with the next of the queued answers, else OK. A box
@@ -172,6 +182,7 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ProcessInstance<AppState>::reset();
         ShellWindows::reset();
+        ProcessInstance<Clock>::set(std::make_unique<HostClock>(host));
         AppResources().Load(appDir() + "/BR_English.rcc");
         ASSERT_TRUE(AppResources().isLoaded());
         LanguageIndex() = 1;
@@ -181,6 +192,7 @@ protected:
     {
         setMsgBoxSink(nullptr);
         ShellWindows::reset();
+        ProcessInstance<Clock>::reset();
         ProcessInstance<AppState>::reset();
         AppResources().Unload();
     }

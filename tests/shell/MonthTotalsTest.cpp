@@ -1,6 +1,7 @@
 #include "MonitorFixture.h"
 #include "MonthLogFile.h"
 
+#include "dialup/MonthLog.h"
 #include "dialup/MonthLogEntry.h"
 #include "services/DateValue.h"
 #include "shell/MonthTotals.h"
@@ -38,8 +39,8 @@ protected:
 
 TEST_F(MonthTotalsTest, FileOfTheMonth)
 {
-    EXPECT_EQ(monthLogPath("/l/", QDate(2000, 11, 1)), "/l/ZLLog200011.kws");
-    EXPECT_EQ(monthLogPath("/l/", QDate(2001, 1, 31)), "/l/ZLLog200101.kws");
+    EXPECT_EQ(MonthLog::standardPath("/l/", 2000, 11), "/l/ZLLog200011.kws");
+    EXPECT_EQ(MonthLog::standardPath("/l/", 2001, 1), "/l/ZLLog200101.kws");
 }
 
 TEST_F(MonthTotalsTest, WhichEntriesCountAndWhere)

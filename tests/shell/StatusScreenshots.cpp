@@ -3,12 +3,13 @@
 // BRONTEL_SCREENSHOT_DIR names the folder for the pictures (scripts/screenshots).
 #include "MonitorFixture.h"
 
+#include "dialup/MonthLog.h"
 #include "dialup/MonthLogEntry.h"
 #include "dialup/RASEngine.h"
 #include "dialup/cRAS_Data.h"
+#include "platform/Clock.h"
 #include "platform/DialupService.h"
 #include "platform/NotificationArea.h"
-#include "platform/SimClock.h"
 #include "platform/SimDialup.h"
 #include "platform/SimScenario.h"
 #include "platform/SoundOutput.h"
@@ -80,7 +81,7 @@ protected:
             "external \"T-Online\" at 1s connect 1s for 3600s\n",
             &error);
         ASSERT_TRUE(s.has_value()) << error.toStdString();
-        m_clock = std::make_shared<ManualSimClock>();
+        m_clock = std::make_shared<ManualClock>();
         ProcessInstance<DialupService>::set(
             std::make_unique<DialupService>(std::make_unique<SimDialup>(*s, m_clock)));
         m_main = std::make_unique<Main>();
@@ -116,7 +117,8 @@ protected:
         e.BytesReceived = 48000000;
         e.BytesTransmitted = 3500000;
         QDir().mkpath(appState().LogDirectory);
-        QFile f(monthLogPath(appState().LogDirectory, QDate::currentDate()));
+        const QDate today = QDate::currentDate();
+        QFile f(MonthLog::standardPath(appState().LogDirectory, today.year(), today.month()));
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write(e.line());
     }
@@ -152,7 +154,7 @@ protected:
 
     QString m_dir;
     QWidget *m_desktop = nullptr;
-    std::shared_ptr<ManualSimClock> m_clock;
+    std::shared_ptr<ManualClock> m_clock;
     std::unique_ptr<Main> m_main;
 };
 

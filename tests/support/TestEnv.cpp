@@ -1,7 +1,16 @@
 #include "TestEnv.h"
 
+#include "app/RunConfiguration.h"
+#include "platform/DialupService.h"
 #include "platform/DynDataSource.h"
+#include "platform/HtmlHelp.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/RegistryStore.h"
+#include "platform/SessionEnd.h"
+#include "platform/Shell.h"
+#include "platform/SimPlatform.h"
+#include "platform/SoundOutput.h"
+#include "platform/WindowsVersion.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,7 +26,24 @@
 namespace {
 const char *const kVars[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                              "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "BRONTEL_REGISTRY"};
+
+// Drops what installBackends() installed, so that the next test starts from nothing.
+void dropBackends()
+{
+    ProcessInstance<RegistryStore>::setFactory({});
+    ProcessInstance<RegistryStore>::reset();
+    ProcessInstance<DynDataSource>::reset();
+    ProcessInstance<Clock>::reset();
+    ProcessInstance<WindowsVersion>::reset();
+    ProcessInstance<DialupService>::reset();
+    ProcessInstance<Shell>::reset();
+    ProcessInstance<SoundOutput>::reset();
+    ProcessInstance<HtmlHelp>::reset();
+    ProcessInstance<ProcessLauncher>::reset();
+    ProcessInstance<SessionEnd>::reset();
+    setSimPlatform(false);
 }
+} // namespace
 
 struct TestEnv::Saved {
     std::map<std::string, std::optional<std::string>> vars;
@@ -40,16 +66,16 @@ TestEnv::TestEnv() : m_saved(std::make_unique<Saved>())
     ::setenv("XDG_DATA_HOME", (home + "/.local/share").toLocal8Bit().constData(), 1);
     ::setenv("XDG_CACHE_HOME", (home + "/.cache").toLocal8Bit().constData(), 1);
     ::setenv("XDG_RUNTIME_DIR", (m_dir.path() + "/run").toLocal8Bit().constData(), 1);
+    // Programs a test starts read it as the program does.
     ::setenv("BRONTEL_REGISTRY", registryFile().toLocal8Bit().constData(), 1);
-    // The next use opens the test's own store file.
-    ProcessInstance<RegistryStore>::reset();
+    // The test's own backends, the store opened in the test's own file on first use.
     ProcessInstance<DynDataSource>::reset();
+    installBackends(RunConfiguration::forTests(registryFile()));
 }
 
 TestEnv::~TestEnv()
 {
-    ProcessInstance<RegistryStore>::reset();
-    ProcessInstance<DynDataSource>::reset();
+    dropBackends();
     for (const auto &[name, value] : m_saved->vars) {
         if (value)
             ::setenv(name.c_str(), value->c_str(), 1);

@@ -6,8 +6,10 @@
 #include <memory>
 #include <ostream>
 
-// Per-test isolation: a temporary HOME/XDG tree and registry file, restored afterwards.
-// The program-wide registry store is dropped on both ends, so each test opens its own.
+// Per-test isolation: a temporary HOME/XDG tree and registry file, restored afterwards,
+// and the run configuration of the tests installed (RunConfiguration::forTests: every
+// backend a recording fake, the simulated line without a scenario, the store in the test's
+// own file). A test replaces a backend after this; all are dropped at the end.
 class TestEnv {
 public:
     TestEnv();

@@ -5,7 +5,9 @@
 //                                          and "tick <bytes received>" after each collection
 //   conndata_counter recover <log folder>  prints "logged" or "nothing"
 //
-// The registry, the Windows family and the scenario come from the environment.
+// The registry, the Windows family and the scenario come from the environment, as the
+// program reads it.
+#include "app/RunConfiguration.h"
 #include "dialup/Connection.h"
 #include "dialup/Connections.h"
 #include "dialup/PerfStats.h"
@@ -22,6 +24,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    installBackends(RunConfiguration::fromEnvironment());
     if (argc != 3)
         return 2;
     const QByteArray mode = argv[1];

@@ -1,5 +1,6 @@
 // set_setting SECTION NAME VALUE: stores a text setting below "Software\Brontel" in the
 // store BRONTEL_REGISTRY names ("" as SECTION is the root key).
+#include "app/RunConfiguration.h"
 #include "services/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    installBackends(RunConfiguration::fromEnvironment());
     if (argc != 4) {
         std::fprintf(stderr, "usage: set_setting SECTION NAME VALUE\n");
         return 2;

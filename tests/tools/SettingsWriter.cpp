@@ -1,6 +1,7 @@
 // Writes settings in an endless loop until it is killed; prints each round once it is
 // stored. Round r: the values "v0".."v9" of section "Crash" one by one, then in one group
 // the key "Crash\Accounts" deleted and rewritten with three accounts, then "round".
+#include "app/RunConfiguration.h"
 #include "platform/RegistryStore.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
@@ -14,6 +15,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    installBackends(RunConfiguration::fromEnvironment());
     qint64 round = ReadSetting("Crash", "round").toLongLong() + 1;
     for (;; ++round) {
         for (int i = 0; i < kCrashSingles; ++i)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// How one run of the program is set up: which backend every layer gets. The program reads
+// it from its environment once at start-up; tests build it with fakes (forTests) and
+// install it in one call. No layer reads these variables itself.
+struct RunConfiguration {
+    enum class Dialup { Ppp, Sim };
+
+    // BRONTEL_PLATFORM=sim: the simulated line and every recording backend at once; what
+    // they do is also appended to simRecordFile.
+    bool sim = false;
+    // BRONTEL_DIALUP (ppp, the default, or sim).
+    Dialup dialup = Dialup::Ppp;
+    // BRONTEL_SIM_SCENARIO: the scenario of the simulated line.
+    QString simScenario;
+    // BRONTEL_SIM_USER: the timed user actions under sim.
+    QString simUser;
+    // BRONTEL_REGISTRY: the settings store file; the user's default one when empty.
+    QString registryFile;
+    // BRONTEL_WINVER: the Windows family the counters follow (1 to 5; 5 when unset or wrong).
+    int windowsFamily = 5;
+    // Where the recording backends append their lines under sim.
+    QString simRecordFile;
+    // The program's clock; the computer's when empty.
+    std::shared_ptr<Clock> clock;
+    // What could not be taken as it stood (told on standard error at start-up).
+    QStringList warnings;
+
+    static RunConfiguration
+    fromEnvironment(const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+    // The simulated line of no scenario, the store in that file; the other backends as the
+    // program has them off sim (tests replace the ones they use).
+    static RunConfiguration forTests(const QString &registryFile);
+};
+
+// Builds every backend of the configuration and installs it as the program-wide one: the
+// clock, the settings store, the Windows family, the dial-up service, and the real or the
+// recording shell, sound, help, processes and message boxes. The session end stays the
+// recording one here; the program's start-up installs the real one.
+void installBackends(const RunConfiguration &config);

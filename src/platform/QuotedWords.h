@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Splits text into words the way the peer files and the scenario files write them: blanks
+// separate, quotes group (the quotes themselves are dropped), "#" starts a comment up to
+// the line's end, a backslash takes the next character as it is.
+struct QuotedWords {
+    struct Rules {
+        // Apostrophes quote as double quotes do (never with escapes inside).
+        bool apostrophes = false;
+        // A backslash escapes inside double quotes; outside them as well.
+        bool escapesInQuotes = true;
+        bool escapesOutsideQuotes = false;
+        // "#" inside a word starts a comment too (else only at a word's start).
+        bool commentInWord = true;
+    };
+
+    // The words; *unclosed tells whether a quote was still open at the end.
+    static QStringList split(const QString &text, const Rules &rules, bool *unclosed = nullptr);
+};

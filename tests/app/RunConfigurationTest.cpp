@@ -1,0 +1,111 @@
+#include "app/RunConfiguration.h"
+
+#include "TestEnv.h"
+
+#include "platform/DialupService.h"
+#include "platform/PppDialup.h"
+#include "platform/RegistryStore.h"
+#include "platform/SimDialup.h"
+#include "platform/SimPlatform.h"
+#include "platform/WindowsVersion.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+QProcessEnvironment environment(std::initializer_list<std::pair<const char *, const char *>> vars)
+{
+    QProcessEnvironment env;
+    for (const auto &[name, value] : vars)
+        env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+    return env;
+}
+} // namespace
+
+TEST(RunConfiguration, DialupBackendFromTheEnvironment)
+{
+    struct Case {
+        const char *platform, *dialup;
+        bool sim;
+        bool warned;
+    } cases[] = {{nullptr, nullptr, false, false}, {nullptr, "ppp", false, false},
+                 {nullptr, "sim", true, false},    {"sim", nullptr, true, false},
+                 {"sim", "ppp", true, false},      {nullptr, "other", false, true}};
+    for (const Case &c : cases) {
+        QProcessEnvironment env;
+        if (c.platform)
+            env.insert("BRONTEL_PLATFORM", c.platform);
+        if (c.dialup)
+            env.insert("BRONTEL_DIALUP", c.dialup);
+        const RunConfiguration config = RunConfiguration::fromEnvironment(env);
+        EXPECT_EQ(config.dialup == RunConfiguration::Dialup::Sim, c.sim)
+            << (c.platform ? c.platform : "-") << " " << (c.dialup ? c.dialup : "-");
+        EXPECT_EQ(!config.warnings.isEmpty(), c.warned);
+
+        TestEnv testEnv;
+        installBackends(config);
+        EXPECT_EQ(dynamic_cast<SimDialup *>(&dialupService().backend()) != nullptr, c.sim);
+        EXPECT_EQ(dynamic_cast<PppDialup *>(&dialupService().backend()) != nullptr, !c.sim);
+    }
+}
+
+TEST(RunConfiguration, WindowsFamilyFromTheEnvironment)
+{
+    struct Case {
+        const char *env;
+        int family;
+    } cases[] = {{nullptr, 5}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},
+                 {"5", 5},     {"0", 5}, {"6", 5}, {"x", 5}, {"", 5}};
+    for (const Case &c : cases) {
+        const RunConfiguration config = RunConfiguration::fromEnvironment(
+            c.env ? environment({{"BRONTEL_WINVER", c.env}}) : QProcessEnvironment());
+        EXPECT_EQ(config.windowsFamily, c.family) << (c.env ? c.env : "(unset)");
+        TestEnv testEnv;
+        installBackends(config);
+        EXPECT_EQ(windowsFamily(), c.family);
+        // The installed query gives a version of the same family.
+        EXPECT_EQ(windowsFamilyOf(ProcessInstance<WindowsVersion>::get().query()), c.family);
+    }
+}
+
+TEST(RunConfiguration, StoreSimAndUserFilesFromTheEnvironment)
+{
+    TestEnv testEnv;
+    const RunConfiguration plain = RunConfiguration::fromEnvironment(QProcessEnvironment());
+    EXPECT_FALSE(plain.sim);
+    EXPECT_TRUE(plain.registryFile.isEmpty());
+    EXPECT_TRUE(plain.simRecordFile.isEmpty());
+
+    const QString store = testEnv.path("other.db");
+    const RunConfiguration c = RunConfiguration::fromEnvironment(
+        environment({{"BRONTEL_PLATFORM", "sim"},
+                     {"BRONTEL_REGISTRY", store.toLocal8Bit().constData()},
+                     {"BRONTEL_SIM_SCENARIO", "/nowhere/line.scenario"},
+                     {"BRONTEL_SIM_USER", "/nowhere/user.txt"}}));
+    EXPECT_TRUE(c.sim);
+    EXPECT_EQ(c.registryFile, store);
+    EXPECT_EQ(c.simScenario, "/nowhere/line.scenario");
+    EXPECT_EQ(c.simUser, "/nowhere/user.txt");
+    EXPECT_EQ(c.simRecordFile, defaultSimRecordFile());
+
+    installBackends(c);
+    EXPECT_TRUE(simPlatform());
+    // The store opens in the named file on first use; the scenario that is not there gives a
+    // line that refuses to open.
+    EXPECT_EQ(RegistryStore::instance().file(), store);
+    EXPECT_EQ(dialupService().open(), 13u);
+}
+
+TEST(RunConfiguration, TestsShareTheClockTheyInstall)
+{
+    TestEnv testEnv;
+    RunConfiguration c = RunConfiguration::forTests(testEnv.registryFile());
+    auto clock = std::make_shared<ManualClock>(1000000);
+    c.clock = clock;
+    installBackends(c);
+    clock->advance(2500);
+    EXPECT_EQ(Clock::instance().msecsSinceEpoch(), 1002500);
+    EXPECT_EQ(Clock::instance().steadyMs(), 2500);
+    EXPECT_EQ(RegistryStore::instance().file(), testEnv.registryFile());
+}
