@@ -26,6 +26,8 @@ protected:
     void SetUp() override
     {
         MonitorTest::SetUp();
+        // The real main window runs on the computer's clock, not the fake host's.
+        ProcessInstance<Clock>::set(std::make_unique<Clock>());
         AppResources().Unload(); // the start-up loads its own
         QFile::setPermissions(env.path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ExeOwner);
