@@ -38,7 +38,8 @@ MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDire
             const double seconds = double(MonthLogReader::sessionSeconds(e));
             totals.VolumeAll += volume;
             totals.SecondsAll += seconds;
-            if (e.ConnectionName == logged) {
+            // An earlier version wrote a double quote of the name as it stands.
+            if (e.ConnectionName == logged || e.ConnectionName == entryName) {
                 totals.VolumeEntry += volume;
                 totals.SecondsEntry += seconds;
             }
