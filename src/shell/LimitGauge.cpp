@@ -5,6 +5,7 @@
 #include "LimitBar.h"
 #include "LimitDecision.h"
 
+#include "services/AlarmLimit.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
 #include "ui/MsgBox.h"
@@ -14,7 +15,7 @@
 namespace {
 void storeArmed(const QString &name, bool armed)
 {
-    WriteSetting(QStringLiteral("AlarmLimit\\") + name, QStringLiteral("WarnungActiv"), armed);
+    WriteSetting(AlarmLimitSection(name), QStringLiteral("WarnungActiv"), armed);
 }
 } // namespace
 
