@@ -16,12 +16,41 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// BRONTEL_WINVER, when set, names one of the five families; anything else would run as
+// another system than the one asked for.
+bool windowsFamilyConfigured()
+{
+    const char *value = std::getenv("BRONTEL_WINVER");
+    if (!value || (std::strlen(value) == 1 && value[0] >= '1' && value[0] <= '5'))
+        return true;
+    std::fprintf(stderr,
+                 "BRONTEL_WINVER: \"%s\" is not allowed; use 1 (Windows 95), 2 (Windows 95 "
+                 "OSR2), 3 (Windows 98 and ME), 4 (Windows NT 4) or 5 (Windows 2000, the "
+                 "default when the variable is not set)\n",
+                 value);
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (!windowsFamilyConfigured())
+        return 2;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brontel"));
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A user script that cannot be followed ends the run before anything happens.
+    SimUser user;
+    if (simPlatform() && !user.load())
+        return 2;
     installPlatform();
     // The program-wide objects that hold Qt objects go after the main window, before the
     // application.
@@ -53,7 +82,6 @@ int main(int argc, char **argv)
                      [&main] { main.sessionEnding(); });
     requests.install(!simPlatform());
 
-    SimUser user;
     if (simPlatform())
         user.start();
     return app.exec();

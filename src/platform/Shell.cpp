@@ -314,6 +314,18 @@ int32_t SimShell::openPath(const QString &path, const QString &verb, const QStri
     simRecord(QStringLiteral("shell"),
               QStringLiteral("%1 %2").arg(verb.isEmpty() ? QStringLiteral("open") : verb.toLower(),
                                           path));
+    // Programs (the start lists' entries) are the user's own and really run, without a
+    // shell as always; documents, links and other verbs are only recorded.
+    const QString v = verb.toLower();
+    if (!v.isEmpty() && v != QLatin1String("open"))
+        return Ok;
+    if (fi.isFile() && fi.suffix() == QLatin1String("desktop")) {
+        const auto entry = DesktopEntry::read(fi.absoluteFilePath(), QLocale::system().name());
+        if (entry && entry->type == QLatin1String("Application"))
+            return startDesktopEntry(fi.absoluteFilePath(), workingDir);
+    } else if (isLaunchable(fi)) {
+        return startExecutable(fi.absoluteFilePath(), workingDir);
+    }
     return Ok;
 }
 

@@ -59,7 +59,8 @@ public:
     // "" when the path does not exist.
     virtual QString displayName(const QString &path) = 0;
 
-    // The desktop backend; under BRONTEL_PLATFORM=sim it records what it would open.
+    // The desktop backend; under BRONTEL_PLATFORM=sim it records what it opens and runs only
+    // programs.
     static std::unique_ptr<Shell> makeDefault();
 };
 
@@ -89,7 +90,8 @@ protected:
     int32_t showProperties(const QString &path);
 };
 
-// The desktop shell that only records what it would open or start (sim runs).
+// The desktop shell of sim runs: it records what it opens, starts programs (desktop entries
+// of type Application, executables) for real and only records everything else.
 class SimShell : public DesktopShell {
 public:
     int32_t openPath(const QString &path, const QString &verb, const QString &workingDir) override;
