@@ -594,7 +594,7 @@ bool cRAS_Data::RegLoad()
         return logStoredRecord(true);
     } catch (const ProgramError &e) {
         // The start-up goes on; the record stays unlogged and is tried again.
-        ShowMsgBox(ErrorText(e.signedNumber(), e.source()), 16, QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(ErrorText(e, e.source()), 16, QStringLiteral("BRONTEL"), 0);
         return false;
     }
 }

@@ -26,7 +26,7 @@ MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDire
         MonthLogReader reader;
         if (!reader.open(path))
             throw ProgramError(75, QStringLiteral("Main"),
-                               QStringLiteral("Path/File access error"));
+                               QStringLiteral("Path/File access error: %1").arg(path));
         MonthLogEntry e;
         while (reader.next(e)) {
             if (afterLine)

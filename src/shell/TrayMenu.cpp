@@ -205,7 +205,7 @@ void TrayMenu::showMenu()
             return;
         dispatch(shown->itemData(chosen), shown->key(chosen));
     } catch (const ProgramError &e) {
-        ShowMsgBox(ErrorText(e.signedNumber(), QStringLiteral("Main - TrayIcon_MouseMove")), 16,
+        ShowMsgBox(ErrorText(e, QStringLiteral("Main - TrayIcon_MouseMove")), 16,
                    QStringLiteral("BRONTEL"));
     } catch (const std::exception &) {
         ShowMsgBox(ErrorText(51, QStringLiteral("Main - TrayIcon_MouseMove")), 16,
