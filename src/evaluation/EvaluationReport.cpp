@@ -2,6 +2,7 @@
 
 #include "dialup/MonthLogReader.h"
 #include "services/CodePage1252.h"
+#include "services/DateValue.h"
 #include "services/FormatPattern.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
@@ -74,9 +75,15 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
+// A date value's own date and time, with no time zone to look up.
+QVariant wallTime(double dayNumber)
+{
+    return DateValue::toDateTime(dayNumber, Qt::UTC);
+}
+
 QString timeOfDay(double dayNumber)
 {
-    return Format(dayNumber, QStringLiteral("hh:mm:ss"));
+    return Format(wallTime(dayNumber), QStringLiteral("hh:mm:ss"));
 }
 
 } // namespace
@@ -130,15 +137,33 @@ QString EvaluationReport::sectionTitle(int box) const
 
 QByteArray EvaluationReport::take()
 {
-    QByteArray bytes = toCp1252(m_buffer);
-    m_buffer.clear();
+    QByteArray bytes(m_bytes.data(), qsizetype(m_bytes.size()));
+    m_bytes.clear();
     return bytes;
 }
 
 void EvaluationReport::line(const QString &text)
 {
-    m_buffer += text;
-    m_buffer += QLatin1String("\r\n");
+    // A month of many sessions makes a document of many megabytes: the bytes go straight
+    // into one buffer.
+    const qsizetype n = text.size();
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype ascii = 0;
+    while (ascii < n && src[ascii] < 0x80)
+        ++ascii;
+    if (ascii == n) {
+        const size_t at = m_bytes.size();
+        m_bytes.resize(at + size_t(n) + 2);
+        char *dst = m_bytes.data() + at;
+        for (qsizetype i = 0; i < n; ++i)
+            dst[i] = char(src[i]);
+        dst[n] = '\r';
+        dst[n + 1] = '\n';
+        return;
+    }
+    const QByteArray bytes = toCp1252(text);
+    m_bytes.append(bytes.constData(), size_t(bytes.size()));
+    m_bytes.append("\r\n");
 }
 
 void EvaluationReport::tableOpen()
@@ -357,8 +382,9 @@ void EvaluationReport::WriteLastSession()
     WriteSectionHeading(text(401), QStringLiteral("letzte_Sitzung"));
     line(QStringLiteral(R"(<p align="left">)") +
          QStringLiteral(R"(<font face="Tahoma" color="#000080">)") +
-         Format(e.Start, QStringLiteral("dddd d.mmm.yyyy hh:mm")) + QStringLiteral(" - ") +
-         escaped(e.ConnectionName) + QStringLiteral("</font>") + QStringLiteral("</p>"));
+         Format(wallTime(e.Start), QStringLiteral("dddd d.mmm.yyyy hh:mm")) +
+         QStringLiteral(" - ") + escaped(e.ConnectionName) + QStringLiteral("</font>") +
+         QStringLiteral("</p>"));
     tableOpen();
     volumeRow(sessionBytes(e), false);
     indentedVolumeRow(m_received, e.BytesReceived);
@@ -455,8 +481,8 @@ void EvaluationReport::WriteAllSessions()
         const MonthLogEntry &e = m_data.Entries.at(s.entry - 1);
         const double online = double(MonthLogReader::sessionSeconds(e));
         paragraph(QStringLiteral("# ") + QString::number(++k) + QStringLiteral(" - ") +
-                      Format(e.Start, QStringLiteral("dddddd")) + QStringLiteral(" - ") +
-                      Format(e.Start, QStringLiteral("ttttt")) + QStringLiteral(" -> ") +
+                      Format(wallTime(e.Start), QStringLiteral("dddddd")) + QStringLiteral(" - ") +
+                      Format(wallTime(e.Start), QStringLiteral("ttttt")) + QStringLiteral(" -> ") +
                       escaped(e.ConnectionName),
                   QStringLiteral("</font></p>"));
         tableOpen();
