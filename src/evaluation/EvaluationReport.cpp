@@ -254,6 +254,23 @@ void EvaluationReport::volumeRow(double bytes, bool month)
     line(QStringLiteral("</tr>"));
 }
 
+void EvaluationReport::volumeRows(double total, double received, double sent, bool month)
+{
+    volumeRow(total, month);
+    indentedVolumeRow(m_received, received);
+    indentedVolumeRow(m_sent, sent);
+}
+
+void EvaluationReport::errorTable(const LogTotalsRow &row)
+{
+    tableClose(false);
+    WriteSubHeading(text(414));
+    tableOpen();
+    WriteValueRow(text(415), QString::number(row.ErrorsTotal));
+    errorRows(row, false);
+    tableClose(true);
+}
+
 void EvaluationReport::indentedVolumeRow(const QString &label, double bytes)
 {
     line(
@@ -386,9 +403,7 @@ void EvaluationReport::WriteLastSession()
          QStringLiteral(" - ") + escaped(e.ConnectionName) + QStringLiteral("</font>") +
          QStringLiteral("</p>"));
     tableOpen();
-    volumeRow(sessionBytes(e), false);
-    indentedVolumeRow(m_received, e.BytesReceived);
-    indentedVolumeRow(m_sent, e.BytesTransmitted);
+    volumeRows(sessionBytes(e), e.BytesReceived, e.BytesTransmitted, false);
     WriteValueRow(text(409), timeOfDay(e.Start));
     WriteValueRow(text(410), timeOfDay(e.End));
     WriteValueRow(text(411), duration(online));
@@ -425,9 +440,7 @@ void EvaluationReport::WriteMonthSummary()
     paragraph(text(416) + QStringLiteral(" : ") + escaped(m_data.Period),
               QStringLiteral("</font></p>"));
     tableOpen();
-    volumeRow(row.BytesTotal, true);
-    indentedVolumeRow(m_received, row.BytesReceived);
-    indentedVolumeRow(m_sent, row.BytesTransmitted);
+    volumeRows(row.BytesTotal, row.BytesReceived, row.BytesTransmitted, true);
     totalsBlock(row);
     const qsizetype n = m_data.Connections.size();
     WriteValueRow(text(419), QString::number(n));
@@ -439,12 +452,7 @@ void EvaluationReport::WriteMonthSummary()
              QStringLiteral(" Sitzungen") + kValueEnd);
         line(QStringLiteral("</tr>"));
     }
-    tableClose(false);
-    WriteSubHeading(text(414));
-    tableOpen();
-    WriteValueRow(text(415), QString::number(row.ErrorsTotal));
-    errorRows(row, false);
-    tableClose(true);
+    errorTable(row);
 }
 
 void EvaluationReport::WriteConnectionSummary()
@@ -458,16 +466,9 @@ void EvaluationReport::WriteConnectionSummary()
                       escaped(m_data.Connections.at(r - 1)),
                   QStringLiteral("</font></p>"));
         tableOpen();
-        volumeRow(row.BytesTotal, false);
-        indentedVolumeRow(m_received, row.BytesReceived);
-        indentedVolumeRow(m_sent, row.BytesTransmitted);
+        volumeRows(row.BytesTotal, row.BytesReceived, row.BytesTransmitted, false);
         totalsBlock(row);
-        tableClose(false);
-        WriteSubHeading(text(414));
-        tableOpen();
-        WriteValueRow(text(415), QString::number(row.ErrorsTotal));
-        errorRows(row, false);
-        tableClose(true);
+        errorTable(row);
     }
 }
 
@@ -486,9 +487,7 @@ void EvaluationReport::WriteAllSessions()
                       escaped(e.ConnectionName),
                   QStringLiteral("</font></p>"));
         tableOpen();
-        volumeRow(sessionBytes(e), false);
-        indentedVolumeRow(m_received, e.BytesReceived);
-        indentedVolumeRow(m_sent, e.BytesTransmitted);
+        volumeRows(sessionBytes(e), e.BytesReceived, e.BytesTransmitted, false);
         WriteValueRow(text(409), timeOfDay(e.Start));
         WriteValueRow(text(410), timeOfDay(e.End));
         WriteValueRow(text(411), duration(online));

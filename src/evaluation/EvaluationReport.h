@@ -82,6 +82,10 @@ private:
     void paragraph(const QString &text, const QString &end);
     void volumeRow(double bytes, bool month);
     void indentedVolumeRow(const QString &label, double bytes);
+    // The volume row and its two indented rows, received and sent.
+    void volumeRows(double total, double received, double sent, bool month);
+    // Closes the value table and writes the error table of a totals row.
+    void errorTable(const LogTotalsRow &row);
     QString volumeValue(double bytes, bool month) const;
     // Rows 417 (or 409 to 411 for a session) come from the caller; these are the idle and
     // rate rows shared by every block.
