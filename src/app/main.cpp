@@ -1,5 +1,6 @@
 #include "PlatformSetup.h"
 #include "SimUser.h"
+#include "ToolWindows.h"
 
 #include "dialup/RASEngine.h"
 #include "dialup/RasErrorText.h"
@@ -66,6 +67,7 @@ int main(int argc, char **argv)
 
     // The status, idle alert and details windows, reached by the monitor and the tray menu.
     installStatusDisplays();
+    installToolWindows();
     Main main;
     // The owner of the message boxes and dialogs below the shell, the zoom animations by the
     // running setting, the dial-up texts of the error boxes.
