@@ -65,8 +65,14 @@ void TestCertificate::trustInProcess()
 
 TestCertificate::~TestCertificate()
 {
+    distrustInProcess();
+}
+
+void TestCertificate::distrustInProcess()
+{
     if (!m_trusted)
         return;
+    m_trusted = false;
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
     QList<QSslCertificate> cas = conf.caCertificates();
     cas.removeAll(ca());

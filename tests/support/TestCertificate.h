@@ -19,8 +19,9 @@ public:
     QSslKey key() const;
 
     // Adds the authority to the process's default TLS configuration (what the system's
-    // store gives a socket) until the object ends.
+    // store gives a socket) until distrustInProcess() or the object's end.
     void trustInProcess();
+    void distrustInProcess();
     ~TestCertificate();
 
 private:
