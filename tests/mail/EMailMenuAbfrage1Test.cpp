@@ -54,8 +54,8 @@ TEST_F(MailTest, ShownRunHasABusyPanelAndTheSummaryBox)
     EXPECT_EQ(boxes.boxes[0].title, "BRONTEL");
     EXPECT_EQ(boxes.boxes[0].timeout, 0);
     EXPECT_EQ(frmBusy::current(), nullptr);
-    EXPECT_TRUE(steps.contains("Mail check | Work: 1/2")) << steps.join('\n').toStdString();
-    EXPECT_TRUE(steps.contains("Mail check | Home: counting the waiting messages ..."));
+    EXPECT_TRUE(steps.contains(text(437) + " | Work: 1/2")) << steps.join('\n').toStdString();
+    EXPECT_TRUE(steps.contains(text(437) + " | Home: counting the waiting messages ..."));
 }
 
 TEST_F(MailTest, EveryAccountFailingIsMarked)

@@ -13,32 +13,6 @@
 
 namespace {
 
-struct DialogLine : ToolDialLine {
-    bool isOnline = true;
-    int16_t dialResult = 0;
-    int connections = 0;
-    QStringList log;
-    bool online() override { return isOnline; }
-    int16_t dial(const QString &entry) override
-    {
-        log << "dial " + entry + (RunningSettings().StatusON ? " on" : " off");
-        if (dialResult == 0)
-            connections = 1;
-        return dialResult;
-    }
-    int16_t count() override { return int16_t(connections); }
-    void hangUp(int32_t) override
-    {
-        log << "hangUp";
-        connections = 0;
-    }
-    QString entryName(int32_t) override { return "Provider"; }
-    int16_t ask(const QString &text, int32_t style, const QString &title) override
-    {
-        return ShowMsgBox(text, style, title, 0);
-    }
-    void wait(int32_t) override {}
-};
 
 class AccountDialogTest : public MailTest {
 protected:
@@ -68,8 +42,6 @@ protected:
     }
     bool okEnabled() const { return dialog->Bef_Edit[0]->isEnabled(); }
 
-    ScopedInstance<ToolDialLine> m_line{std::make_unique<DialogLine>()};
-    DialogLine &line() { return *static_cast<DialogLine *>(m_line.get()); }
     QLabel mailIndex;
     QPointer<FormKontoEigenschaften> dialog;
 };

@@ -17,40 +17,6 @@ struct FixedMailto : MailtoHandler {
 };
 
 // Online state and dialling as the test sets them; the monitor clears OnlineFlag at once.
-struct NotifierLine : ToolDialLine {
-    bool isOnline = true;
-    int16_t dialResult = 2;
-    int connections = 0;
-    QStringList log;
-    bool online() override { return isOnline; }
-    int16_t dial(const QString &entry) override
-    {
-        log << "dial " + entry + (RunningSettings().StatusON ? " on" : " off");
-        if (dialResult == 0) {
-            connections = 1;
-            isOnline = appState().OnlineFlag = true;
-        }
-        return dialResult;
-    }
-    int16_t count() override { return int16_t(connections); }
-    void hangUp(int32_t) override
-    {
-        log << "hangUp";
-        connections = 0;
-        isOnline = false;
-    }
-    QString entryName(int32_t) override { return "Line"; }
-    void wait(int32_t) override
-    {
-        if (connections == 0)
-            appState().OnlineFlag = false;
-    }
-    int16_t ask(const QString &text, int32_t, const QString &) override
-    {
-        log << "ask " + text;
-        return 6;
-    }
-};
 
 class FormMailTest : public MailTest {
 protected:
@@ -108,8 +74,6 @@ protected:
         return -1;
     }
 
-    ScopedInstance<ToolDialLine> m_line{std::make_unique<NotifierLine>()};
-    NotifierLine &line() { return *static_cast<NotifierLine *>(m_line.get()); }
     FixedMailto *m_mailto = nullptr;
     MailCheckResult next{0, "summary", false};
     int checks = 0;

@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 
 #include "mail/cPOP3Mailkonto.h"
+#include "nettools/ToolDial.h"
 #include "services/Resources.h"
 #include "services/ScramblePassword.h"
 #include "shell/AppState.h"
@@ -33,6 +34,42 @@ public:
         if (whileOpen)
             whileOpen(boxes.last());
         return answers.isEmpty() ? int16_t(1) : answers.takeFirst();
+    }
+};
+
+// Online state and dialling as the test sets them. A dialled connection is "Provider"; the
+// connection monitor sees it end at the next wait. Questions go to the message box.
+struct FakeToolLine : ToolDialLine {
+    bool isOnline = true;
+    int16_t dialResult = 0;
+    int connections = 0;
+    QStringList log;
+    bool online() override { return isOnline; }
+    int16_t dial(const QString &entry) override
+    {
+        log << "dial " + entry + (RunningSettings().StatusON ? " on" : " off");
+        if (dialResult == 0) {
+            connections = 1;
+            isOnline = appState().OnlineFlag = true;
+        }
+        return dialResult;
+    }
+    int16_t count() override { return int16_t(connections); }
+    void hangUp(int32_t) override
+    {
+        log << "hangUp";
+        connections = 0;
+        isOnline = false;
+    }
+    QString entryName(int32_t) override { return "Provider"; }
+    void wait(int32_t) override
+    {
+        if (connections == 0)
+            appState().OnlineFlag = false;
+    }
+    int16_t ask(const QString &text, int32_t style, const QString &title) override
+    {
+        return ShowMsgBox(text, style, title, 0);
     }
 };
 
@@ -86,7 +123,10 @@ protected:
         addAccount("Home", "home", "pw3");
     }
 
+    FakeToolLine &line() { return *static_cast<FakeToolLine *>(m_line.get()); }
+
     RecordingBoxes boxes;
+    ScopedInstance<ToolDialLine> m_line{std::make_unique<FakeToolLine>()};
     ScriptedPop3Server server;
     TestEnv env;
 };
