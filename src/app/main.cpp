@@ -1,3 +1,4 @@
+#include "MailWiring.h"
 #include "PlatformSetup.h"
 #include "SimUser.h"
 #include "ToolWindows.h"
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
     struct ReleaseAtExit {
         ~ReleaseAtExit()
         {
+            unloadMailCheck();
             ProcessInstance<cRAS_Data>::reset();
             ProcessInstance<RASEngine>::reset();
             ProcessInstance<SoundOutput>::reset();
@@ -68,6 +70,7 @@ int main(int argc, char **argv)
     // The status, idle alert and details windows, reached by the monitor and the tray menu.
     installStatusDisplays();
     installToolWindows();
+    installMailCheck();
     Main main;
     // The owner of the message boxes and dialogs below the shell, the zoom animations by the
     // running setting, the dial-up texts of the error boxes.

@@ -103,6 +103,8 @@ frmMsgBox1::frmMsgBox1(QWidget *owner)
     Label = new QLabel(body);
     Label->setFont(bold);
     Label->setWordWrap(true);
+    // Texts can carry what a server sent; none of it is markup.
+    Label->setTextFormat(Qt::PlainText);
     Label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label->setGeometry(85, 8, 343, 20);
     Text1 = new QTextEdit(body);
