@@ -1,6 +1,7 @@
 #include "PlatformSetup.h"
 
 #include "LogindSessionEnd.h"
+#include "TimedatedSystemTime.h"
 #include "platform/ProcessInstance.h"
 #include "platform/SimPlatform.h"
 #include "services/ServiceHooks.h"
@@ -17,6 +18,8 @@ void installPlatform()
     h.errorText = [](int32_t number, const QString &source) { return ErrorText(number, source); };
     h.soundOn = [] { return RunningSettings().SoundOn; };
     h.mod1000 = [] { return RunningSettings().mod1000; };
-    if (!simPlatform())
+    if (!simPlatform()) {
         ProcessInstance<SessionEnd>::set(std::make_unique<LogindSessionEnd>());
+        ProcessInstance<SystemTime>::set(std::make_unique<TimedatedSystemTime>());
+    }
 }

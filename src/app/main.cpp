@@ -1,5 +1,6 @@
 #include "PlatformSetup.h"
 #include "SimUser.h"
+#include "TimeToolsWiring.h"
 
 #include "dialup/RASEngine.h"
 #include "dialup/RasErrorText.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
 
     // The status, idle alert and details windows, reached by the monitor and the tray menu.
     installStatusDisplays();
+    installTimeTools();
     Main main;
     // The owner of the message boxes and dialogs below the shell, the zoom animations by the
     // running setting, the dial-up texts of the error boxes.

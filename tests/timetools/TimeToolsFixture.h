@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/TimeZoneInformation.h"
 #include "services/DateValue.h"
+#include "services/NumberText.h"
 #include "services/Resources.h"
 
 #include <QDateTime>
@@ -54,6 +55,7 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         AppResources().Load(appDir() + "/BR_English.rcc");
+        ASSERT_EQ(AppResources().LoadResString(900), "Time tools");
         auto clock = std::make_unique<ManualClock>();
         m_clock = clock.get();
         ProcessInstance<Clock>::set(std::move(clock));
