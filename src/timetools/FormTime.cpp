@@ -249,19 +249,19 @@ FormTime::FormTime(QWidget *owner) : SkinnedWindow(QStringLiteral("FormTime"), o
     // Where the city list floats on tabs 2 and 3.
     for (int i : {2, 3}) {
         Listx[i] = new QWidget(Register[i]);
-        Listx[i]->setGeometry(470, 8, 164, 230);
+        Listx[i]->setGeometry(466, 8, 172, 230);
         Listx[i]->hide();
     }
     conCityListe = new QWidget(body);
-    conCityListe->setGeometry(0, 0, 164, 230);
+    conCityListe->setGeometry(0, 0, 172, 230);
     conCityListe->setAutoFillBackground(true);
     OptionCitySort[0] = new QRadioButton(conCityListe);
-    OptionCitySort[0]->setGeometry(0, 0, 82, 20);
+    OptionCitySort[0]->setGeometry(0, 0, 76, 20);
     OptionCitySort[1] = new QRadioButton(conCityListe);
-    OptionCitySort[1]->setGeometry(82, 0, 82, 20);
+    OptionCitySort[1]->setGeometry(76, 0, 96, 20);
     OptionCitySort[0]->setChecked(true);
     Cityliste = new QListWidget(conCityListe);
-    Cityliste->setGeometry(0, 22, 164, 208);
+    Cityliste->setGeometry(0, 22, 172, 208);
     Cityliste->setSortingEnabled(true);
     conCityListe->hide();
 
@@ -346,6 +346,12 @@ void FormTime::Activate()
     PaintCaption();
 }
 
+void FormTime::resizeEvent(QResizeEvent *event)
+{
+    SkinnedWindow::resizeEvent(event);
+    RegisterPaint(this);
+}
+
 void FormTime::changeEvent(QEvent *event)
 {
     SkinnedWindow::changeEvent(event);
@@ -393,6 +399,7 @@ void FormTime::onLoad()
         bool ok = false;
         const int tab = appState().MarkerOption.trimmed().toInt(&ok);
         RegisterInit(this, int16_t(ok ? tab : 0), r.LoadResString(901));
+        RegisterPaint(this);
         placeCityList(RegisterSelected(this));
     });
     Activate();

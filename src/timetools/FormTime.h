@@ -83,6 +83,7 @@ protected:
     void onLoad() override;
     void onUnload() override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "dialup/RASEngine.h"
 #include "platform/DialupService.h"
 #include "platform/FakeWindowManager.h"
+#include "platform/TimerObject.h"
 #include "platform/ScreenList.h"
 #include "platform/SimDialup.h"
 #include "platform/SoundOutput.h"
@@ -13,6 +14,7 @@
 #include "timetools/CityMap.h"
 #include "timetools/DaytimeClient.h"
 #include "timetools/FormTime.h"
+#include "timetools/Internet.h"
 #include "timetools/TimeServers.h"
 #include "ui/FormList.h"
 #include "ui/MsgBox.h"
@@ -118,11 +120,15 @@ protected:
         WriteSetting("Listen\\TimeServer\\2", "Type", "1");
         SelectTimeServer(1);
     }
+    // The window with its own tick stopped: the tests tick it themselves.
     FormTime *open(const QString &marker = "0")
     {
         appState().MarkerOption = marker;
         FormTime::Show(nullptr);
-        return FormTime::current();
+        FormTime *w = FormTime::current();
+        if (w && w->xTimer1)
+            w->xTimer1->setInterval(0);
+        return w;
     }
 
     RecordingSystemTime *m_setter = nullptr;
@@ -375,6 +381,25 @@ TEST_F(TimeWindow, CitiesSortedByCountry)
     EXPECT_EQ(w->Cityliste->currentItem(), nullptr);
     EXPECT_EQ(w->PicMap->marker(), QPoint(0, 0));
     EXPECT_EQ(w->Label1[18]->text(), AppResources().LoadResString(920));
+}
+
+TEST_F(TimeWindow, GermanTextsAndNumbers)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    AppResources().Load(appDir() + "/BR_German.rcc");
+    setOnline("offline");
+    WriteSetting("Listen\\CityList", "", "2");
+    FormTime *w = open("2");
+    EXPECT_EQ(w->windowTitle(), "Zeit-Werkzeuge");
+    EXPECT_EQ(w->Label1[19]->text(), "Normalzeit : UTC (GMT) +5,5");
+    EXPECT_EQ(w->LabelZeit[0]->text(), "17:30");
+    EXPECT_EQ(w->Label1[10]->text(), "Beginn : Keine Sommerzeit");
+    // A fixed-day rule's text is the German short date.
+    double date = 0;
+    QString text;
+    ASSERT_TRUE(DaylightRuleDate(12, 2026, date, text));
+    EXPECT_EQ(text, QLocale().toString(QDate(2026, 3, 21), QLocale::ShortFormat));
+    EXPECT_EQ(ReadSetting("Listen\\CityList\\2", "Bias"), "5,5");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 
 #include "platform/Clock.h"
+#include "platform/SoundOutput.h"
 #include "platform/TimeZoneInformation.h"
 #include "services/DateValue.h"
 #include "services/NumberText.h"
@@ -47,8 +48,8 @@ inline TimeZoneInformation berlinZone()
     return tzi;
 }
 
-// Every time tools test: its own HOME and registry, the English library, C number format,
-// a manual clock and a fixed time zone (Berlin, standard time) that a test may replace.
+// Every time tools test: its own HOME and registry, the English library, British number
+// and date formats, recorded sounds, a manual clock and a fixed time zone (Berlin, standard time) that a test may replace.
 class TimeToolsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,12 +60,15 @@ protected:
         auto clock = std::make_unique<ManualClock>();
         m_clock = clock.get();
         ProcessInstance<Clock>::set(std::move(clock));
+        // Silent; a real sound backend would also outlive the application at exit.
+        ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         m_clock->setUtc(utcAt(2026, 1, 15, 12));
         setZone(berlinZone(), TimeZoneStandard);
     }
     void TearDown() override
     {
         ProcessInstance<TimeZoneSource>::reset();
+        ProcessInstance<SoundOutput>::reset();
         ProcessInstance<Clock>::reset();
         AppResources().Unload();
         QLocale::setDefault(QLocale::c());
