@@ -1,6 +1,7 @@
 #include "PlatformSetup.h"
 
 #include "LogindSessionEnd.h"
+#include "TimedatedSystemTime.h"
 #include "platform/ProcessInstance.h"
 #include "platform/SimPlatform.h"
 #include "services/ServiceHooks.h"
@@ -52,4 +53,5 @@ void installPlatform()
                                                            : QString())
                                              .arg(oneLine(text)));
     };
+        ProcessInstance<SystemTime>::set(std::make_unique<TimedatedSystemTime>());
 }

@@ -2,6 +2,7 @@
 #include "PlatformSetup.h"
 #include "SimUser.h"
 #include "ToolWindows.h"
+#include "TimeToolsWiring.h"
 
 #include "dialup/RASEngine.h"
 #include "dialup/RasErrorText.h"
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     installStatusDisplays();
     installToolWindows();
     installMailCheck();
+    installTimeTools();
     Main main;
     // The owner of the message boxes and dialogs below the shell, the zoom animations by the
     // running setting, the dial-up texts of the error boxes.
