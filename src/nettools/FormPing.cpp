@@ -238,6 +238,7 @@ void FormPing::onLoad()
     if (!Register[start]->isEnabled())
         start = 0;
     RegisterInit(this, int16_t(start), r.LoadResString(801));
+    m_connectionsAtLoad = ToolDialLine::instance().count();
     for (auto &p : m_pages)
         if (p)
             p->load();
@@ -415,12 +416,15 @@ void FormPing::setRunButtonsEnabled(bool on)
         b->setEnabled(on);
 }
 
-void FormPing::toolDial()
+ToolDialSaved FormPing::toolDial()
 {
-    // The run uses the connection the machine has.
+    return m_dialing.ToolDial();
 }
 
-void FormPing::toolHangUp() {}
+void FormPing::toolHangUp(ToolDialSaved &saved)
+{
+    m_dialing.ToolHangUp(saved);
+}
 
 void FormPing::PingTraceRun(int tab)
 {
@@ -454,7 +458,7 @@ void FormPing::PingTraceRun(int tab)
     m_running = true;
     box->runCancel().clear();
     QPointer<FormPing> self(this);
-    toolDial();
+    ToolDialSaved dialled = toolDial();
     if (!self)
         return;
     setCursor(Qt::WaitCursor);
@@ -467,7 +471,7 @@ void FormPing::PingTraceRun(int tab)
         TraceRoute(target, box, bytes);
     if (!self)
         return;
-    toolHangUp();
+    toolHangUp(dialled);
     if (!self)
         return;
     setRunButtonsEnabled(true);
@@ -513,6 +517,7 @@ bool FormPing::onQueryUnload()
 
 void FormPing::onUnload()
 {
+    HangUpNewerConnections(m_connectionsAtLoad);
     for (auto &p : m_pages)
         if (p)
             p->unload();

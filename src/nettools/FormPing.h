@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormPingPage.h"
+#include "ToolDial.h"
 
 #include "ui/SkinnedWindow.h"
 
@@ -69,9 +70,10 @@ public:
     // Parses the address bar into the target and its boxes (pages 0 and 1).
     QString AddressBarParse();
 
-    // The dial for a tool's own work before it and the hang-up after it (pages 0 to 2).
-    void toolDial();
-    void toolHangUp();
+    // The dial for a tool's own work before it and the hang-up after it (pages 0 to 2); the
+    // window's tools share its own-connection flag, each run keeps what it switched off.
+    ToolDialSaved toolDial();
+    void toolHangUp(ToolDialSaved &saved);
 
     // True while a ping or trace route runs.
     bool isRunning() const { return m_running; }
@@ -93,6 +95,8 @@ private:
     void setRunButtonsEnabled(bool on);
 
     std::array<std::unique_ptr<FormPingPage>, kPages> m_pages;
+    ToolDialing m_dialing;
+    int16_t m_connectionsAtLoad = 0;
     bool m_genericGuard = false;
     bool m_countryGuard = false;
     bool m_running = false;

@@ -5,6 +5,7 @@
 #include "nettools/FormPing.h"
 #include "nettools/IcmpPing.h"
 #include "nettools/ResultBox.h"
+#include "nettools/ToolDial.h"
 #include "nettools/UrlHistory.h"
 #include "platform/InetAddress.h"
 #include "platform/MessageBeep.h"
@@ -28,6 +29,42 @@ class CountingBeep : public MessageBeep {
 public:
     void play(int kind) override { beeps << kind; }
     QList<int> beeps;
+};
+
+// The dial-up line as the window's tools see it.
+struct Line : ToolDialLine {
+    bool isOnline = true;
+    QStringList connections;
+    QStringList log;
+    int16_t answer = 6;
+    bool online() override { return isOnline; }
+    int16_t dial(const QString &) override
+    {
+        log << "dial";
+        connections << "Default";
+        isOnline = true;
+        return 0;
+    }
+    int16_t count() override { return int16_t(connections.size()); }
+    void hangUp(int32_t index) override
+    {
+        log << "hangUp";
+        connections.removeAt(index);
+        isOnline = !connections.isEmpty();
+    }
+    QString entryName(int32_t index) override { return connections.value(index); }
+    bool onlineFlag() override { return false; }
+    bool statusOn() override { return true; }
+    bool bericht() override { return true; }
+    void setStatusOn(bool) override {}
+    void setBericht(bool) override {}
+    int16_t ask(const QString &text, int32_t, const QString &) override
+    {
+        log << "ask " + text;
+        return answer;
+    }
+    void wait(int32_t) override {}
+    int64_t steadyMs() override { return 0; }
 };
 
 void writeText(const QString &key, const QString &name, const QString &value)
@@ -67,6 +104,9 @@ protected:
         appState().LogDirectory = m_env.path("logs") + "/";
         QDir().mkpath(appState().LogDirectory);
         appState().MarkerOption = "0";
+        auto line = std::make_unique<Line>();
+        m_line = line.get();
+        ProcessInstance<ToolDialLine>::set(std::move(line));
     }
     void TearDown() override
     {
@@ -76,6 +116,7 @@ protected:
         ProcessInstance<NameResolver>::reset();
         ProcessInstance<IcmpEcho>::reset();
         ProcessInstance<AppState>::reset();
+        ProcessInstance<ToolDialLine>::reset();
     }
     FormPing *open()
     {
@@ -93,6 +134,7 @@ protected:
 
     FakeIcmpEcho *m_icmp = nullptr;
     CountingBeep *m_beep = nullptr;
+    Line *m_line = nullptr;
 };
 
 TEST_F(FormPingTest, LoadFillsThePagesAndTheAddressBar)
@@ -270,6 +312,33 @@ TEST_F(FormPingTest, ClosingDuringARunEndsItCleanly)
     EXPECT_EQ(m_icmp->requests.size(), 2);
     EXPECT_FALSE(alive) << "the window closed once the run had ended";
     EXPECT_EQ(m_icmp->handlesOpen, 0);
+}
+
+TEST_F(FormPingTest, OfflineRunDialsForItselfAndClosingAsksAboutNewerConnections)
+{
+    FormPing *w = open();
+    m_line->isOnline = false;
+    m_icmp->answer = [&](const FakeIcmpEcho::Request &) {
+        m_line->log << "echo";
+        return FakeIcmpEcho::Step{false, {}, IcmpStatus::RequestTimedOut};
+    };
+    w->BoxDomain->setEditText("192.0.2.5");
+    w->ComboPingLoops->setEditText("1");
+    QTest::mouseClick(w->Bef_PING[1], Qt::LeftButton);
+    ASSERT_GE(m_line->log.size(), 4);
+    EXPECT_EQ(m_line->log[0], "ask " + text(630));
+    EXPECT_EQ(m_line->log[1], "dial");
+    EXPECT_EQ(m_line->log.last(), "hangUp");
+    EXPECT_TRUE(m_line->connections.isEmpty());
+
+    // A connection dialled by other means while the window was open.
+    m_line->connections << "Other";
+    m_line->log.clear();
+    w->close();
+    flushDeletes();
+    ASSERT_FALSE(m_line->log.isEmpty());
+    EXPECT_EQ(m_line->log[0], "ask " + AppResources().sprintf(728, {"Other"}));
+    EXPECT_TRUE(m_line->connections.isEmpty());
 }
 
 } // namespace
