@@ -52,6 +52,8 @@ void BM_PingHost100(benchmark::State &state)
 {
     ProcessInstance<EventWait>::set(std::make_unique<IntervalWait>());
     ResultBox box;
+    // The first run loads fonts and the text layout; the program has them from its start.
+    PingHost(target(), &box, 1, 32);
     double cpu = 0;
     for (auto _ : state) {
         const double before = processCpuMs();

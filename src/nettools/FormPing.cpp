@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBeep.h"
+#include "platform/PrintOutput.h"
 #include "platform/ProcessInstance.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
@@ -486,7 +487,24 @@ void FormPing::PingTraceRun(int tab)
 
 void FormPing::ResultPrint(int tab)
 {
-    Q_UNUSED(tab);
+    if (tab < 0 || tab >= kToolPages)
+        return;
+    setCursor(Qt::WaitCursor);
+    const QString title = ResultTitleLine(tab);
+    PrintOutput &printer = ProcessInstance<PrintOutput>::get();
+    const PrintOutput::Result result =
+        printer.printHtml(ResultPrintHtml(ResultHeaderLine(Clock::instance().now(), SwatchBeats()),
+                                          title, TextUnwrap(Text1[tab]->text())),
+                          title);
+    unsetCursor();
+    const Resources &r = AppResources();
+    const QString name = printer.defaultPrinter();
+    if (result == PrintOutput::Printed)
+        ShowMsgBox(r.sprintf(848, {name}), 0, QStringLiteral("BRONTEL"), 5);
+    else if (result == PrintOutput::NoPrinter)
+        ShowMsgBox(r.LoadResString(867), 48, QStringLiteral("BRONTEL"), 5);
+    else
+        ShowMsgBox(r.sprintf(868, {name}), 48, QStringLiteral("BRONTEL"), 5);
 }
 
 void FormPing::ResultSave(int tab)

@@ -61,6 +61,20 @@ void writeLine(ResultBox *box, const QString &line)
     box->scrollToEnd();
 }
 
+// The start of both runs: the box emptied, the socket layer started, the target resolved.
+// An unknown target leaves text 853 alone in the box and ends the run.
+bool resolveTarget(ResultBox *box, const QString &target, QString &address)
+{
+    box->setText(QString());
+    SocketsInitialize();
+    address = IpFromHostName(target);
+    if (!address.isEmpty())
+        return true;
+    box->setText(AppResources().LoadResString(853));
+    SocketsCleanup();
+    return false;
+}
+
 QString hopNumber(int ttl)
 {
     return QStringLiteral("#") + QStringLiteral("%1").arg(ttl - 1, 2, 10, QLatin1Char('0'));
@@ -126,19 +140,13 @@ bool PingHost(const QString &target, ResultBox *box, int16_t count, int16_t byte
         return false;
     const Resources &r = AppResources();
     const RunCancel &cancel = out->runCancel();
-    out->setText(QString());
     BusyPointer busy(out);
     count = std::max<int16_t>(count, 1);
     bytes = std::max<int16_t>(bytes, 0);
     QList<IcmpEchoReply> results(count);
-
-    SocketsInitialize();
-    const QString address = IpFromHostName(target);
-    if (address.isEmpty()) {
-        out->setText(r.LoadResString(853));
-        SocketsCleanup();
+    QString address;
+    if (!resolveTarget(out, target, address))
         return false;
-    }
     std::unique_ptr<IcmpEchoHandle> handle = openEchoHandle();
     EchoOptionsTtl() = 255;
     if (!out)
@@ -203,16 +211,11 @@ bool TraceRoute(const QString &target, ResultBox *box, int16_t bytes)
         return false;
     const Resources &r = AppResources();
     const RunCancel &cancel = out->runCancel();
-    out->setText(QString());
     BusyPointer busy(out);
     bytes = std::max<int16_t>(bytes, 0);
-    SocketsInitialize();
-    const QString address = IpFromHostName(target);
-    if (address.isEmpty()) {
-        out->setText(r.LoadResString(853));
-        SocketsCleanup();
+    QString address;
+    if (!resolveTarget(out, target, address))
         return false;
-    }
     const uint32_t goal = Sockets::inet_addr(address);
     std::unique_ptr<IcmpEchoHandle> handle = openEchoHandle();
     if (!out)

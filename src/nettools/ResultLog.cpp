@@ -55,3 +55,15 @@ bool ResultLogAppend(const QString &path, const QString &header, const QString &
     f.close();
     return ok && f.error() == QFile::NoError;
 }
+
+QString ResultPrintHtml(const QString &header, const QString &title, const QString &result)
+{
+    QString text = result;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return QStringLiteral("<html><body style=\"font-family: Tahoma;\">"
+                          "<p style=\"font-size: 10pt; font-weight: bold;\"><br>%1<br></p>"
+                          "<p style=\"font-size: 14pt; font-weight: bold;\">%2</p>"
+                          "<pre style=\"font-family: Tahoma; font-size: 10pt;\">\n%3</pre>"
+                          "</body></html>")
+        .arg(header.toHtmlEscaped(), title.toHtmlEscaped(), text.toHtmlEscaped());
+}

@@ -26,3 +26,8 @@ QString ResultTitleLine(int tab);
 // file, lines ending in CR LF, in the program's code page; false when it cannot be written.
 bool ResultLogAppend(const QString &path, const QString &header, const QString &title,
                      const QString &result);
+
+// The printed page of a result as HTML: the header in Tahoma bold 10 points between empty
+// lines, the title at 14 points, an empty line and the result at 10 points, not bold, its
+// lines and tabs kept.
+QString ResultPrintHtml(const QString &header, const QString &title, const QString &result);

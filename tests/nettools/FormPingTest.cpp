@@ -9,6 +9,7 @@
 #include "nettools/UrlHistory.h"
 #include "platform/InetAddress.h"
 #include "platform/MessageBeep.h"
+#include "platform/PrintOutput.h"
 #include "platform/RegistryValue.h"
 #include "services/cRegistry.h"
 #include "shell/AppState.h"
@@ -20,7 +21,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -339,6 +342,84 @@ TEST_F(FormPingTest, OfflineRunDialsForItselfAndClosingAsksAboutNewerConnections
     ASSERT_FALSE(m_line->log.isEmpty());
     EXPECT_EQ(m_line->log[0], "ask " + AppResources().sprintf(728, {"Other"}));
     EXPECT_TRUE(m_line->connections.isEmpty());
+}
+
+TEST_F(FormPingTest, PrintSendsTheHeaderTitleAndResult)
+{
+    RecordedBoxes boxes;
+    auto printer = std::make_unique<RecordingPrintOutput>();
+    RecordingPrintOutput *jobs = printer.get();
+    ProcessInstance<PrintOutput>::set(std::move(printer));
+    FormPing *w = open();
+    w->Text1[0]->setText("whois line\r\r\n<b>1</b>\tms");
+    w->ResultPrint(0);
+    ASSERT_EQ(jobs->jobs.size(), 1);
+    const QString html = jobs->jobs[0].content;
+    EXPECT_TRUE(jobs->jobs[0].html);
+    EXPECT_EQ(jobs->jobs[0].title, AppResources().sprintf(847, {text(815)}));
+    EXPECT_TRUE(html.contains("BRONTEL    -    "));
+    EXPECT_TRUE(html.contains("font-size: 14pt"));
+    EXPECT_TRUE(html.contains("whois line\n&lt;b&gt;1&lt;/b&gt;\tms")) << html.toStdString();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text, AppResources().sprintf(848, {"Test printer"}));
+    EXPECT_EQ(boxes.boxes[0].timeout, 5);
+
+    jobs->result = PrintOutput::NoPrinter;
+    w->ResultPrint(0);
+    EXPECT_EQ(boxes.boxes.last().text, text(867));
+    ProcessInstance<PrintOutput>::reset();
+}
+
+TEST_F(FormPingTest, PrintedToAPdfHoldsTheResult)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    RecordedBoxes boxes;
+    auto printer = std::make_unique<QtPrintOutput>();
+    printer->outputFile = m_env.path("result.pdf");
+    ProcessInstance<PrintOutput>::set(std::move(printer));
+    FormPing *w = open();
+    w->Text1[1]->setText("#01   5 ms \t10.0.0.2\trouter.test\r\n\r\nTrace complete");
+    w->ResultPrint(1);
+    QProcess p;
+    p.start("pdftotext", {"-layout", m_env.path("result.pdf"), "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("BRONTEL")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(AppResources().sprintf(847, {text(816)})))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains("router.test")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("Trace complete")) << printed.toStdString();
+    ProcessInstance<PrintOutput>::reset();
+}
+
+// BRONTEL_SCREENSHOT_DIR names the folder for the pictures (scripts/screenshots).
+class Screenshots : public FormPingTest {};
+
+TEST_F(Screenshots, FormPingAfterAPingAndATrace)
+{
+    const QString dir = qEnvironmentVariable("BRONTEL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "BRONTEL_SCREENSHOT_DIR is not set";
+    FormPing *w = open();
+    int n = 0;
+    m_icmp->answer = [&](const FakeIcmpEcho::Request &q) {
+        IcmpEchoReply r;
+        r.Address =
+            q.ttl == 255 ? q.destination : Sockets::addressFromBytes(10, 0, 0, uint8_t(q.ttl));
+        if (q.ttl >= 5 && q.ttl != 255)
+            r.Address = q.destination;
+        r.RoundTripTime = uint32_t(10 + (n++ % 7));
+        r.DataSize = uint16_t(q.data.size());
+        r.Ttl = 52;
+        return FakeIcmpEcho::Step{true, r, 0};
+    };
+    w->BoxDomain->setEditText("http://ftp.example.org/");
+    QTest::mouseClick(w->Bef_PING[0], Qt::LeftButton);
+    EXPECT_TRUE(w->grab().save(dir + "/form-ping-0.png"));
+    RegisterSelect(w, 1);
+    QTest::mouseClick(w->Bef_PING[1], Qt::LeftButton);
+    EXPECT_TRUE(w->grab().save(dir + "/form-ping-1.png"));
 }
 
 } // namespace
