@@ -1,0 +1,105 @@
+#pragma once
+
+#include "HostsList.h"
+
+#include "platform/ProcessInstance.h"
+#include "ui/SkinnedWindow.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class RegisterHeader;
+class RegisterPage;
+
+// What the address tools window's look-ups use: the name service and the dialling for a
+// tool's own work. The program's start-up installs them; unset ones do nothing (a look-up
+// then finds nothing).
+struct AddressLookups {
+    std::function<QString(const QString &dotted)> HostNameFromIp;
+    std::function<QString(const QString &name)> IpFromHostName;
+    std::function<void()> ToolDial;
+    std::function<void()> ToolHangUp;
+
+    static AddressLookups &instance() { return ProcessInstance<AddressLookups>::get(); }
+};
+
+// The address tools window: an address looked up by name and a name by address, either
+// result taken over into the program's hosts list, and that list with its entry actions.
+// It opens on the page MarkerOption names ("0" to "2").
+class FormIPtool : public SkinnedWindow {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 470;
+    static constexpr int kHeight = 350;
+
+    explicit FormIPtool(QWidget *owner = nullptr);
+    ~FormIPtool() override;
+
+    static FormIPtool *current();
+    // Opens the window, or shows the loaded one.
+    static FormIPtool *Show(QWidget *owner);
+
+    // Four octet boxes joined with "." as they stand, and a dotted text cut into them.
+    using Octets = std::array<QLineEdit *, 4>;
+    static QString BoxesToDotted(const Octets &boxes);
+    static void DottedToBoxes(const QString &text, const Octets &boxes);
+
+    void AddressToNameLookup();
+    void NameToAddressLookup();
+    void HostsTabLookup(int index);
+    void LookupResultTakeOver(int index);
+    void LookupButtonsUpdate();
+    void HostsEntryAdd();
+    // A mouse press at pos (viewport pixels) over the list.
+    void HostsSelectionUpdate(const QPoint &pos);
+    void HostsEntryAction(int index);
+
+    HostsList &hosts() { return m_hosts; }
+
+    RegisterHeader *RegisterTop = nullptr;
+    std::array<RegisterPage *, 4> Register{};
+    Octets TextIP{};
+    QLineEdit *TextDNS = nullptr;
+    std::array<QLineEdit *, 2> Answer{};
+    QPushButton *Bef_IP2TXT = nullptr;
+    QPushButton *Bef_TXT2IP = nullptr;
+    std::array<QPushButton *, 2> Bef_uebernahme{};
+    std::array<QPushButton *, 3> Bef_Help{};
+    QLineEdit *TextHost = nullptr;
+    Octets TextIP2{};
+    std::array<QPushButton *, 2> Bef_ermitteln{};
+    QPushButton *Bef_OK = nullptr;
+    QListWidget *ListHosts = nullptr;
+    std::array<QPushButton *, 4> mnu_Activ{};
+    std::array<QLabel *, 3> Label2{};
+    QPushButton *Command1 = nullptr;
+
+protected:
+    void onLoad() override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyTexts();
+    void buildPage0();
+    void buildPage1();
+    void buildPage2();
+    void octetGroup(Octets &boxes, QWidget *page, int x, int y);
+    const Octets *groupOf(QObject *box) const;
+    void focusNext(QLineEdit *box);
+    void fillList(int select);
+    void entryButtonsByLine();
+    void writeHosts();
+    template <class F> void handle(const char *source, F &&f);
+
+    std::array<QLabel *, 6> m_steps0{};
+    std::array<QLabel *, 6> m_steps1{};
+    QLabel *m_hostLabel = nullptr;
+    HostsList m_hosts;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "WhoisClient.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QRadioButton;
+
+// The whois target of the address bar: the trimmed domain box text without scheme and
+// path; an address goes as it is; for a name, a last label that is a listed top-level
+// domain moves into the top-level box (with its dot) and the label before it becomes the
+// domain; the query is the domain, "." unless the top-level text begins with one, and the
+// top-level text.
+struct WhoisTarget {
+    QString query;
+    bool address = false;
+    QString domain;   // the new domain box text (names only)
+    QString topLevel; // the top-level box text afterwards
+};
+WhoisTarget WhoisAddressParse(const QString &domainBox, const QString &topLevelBox,
+                              const std::function<bool(const QString &)> &listed);
+
+// Page 2 of the network diagnostics window: the whois server list ComboWhois, the choice
+// between a domain and a network query, and the query itself, whose reply goes into the
+// window's result box. What it needs of the window comes in Window.
+class WhoisPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr uint16_t kWhoisPort = 43;
+
+    struct Window {
+        std::function<QString()> domainText;
+        std::function<void(const QString &)> setDomainText;
+        std::function<QString()> topLevelText;
+        std::function<void(const QString &)> setTopLevelText;
+        // Whether a name is a TopLevelName of the top-level-domain list (case counts).
+        std::function<bool(const QString &)> topLevelListed;
+        std::function<void(const QString &)> UrlHistorySave;
+        std::function<void(const QString &)> setResult;
+        std::function<void(const QString &)> appendResult;
+        std::function<void(bool)> setRunEnabled;
+        // The tool dialling around the query, and the name look-up of a network query.
+        std::function<void()> ToolDial;
+        std::function<void()> ToolHangUp;
+        std::function<QString(const QString &)> IpFromHostName;
+    };
+
+    explicit WhoisPage(QWidget *parent = nullptr);
+
+    void setWindow(Window window) { m_window = std::move(window); }
+    // The port queries go to (tests use a loopback server's).
+    void setPort(uint16_t port) { m_port = port; }
+
+    // Fills ComboWhois from the server table and selects its first item.
+    void load();
+    void applyTexts();
+    // The WHOIS button.
+    void WhoisQuery();
+    // A top-level domain was chosen: selects its server, if the table names one.
+    void topLevelChosen(const QString &topLevelName);
+    // The address kind of the domain box: an address chooses the network query.
+    void addressKindChanged(bool isAddress);
+    // Closes the connection (the window unloads).
+    void unload();
+
+    WhoisClient &client() { return m_client; }
+
+    QComboBox *ComboWhois = nullptr;
+    std::array<QRadioButton *, 2> Option1{};
+    QLabel *LabelServer = nullptr;
+
+private:
+    Window m_window;
+    WhoisClient m_client;
+    uint16_t m_port = kWhoisPort;
+    bool m_hangUpPending = false;
+};

@@ -1,0 +1,93 @@
+// Screenshots of the address tools window, the whois page and the TCP/IP tuning page on a
+// real display: run by scripts/screenshots. Skipped without BRONTEL_SCREENSHOT_DIR.
+#include "nettools/FormIPtool.h"
+#include "nettools/TcpipTuningPage.h"
+#include "nettools/WhoisPage.h"
+#include "shell/AppState.h"
+
+#include "NetToolsTestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+class Screenshots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = qEnvironmentVariable("BRONTEL_SCREENSHOT_DIR");
+        if (m_dir.isEmpty() || QGuiApplication::platformName() == "offscreen")
+            GTEST_SKIP() << "only under scripts/screenshots";
+        AppResources().Load(appDir() + "/BR_English.rcc");
+        ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
+        setMsgBoxSink(&m_boxes);
+    }
+    void TearDown() override
+    {
+        setMsgBoxSink(nullptr);
+        ProcessInstance<AddressLookups>::reset();
+        ProcessInstance<SoundOutput>::reset();
+        AppResources().Unload();
+    }
+    void shoot(QWidget *w, const QString &file)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(600);
+        const QRect r = w->frameGeometry().adjusted(-6, -6, 6, 6);
+        const QPixmap shot =
+            QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+        ASSERT_TRUE(shot.save(QDir(m_dir).filePath(file)));
+    }
+
+    TestEnv m_env;
+    QString m_dir;
+    ScriptedBoxes m_boxes;
+};
+
+} // namespace
+
+TEST_F(Screenshots, AddressToolsWindow)
+{
+    AddressLookups::instance().IpFromHostName = [](const QString &) { return QString("10.0.0.1"); };
+    appState().MarkerOption = "1";
+    FormIPtool *w = FormIPtool::Show(nullptr);
+    w->TextDNS->setText("host1");
+    w->Bef_TXT2IP->click();
+    shoot(w, "address-tools-lookup.png");
+    w->Bef_uebernahme[1]->click();
+    FormIPtool::DottedToBoxes("10.0.0.2", w->TextIP2);
+    w->TextHost->setText("printer");
+    w->Bef_OK->click();
+    shoot(w, "address-tools-hosts.png");
+    w->close();
+    appState().MarkerOption = "0";
+}
+
+TEST_F(Screenshots, WhoisAndTuningPages)
+{
+    QWidget frame;
+    frame.setWindowTitle("FormPing pages 2 and 3");
+    frame.resize(TcpipTuningPage::kWidth + 16, 600);
+    auto *whois = new WhoisPage(&frame);
+    whois->move(8, 8);
+    whois->load();
+    auto *result = new QPlainTextEdit(&frame);
+    result->setGeometry(8, 64, TcpipTuningPage::kWidth, 200);
+    result->setPlainText(AppResources().LoadResString(842));
+    cRegistry r(RegRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters"
+                                       "\\Adapters\\{A1}", "x");
+    r.setValueType(1);
+    r.setValue(QString());
+    auto *tuning = new TcpipTuningPage(5, &frame);
+    tuning->move(8, 280);
+    tuning->AdapterListFill();
+    frame.show();
+    shoot(&frame, "whois-and-tuning-pages.png");
+}
