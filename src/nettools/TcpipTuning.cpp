@@ -153,9 +153,8 @@ int32_t TcpipTuning::MtuRead9x(const QString &adapter, int32_t &mss)
     const QStringList bindings = valueNames(own + QStringLiteral("\\Bindings"));
     if (bindings.isEmpty())
         return -1;
-    const QString driver =
-        readText(QStringLiteral("Enum\\Network\\") + bindings.first(), QStringLiteral("Driver"),
-                 QString());
+    const QString driver = readText(QStringLiteral("Enum\\Network\\") + bindings.first(),
+                                    QStringLiteral("Driver"), QString());
     if (driver.isEmpty())
         return -1;
     const QString key = kClass + driver;

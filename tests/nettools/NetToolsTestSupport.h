@@ -65,7 +65,8 @@ inline void putLocal(const QString &key, const QString &name, int32_t type, cons
 // and of binary data in hex; "missing" when it is not there.
 inline QString storedLocal(const QString &key, const QString &name)
 {
-    const std::optional<RegValue> v = RegistryStore::instance().value(RegRoot::LocalMachine, key, name);
+    const std::optional<RegValue> v =
+        RegistryStore::instance().value(RegRoot::LocalMachine, key, name);
     if (!v)
         return QStringLiteral("missing");
     QString shown;

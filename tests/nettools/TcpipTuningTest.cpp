@@ -71,22 +71,34 @@ struct Family {
     int32_t code;
     std::function<void()> setup;
     QStringList adapters;
-    int32_t mtu;            // chosen MTU item
-    QString mss;            // the MSS label
-    int32_t rcv;            // chosen receive window
-    bool rcvBlack;          // receive-window group black
-    int32_t ttl;            // chosen TTL item (-1 none)
+    int32_t mtu;   // chosen MTU item
+    QString mss;   // the MSS label
+    int32_t rcv;   // chosen receive window
+    bool rcvBlack; // receive-window group black
+    int32_t ttl;   // chosen TTL item (-1 none)
     bool ipmtuEnabled;
-    int32_t ipmtu;          // chosen IPMTU item (-1 none)
+    int32_t ipmtu; // chosen IPMTU item (-1 none)
     bool pmtu, blackHole;
-    int ndi;                // chosen NDI option (-1 none)
-    int slowNet;            // chosen SlowNet option (-1 none)
+    int ndi;                          // chosen NDI option (-1 none)
+    int slowNet;                      // chosen SlowNet option (-1 none)
     std::map<QString, QString> saved; // "key|name" -> "type:value" after the save
 };
 
 const Family kFamilies[] = {
-    {1, [] { nineX(false); }, {"Dial-Up Adapter", "LAN card"}, 1492, " 1452", 8192, false, 32,
-     false, -1, true, false, -1, -1,
+    {1,
+     [] { nineX(false); },
+     {"Dial-Up Adapter", "LAN card"},
+     1492,
+     " 1452",
+     8192,
+     false,
+     32,
+     false,
+     -1,
+     true,
+     false,
+     -1,
+     -1,
      {{kMstcp + "|DefaultRcvWindow", "4:8192"},
       {kClass + "NetTrans\\0001|MaxMTU", "1:1492"},
       {kClass + "NetTrans\\0001|MaxMSS", "1:1452"},
@@ -94,11 +106,35 @@ const Family kFamilies[] = {
       {kMstcp + "|PMTUDiscovery", "4:1"},
       {kMstcp + "|PMTUBlackHoleDetect", "4:0"},
       {kNdi + "|default", "1:0"}}},
-    {2, [] { nineX(false); }, {"Dial-Up Adapter", "LAN card"}, 1492, " 1452", 8192, false, 32,
-     false, -1, true, false, -1, -1,
+    {2,
+     [] { nineX(false); },
+     {"Dial-Up Adapter", "LAN card"},
+     1492,
+     " 1452",
+     8192,
+     false,
+     32,
+     false,
+     -1,
+     true,
+     false,
+     -1,
+     -1,
      {{kMstcp + "|DefaultRcvWindow", "4:8192"}, {kMstcp + "|DefaultTTL", "1:32"}}},
-    {3, [] { nineX(true); }, {"Dial-Up Adapter", "LAN card"}, 1492, " 1452", 8712, true, 32,
-     true, 576, true, false, -1, 1,
+    {3,
+     [] { nineX(true); },
+     {"Dial-Up Adapter", "LAN card"},
+     1492,
+     " 1452",
+     8712,
+     true,
+     32,
+     true,
+     576,
+     true,
+     false,
+     -1,
+     1,
      {{kMstcp + "|DefaultRcvWindow", "1:8712"},
       {kClass + "NetTrans\\0001|MaxMTU", "1:1492"},
       {kClass + "NetTrans\\0001|IPMTU", "1:576"},
@@ -109,7 +145,20 @@ const Family kFamilies[] = {
       {kMstcp + "|PMTUDiscovery", "1:1"},
       {kMstcp + "|PMTUBlackHoleDetect", "1:0"},
       {kNdi + "|default", "1:0"}}},
-    {4, nt4, {"NE2000 card"}, 1500, " 1460", -1, false, -1, true, 1500, true, false, -1, -1,
+    {4,
+     nt4,
+     {"NE2000 card"},
+     1500,
+     " 1460",
+     -1,
+     false,
+     -1,
+     true,
+     1500,
+     true,
+     false,
+     -1,
+     -1,
      {{kParams + "|TcpWindowSize", "missing"},
       {"SYSTEM\\CurrentControlSet\\Services\\NE20001\\Parameters\\Tcpip|MTU", "4:1500"},
       {kNdisWan + "|IPMTU", "4:1500"},
@@ -117,8 +166,20 @@ const Family kFamilies[] = {
       {kParams + "|EnablePMTUDiscovery", "4:1"},
       {kParams + "|EnablePMTUBHDetect", "4:0"},
       {kNdi + "|default", "missing"}}},
-    {5, w2000, {"Intel PRO/100", "NdisWanIp"}, 1500, "", 17520, false, 128, false, -1, true,
-     false, -1, -1,
+    {5,
+     w2000,
+     {"Intel PRO/100", "NdisWanIp"},
+     1500,
+     "",
+     17520,
+     false,
+     128,
+     false,
+     -1,
+     true,
+     false,
+     -1,
+     -1,
      {{kParams + "|TcpWindowSize", "4:17520"},
       {kParams + "|DefaultTTL", "4:128"},
       {kParams + "|EnablePMTUDiscovery", "4:1"},
@@ -282,9 +343,14 @@ TEST(TcpipTuningValues, StoredValuesRead)
         bool number;
         int64_t value;
     } cases[] = {
-        {1500, true, 1500},         {QString("1500"), true, 1500}, {QString(" 64 "), true, 64},
-        {QString("abc"), false, 0}, {QString(""), false, 0},       {QString("1.5"), false, 0},
-        {QString("99999999999"), false, 0}, {QVariant(), false, 0},
+        {1500, true, 1500},
+        {QString("1500"), true, 1500},
+        {QString(" 64 "), true, 64},
+        {QString("abc"), false, 0},
+        {QString(""), false, 0},
+        {QString("1.5"), false, 0},
+        {QString("99999999999"), false, 0},
+        {QVariant(), false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored.toString().toStdString());
