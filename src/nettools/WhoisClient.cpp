@@ -1,25 +1,33 @@
 #include "WhoisClient.h"
 
+#include "platform/TcpClientControl.h"
 #include "services/CodePage1252.h"
 #include "services/Resources.h"
 
 #include <QCoreApplication>
-#include <QTcpSocket>
 
-WhoisClient::WhoisClient(QObject *parent) : QObject(parent)
+namespace {
+
+constexpr int kWatchMs = 50;
+
+} // namespace
+
+WhoisClient::WhoisClient(QObject *parent) : QObject(parent), m_control(new TcpClientControl(this))
 {
     m_limit.setSingleShot(true);
-    connect(&m_limit, &QTimer::timeout, this, [this] {
-        if (!m_running)
-            return;
-        WhoisError(AppResources().LoadResString(843));
-    });
+    connect(&m_limit, &QTimer::timeout, this,
+            [this] { WhoisError(AppResources().LoadResString(843)); });
+    m_watch.setInterval(kWatchMs);
+    connect(&m_watch, &QTimer::timeout, this, &WhoisClient::watch);
+    connect(m_control, &TcpClientControl::Connected, this, &WhoisClient::WhoisSend);
+    connect(m_control, &TcpClientControl::DataArrival, this, &WhoisClient::WhoisReceive);
+    connect(m_control, &TcpClientControl::Error, this,
+            [this](int32_t, const QString &description) { WhoisError(description); });
 }
 
 WhoisClient::~WhoisClient()
 {
     m_running = false;
-    delete m_socket;
 }
 
 bool WhoisClient::isRunning() const
@@ -31,13 +39,8 @@ void WhoisClient::Close()
 {
     m_running = false;
     m_limit.stop();
-    if (m_socket) {
-        QTcpSocket *s = m_socket;
-        m_socket = nullptr;
-        s->disconnect(this);
-        s->abort();
-        s->deleteLater();
-    }
+    m_watch.stop();
+    m_control->Close();
 }
 
 void WhoisClient::start(const QString &host, uint16_t port, const QString &query)
@@ -47,29 +50,18 @@ void WhoisClient::start(const QString &host, uint16_t port, const QString &query
     m_query = query;
     m_received = 0;
     m_running = true;
-    m_socket = new QTcpSocket(this);
-    connect(m_socket, &QTcpSocket::connected, this, &WhoisClient::WhoisSend);
-    connect(m_socket, &QTcpSocket::readyRead, this, &WhoisClient::WhoisReceive);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        if (e == QAbstractSocket::RemoteHostClosedError) {
-            WhoisReceive();
-            end();
-        } else {
-            WhoisError(m_socket ? m_socket->errorString() : QString());
-        }
-    });
-    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
-        WhoisReceive();
-        end();
-    });
+    m_control->RemotePort = port;
+    m_control->RemoteHost = host;
+    m_control->LocalPort = 0;
     m_limit.start(m_timeoutMs);
-    m_socket->connectToHost(host, port);
+    m_watch.start();
+    m_control->Connect();
 }
 
 void WhoisClient::WhoisSend()
 {
-    if (m_socket)
-        m_socket->write(toCp1252(m_query + QStringLiteral("\r\n")));
+    if (m_running)
+        m_control->SendData(toCp1252(m_query + QStringLiteral("\r\n")));
 }
 
 QString WhoisClient::formatPiece(const QString &piece)
@@ -85,9 +77,9 @@ QString WhoisClient::formatPiece(const QString &piece)
 
 void WhoisClient::WhoisReceive()
 {
-    if (!m_socket || !m_running)
+    if (!m_running)
         return;
-    QByteArray bytes = m_socket->readAll();
+    QByteArray bytes = m_control->GetData();
     if (bytes.isEmpty())
         return;
     const bool over = m_received + bytes.size() > m_maxBytes;
@@ -104,6 +96,17 @@ void WhoisClient::WhoisError(const QString &description)
     if (!m_running)
         return;
     emit text(QStringLiteral("\r\nError : ") + description);
+    end();
+}
+
+void WhoisClient::watch()
+{
+    const int16_t state = m_control->State();
+    if (!m_running ||
+        (state != TcpClientControl::sckClosing && state != TcpClientControl::sckClosed))
+        return;
+    // The server has ended the reply; what it sent last is still waiting.
+    WhoisReceive();
     end();
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-class QTcpSocket;
+class TcpClientControl;
 
 // One whois query over TCP: the query line goes out when the connection is up, the reply
 // comes back as text to append to the result box, line by line as it arrives. The local
@@ -45,9 +45,12 @@ private:
     void WhoisReceive();
     void WhoisError(const QString &description);
     void end();
+    void watch();
 
-    QTcpSocket *m_socket = nullptr;
+    TcpClientControl *m_control = nullptr;
     QTimer m_limit;
+    // The control raises nothing when the server hangs up: its state tells.
+    QTimer m_watch;
     QString m_query;
     int64_t m_received = 0;
     int64_t m_maxBytes = kMaxReplyBytes;

@@ -110,6 +110,11 @@ void WhoisPage::addressKindChanged(bool address)
 void WhoisPage::unload()
 {
     m_client.Close();
+    // A connection dialled for a query whose reply never ended goes with the window.
+    if (m_hangUpPending) {
+        m_hangUpPending = false;
+        call(m_window.ToolHangUp);
+    }
 }
 
 void WhoisPage::WhoisQuery()
@@ -149,6 +154,6 @@ void WhoisPage::WhoisQuery()
             query = found;
     }
     m_hangUpPending = true;
-    m_client.start(host, m_port, query);
+    m_client.start(m_targetHost.isEmpty() ? host : m_targetHost, m_port, query);
     call(m_window.setRunEnabled, true);
 }

@@ -54,8 +54,13 @@ public:
     explicit WhoisPage(QWidget *parent = nullptr);
 
     void setWindow(Window window) { m_window = std::move(window); }
-    // The port queries go to (tests use a loopback server's).
-    void setPort(uint16_t port) { m_port = port; }
+    // Sends every query to this host and port in place of the chosen server's (tests: a
+    // loopback server).
+    void setTarget(const QString &host, uint16_t port)
+    {
+        m_targetHost = host;
+        m_port = port;
+    }
 
     // Fills ComboWhois from the server table and selects its first item.
     void load();
@@ -66,7 +71,7 @@ public:
     void topLevelChosen(const QString &topLevelName);
     // The address kind of the domain box: an address chooses the network query.
     void addressKindChanged(bool isAddress);
-    // Closes the connection (the window unloads).
+    // Closes the connection and hangs up one dialled for it (the window unloads).
     void unload();
 
     WhoisClient &client() { return m_client; }
@@ -78,6 +83,7 @@ public:
 private:
     Window m_window;
     WhoisClient m_client;
+    QString m_targetHost;
     uint16_t m_port = kWhoisPort;
     bool m_hangUpPending = false;
 };

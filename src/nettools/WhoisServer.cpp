@@ -27,9 +27,10 @@ QString WhoisServer(int32_t index, QString *description)
     const bool known = index >= 0 && index < int32_t(std::size(kServers));
     const QString host = known ? QString::fromLatin1(kServers[index].host) : QString();
     if (description)
-        *description = !known                            ? QString()
-                       : kServers[index].description ? QString::fromLatin1(kServers[index].description)
-                                                     : host;
+        *description = !known ? QString()
+                       : kServers[index].description
+                           ? QString::fromLatin1(kServers[index].description)
+                           : host;
     return host;
 }
 

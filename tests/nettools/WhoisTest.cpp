@@ -66,6 +66,8 @@ protected:
         };
         page->setWindow(w);
         page->load();
+        // Never the table's servers: every query goes to loopback.
+        page->setTarget("127.0.0.1", 9);
     }
     void TearDown() override
     {
@@ -106,7 +108,7 @@ TEST_F(WhoisTest, SplitReplyIsAppendedAsItComes)
             QTimer::singleShot(40, s, [s] { s->disconnectFromHost(); });
         });
     });
-    page->setPort(server.port());
+    page->setTarget("127.0.0.1", server.port());
     page->WhoisQuery();
     EXPECT_EQ(domain, "example");
     EXPECT_EQ(topLevel, ".de");
@@ -127,7 +129,7 @@ TEST_F(WhoisTest, RefusedConnection)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         closed = probe.serverPort();
     }
-    page->setPort(closed);
+    page->setTarget("127.0.0.1", closed);
     page->WhoisQuery();
     ASSERT_TRUE(waitFinished());
     EXPECT_TRUE(box.startsWith(head("example.de") + "\r\nError : ")) << box.toStdString();
@@ -141,7 +143,7 @@ TEST_F(WhoisTest, AServerThatStopsAnsweringEndsByTimeOut)
         s->write("% partial");
         s->flush();
     });
-    page->setPort(server.port());
+    page->setTarget("127.0.0.1", server.port());
     page->client().setTimeoutMs(400);
     page->WhoisQuery();
     ASSERT_TRUE(waitFinished());
@@ -155,7 +157,7 @@ TEST_F(WhoisTest, AnOverLongReplyIsCutAtTheBound)
         s->write(QByteArray(3000, 'x'));
         s->flush();
     });
-    page->setPort(server.port());
+    page->setTarget("127.0.0.1", server.port());
     page->client().setMaxReplyBytes(1000);
     page->WhoisQuery();
     ASSERT_TRUE(waitFinished());
@@ -169,7 +171,7 @@ TEST_F(WhoisTest, AnOverLongReplyIsCutAtTheBound)
 TEST_F(WhoisTest, NetworkQueries)
 {
     ScriptedServer server([](QTcpSocket *s) { s->disconnectFromHost(); });
-    page->setPort(server.port());
+    page->setTarget("127.0.0.1", server.port());
     page->Option1[1]->setChecked(true);
     page->WhoisQuery();
     ASSERT_TRUE(waitFinished());
@@ -177,7 +179,7 @@ TEST_F(WhoisTest, NetworkQueries)
     EXPECT_EQ(calls, (QStringList{"dial", "lookup:example.de", "hangup:0"}));
 
     ScriptedServer second([](QTcpSocket *s) { s->disconnectFromHost(); });
-    page->setPort(second.port());
+    page->setTarget("127.0.0.1", second.port());
     page->Option1[0]->setChecked(true);
     domain = "http://192.0.2.1/path";
     calls.clear();
@@ -207,10 +209,9 @@ TEST_F(WhoisTest, ServerListAndChoiceByTopLevelDomain)
         QString name;
         int server; // -1: the selection stays
     } cases[] = {
-        {"de", 0}, {"fr", 0},  {"gb", 0},   {"nl", 0},  {"at", 0},    {"ch", 0},
-        {"com", 1}, {"edu", 1}, {"org", 1}, {"us", 1},  {"int", 1},   {"net", 1},
-        {"jp", 3}, {"mil", 4}, {"gov", 5},  {"DE", -1}, {"uk", -1},   {"", -1},
-        {".de", -1},
+        {"de", 0},  {"fr", 0},  {"gb", 0},  {"nl", 0},  {"at", 0},   {"ch", 0}, {"com", 1},
+        {"edu", 1}, {"org", 1}, {"us", 1},  {"int", 1}, {"net", 1},  {"jp", 3}, {"mil", 4},
+        {"gov", 5}, {"DE", -1}, {"uk", -1}, {"", -1},   {".de", -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
