@@ -1,3 +1,4 @@
+#include "AddressTools.h"
 #include "PlatformSetup.h"
 #include "SimUser.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
 
     // The status, idle alert and details windows, reached by the monitor and the tray menu.
     installStatusDisplays();
+    installAddressTools();
     Main main;
     // The owner of the message boxes and dialogs below the shell, the zoom animations by the
     // running setting, the dial-up texts of the error boxes.

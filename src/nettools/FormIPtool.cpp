@@ -85,8 +85,7 @@ FormIPtool::FormIPtool(QWidget *owner) : SkinnedWindow(QStringLiteral("FormIPtoo
     Command1->setGeometry(kWidth - 104, kPageTop + kPageHeight + 4, 90, 24);
     connect(Command1, &QPushButton::clicked, this, [this] { close(); });
     for (int i = 0; i < 3; ++i)
-        connect(Bef_Help[i], &QPushButton::clicked, this,
-                [i] { ShowHelp(41000 + 1000 * i); });
+        connect(Bef_Help[i], &QPushButton::clicked, this, [i] { ShowHelp(41000 + 1000 * i); });
     connect(Bef_IP2TXT, &QPushButton::clicked, this,
             [this] { handle("IPtool - AddressToNameLookup", [this] { AddressToNameLookup(); }); });
     connect(Bef_TXT2IP, &QPushButton::clicked, this,
@@ -470,7 +469,8 @@ void FormIPtool::HostsSelectionUpdate(const QPoint &pos)
 void FormIPtool::entryButtonsByLine()
 {
     const int row = ListHosts->currentRow();
-    const QString t = row >= 0 && row < m_hosts.count() ? m_hosts.lines().at(row).trimmed() : QString();
+    const QString t =
+        row >= 0 && row < m_hosts.count() ? m_hosts.lines().at(row).trimmed() : QString();
     const bool inactive = t.startsWith(u'#');
     mnu_Activ[1]->setEnabled(inactive);
     mnu_Activ[2]->setEnabled(!inactive);
@@ -479,8 +479,8 @@ void FormIPtool::entryButtonsByLine()
 void FormIPtool::HostsEntryAction(int index)
 {
     const int row = ListHosts->currentRow();
-    const bool selected = row >= 0 && row < m_hosts.count() &&
-                          ListHosts->item(row) && ListHosts->item(row)->isSelected();
+    const bool selected = row >= 0 && row < m_hosts.count() && ListHosts->item(row) &&
+                          ListHosts->item(row)->isSelected();
     const QString t = selected ? m_hosts.lines().at(row).trimmed() : QString();
     QPointer<FormIPtool> alive = this;
     switch (index) {

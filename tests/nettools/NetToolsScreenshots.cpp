@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -81,8 +81,10 @@ TEST_F(Screenshots, WhoisAndTuningPages)
     auto *result = new QPlainTextEdit(&frame);
     result->setGeometry(8, 64, TcpipTuningPage::kWidth, 200);
     result->setPlainText(AppResources().LoadResString(842));
-    cRegistry r(RegRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters"
-                                       "\\Adapters\\{A1}", "x");
+    cRegistry r(RegRoot::LocalMachine,
+                "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters"
+                "\\Adapters\\{A1}",
+                "x");
     r.setValueType(1);
     r.setValue(QString());
     auto *tuning = new TcpipTuningPage(5, &frame);
