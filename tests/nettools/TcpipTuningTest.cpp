@@ -356,8 +356,9 @@ TEST(TcpipTuningValues, StoredValuesRead)
         SCOPED_TRACE(c.stored.toString().toStdString());
         int64_t n = 0;
         EXPECT_EQ(registryNumber(c.stored, n), c.number);
-        if (c.number)
+        if (c.number) {
             EXPECT_EQ(n, c.value);
+        }
     }
     // SLOWNET and path-MTU values.
     putLocal("Enum\\Root\\Net\\0000", "DeviceDesc", T, "A");
