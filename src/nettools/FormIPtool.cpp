@@ -287,38 +287,43 @@ void FormIPtool::DottedToBoxes(const QString &dotted, const Octets &boxes)
         boxes[i]->setText(parts[i]);
 }
 
+template <class F> void FormIPtool::lookUp(F &&work)
+{
+    QPointer<FormIPtool> alive = this;
+    // A copy, so that the hang-up still runs when the window goes away during the waits.
+    ToolDialing dialing = m_dialing;
+    ToolDialSaved saved = dialing.ToolDial();
+    if (alive)
+        work(AddressLookups::instance());
+    dialing.ToolHangUp(saved);
+    if (alive)
+        m_dialing = dialing;
+}
+
 void FormIPtool::AddressToNameLookup()
 {
-    const AddressLookups &l = AddressLookups::instance();
-    QPointer<FormIPtool> alive = this;
-    call(l.ToolDial);
-    const QString name = alive ? call(l.HostNameFromIp, BoxesToDotted(TextIP)) : QString();
-    if (alive)
+    lookUp([this](const AddressLookups &l) {
+        const QString name = call(l.HostNameFromIp, BoxesToDotted(TextIP));
         Answer[0]->setText(name.isEmpty() ? text(609) : name);
-    call(l.ToolHangUp);
+    });
 }
 
 void FormIPtool::NameToAddressLookup()
 {
-    const AddressLookups &l = AddressLookups::instance();
-    QPointer<FormIPtool> alive = this;
-    call(l.ToolDial);
-    const QString address = alive ? call(l.IpFromHostName, TextDNS->text()) : QString();
-    if (alive)
+    lookUp([this](const AddressLookups &l) {
+        const QString address = call(l.IpFromHostName, TextDNS->text());
         Answer[1]->setText(address.isEmpty() ? text(609) : address);
-    call(l.ToolHangUp);
+    });
 }
 
 void FormIPtool::HostsTabLookup(int index)
 {
-    const AddressLookups &l = AddressLookups::instance();
-    QPointer<FormIPtool> alive = this;
-    call(l.ToolDial);
-    if (alive && index == 0)
-        TextHost->setText(call(l.HostNameFromIp, BoxesToDotted(TextIP2)));
-    else if (alive)
-        DottedToBoxes(call(l.IpFromHostName, TextHost->text()), TextIP2);
-    call(l.ToolHangUp);
+    lookUp([this, index](const AddressLookups &l) {
+        if (index == 0)
+            TextHost->setText(call(l.HostNameFromIp, BoxesToDotted(TextIP2)));
+        else
+            DottedToBoxes(call(l.IpFromHostName, TextHost->text()), TextIP2);
+    });
 }
 
 void FormIPtool::LookupResultTakeOver(int index)

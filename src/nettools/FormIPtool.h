@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostsList.h"
+#include "ToolDial.h"
 
 #include "platform/ProcessInstance.h"
 #include "ui/SkinnedWindow.h"
@@ -17,14 +18,11 @@ class QPushButton;
 class RegisterHeader;
 class RegisterPage;
 
-// What the address tools window's look-ups use: the name service and the dialling for a
-// tool's own work. The program's start-up installs them; unset ones do nothing (a look-up
-// then finds nothing).
+// The name service the address tools window's look-ups use. The program's start-up
+// installs it; while it is unset a look-up finds nothing.
 struct AddressLookups {
     std::function<QString(const QString &dotted)> HostNameFromIp;
     std::function<QString(const QString &name)> IpFromHostName;
-    std::function<void()> ToolDial;
-    std::function<void()> ToolHangUp;
 
     static AddressLookups &instance() { return ProcessInstance<AddressLookups>::get(); }
 };
@@ -97,9 +95,13 @@ private:
     void entryButtonsByLine();
     void writeHosts();
     template <class F> void handle(const char *source, F &&f);
+    // ToolDial, the look-up, ToolHangUp.
+    template <class F> void lookUp(F &&work);
 
     std::array<QLabel *, 6> m_steps0{};
     std::array<QLabel *, 6> m_steps1{};
     QLabel *m_hostLabel = nullptr;
     HostsList m_hosts;
+    // One own-connection flag for the three look-ups.
+    ToolDialing m_dialing;
 };

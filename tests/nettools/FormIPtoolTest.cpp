@@ -33,12 +33,14 @@ protected:
             calls << "address:" + name;
             return name.count('.') == 3 && name.at(0).isDigit() ? name : addresses.value(name);
         };
-        l.ToolDial = [this] { calls << "dial"; };
-        l.ToolHangUp = [this] { calls << "hangup"; };
+        auto line = std::make_unique<OnlineLine>();
+        line->onCheck = [this] { calls << "online"; };
+        ProcessInstance<ToolDialLine>::set(std::move(line));
     }
     void TearDown() override
     {
         ProcessInstance<AddressLookups>::reset();
+        ProcessInstance<ToolDialLine>::reset();
         appState().MarkerOption = "0";
         NetToolsTest::TearDown();
     }
@@ -163,7 +165,7 @@ TEST_F(FormIPtoolTest, LookupsAndTheirButtons)
     w->Bef_IP2TXT->click();
     EXPECT_EQ(w->Answer[0]->text(), "host1.example");
     EXPECT_TRUE(w->Bef_uebernahme[0]->isEnabled());
-    EXPECT_EQ(calls, (QStringList{"dial", "name:10.0.0.1", "hangup"}));
+    EXPECT_EQ(calls, (QStringList{"online", "name:10.0.0.1"}));
 
     type(w->TextIP, {"10", "0", "0", "9"});
     w->Bef_IP2TXT->click();
@@ -175,7 +177,7 @@ TEST_F(FormIPtoolTest, LookupsAndTheirButtons)
     w->TextDNS->setText("10.1.2.3");
     w->Bef_TXT2IP->click();
     EXPECT_EQ(w->Answer[1]->text(), "10.1.2.3");
-    EXPECT_EQ(calls, (QStringList{"dial", "address:10.1.2.3", "hangup"}));
+    EXPECT_EQ(calls, (QStringList{"online", "address:10.1.2.3"}));
 
     // Page 2: an unknown name empties the boxes and the add button goes off.
     type(w->TextIP2, {"1", "2", "3", "4"});

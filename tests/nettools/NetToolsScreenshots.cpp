@@ -28,11 +28,13 @@ protected:
         AppResources().Load(appDir() + "/BR_English.rcc");
         ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         setMsgBoxSink(&m_boxes);
+        ProcessInstance<ToolDialLine>::set(std::make_unique<OnlineLine>());
     }
     void TearDown() override
     {
         setMsgBoxSink(nullptr);
         ProcessInstance<AddressLookups>::reset();
+        ProcessInstance<ToolDialLine>::reset();
         ProcessInstance<SoundOutput>::reset();
         AppResources().Unload();
     }

@@ -2,6 +2,7 @@
 
 #include "../ui/UiTestSupport.h"
 
+#include "nettools/ToolDial.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryValue.h"
 #include "services/Resources.h"
@@ -31,6 +32,18 @@ public:
     QList<Box> boxes;
     QList<int16_t> answers;
     std::function<void()> onBox;
+};
+
+// A line that is always online, so the tools never dial; counts the online tests.
+class OnlineLine : public ToolDialLine {
+public:
+    bool online() override
+    {
+        if (onCheck)
+            onCheck();
+        return true;
+    }
+    std::function<void()> onCheck;
 };
 
 // A window test with the English texts and scripted message boxes.

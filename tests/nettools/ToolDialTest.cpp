@@ -1,7 +1,7 @@
 #include "nettools/ToolDial.h"
 
-#include "services/Resources.h"
 #include "TestEnv.h"
+#include "services/Resources.h"
 
 #include <QStringList>
 
@@ -16,15 +16,15 @@ namespace {
 // moves only by the waits; the connection monitor is a hook run on every wait.
 struct FakeLine : ToolDialLine {
     bool isOnline = false;
-    QStringList connections;                // entry names, index 0 first
-    int16_t dialResult = 0;                 // what dial() answers
-    int16_t answer = 6;                     // what every question answers
-    bool stuck = false;                     // hang-ups do nothing
+    QStringList connections; // entry names, index 0 first
+    int16_t dialResult = 0;  // what dial() answers
+    int16_t answer = 6;      // what every question answers
+    bool stuck = false;      // hang-ups do nothing
     bool countFails = false;
-    bool flag = false;                      // OnlineFlag
-    int monitorDelay = 0;                   // waits until the monitor clears the flag
-    bool status = true, report = true;      // StatusON, Bericht
-    QStringList log;                        // what happened, in order
+    bool flag = false;                 // OnlineFlag
+    int monitorDelay = 0;              // waits until the monitor clears the flag
+    bool status = true, report = true; // StatusON, Bericht
+    QStringList log;                   // what happened, in order
     int64_t now = 0;
     std::function<void()> duringWait;
 
