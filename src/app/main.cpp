@@ -5,6 +5,7 @@
 #include "dialup/RASEngine.h"
 #include "dialup/RasErrorText.h"
 #include "dialup/cRAS_Data.h"
+#include "nettools/FormPing.h"
 #include "platform/NotificationArea.h"
 #include "platform/SessionSignals.h"
 #include "platform/SimPlatform.h"
@@ -12,6 +13,7 @@
 #include "services/ServiceHooks.h"
 #include "shell/AppState.h"
 #include "shell/Main.h"
+#include "shell/ShellWindows.h"
 #include "shell/StatusDisplays.h"
 #include "ui/UiHooks.h"
 
@@ -39,6 +41,8 @@ int main(int argc, char **argv)
     // The status, idle alert and details windows, reached by the monitor and the tray menu.
     installStatusDisplays();
     installAddressTools();
+    // The network diagnostics window behind the tray's ping and trace route items.
+    shellWindows().showFormPing = [] { FormPing::Show(serviceMainWindow()); };
     Main main;
     // The owner of the message boxes and dialogs below the shell, the zoom animations by the
     // running setting, the dial-up texts of the error boxes.
