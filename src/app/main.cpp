@@ -1,4 +1,4 @@
-#include "AddressTools.h"
+#include "NetTools.h"
 #include "PlatformSetup.h"
 #include "SimUser.h"
 
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
 
     // The status, idle alert and details windows, reached by the monitor and the tray menu.
     installStatusDisplays();
-    installAddressTools();
+    installNetTools();
     // The network diagnostics window behind the tray's ping and trace route items.
     shellWindows().showFormPing = [] { FormPing::Show(serviceMainWindow()); };
     Main main;

@@ -1,16 +1,10 @@
 #include "AddressText.h"
 
-#include <arpa/inet.h>
+#include "platform/InetAddress.h"
 
 bool isInetAddress(const QString &text)
 {
-    if (text.isEmpty())
-        return false;
-    const QByteArray a = text.toLatin1();
-    // A character outside Latin-1 or a NUL would be read as something else.
-    if (a.contains('\0') || QString::fromLatin1(a) != text)
-        return false;
-    return ::inet_addr(a.constData()) != INADDR_NONE;
+    return Sockets::inet_addr(text) != Sockets::kNoAddress;
 }
 
 bool readsAsNumber(const QString &text)

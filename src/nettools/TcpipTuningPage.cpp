@@ -3,8 +3,10 @@
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
+#include "services/WinVersion.h"
 #include "shell/HandlerError.h"
 #include "ui/MsgBox.h"
+#include "ui/TabStrip.h"
 #include "ui/UiFont.h"
 
 #include <QCheckBox>
@@ -109,34 +111,39 @@ TcpipTuningPage::TcpipTuningPage(int32_t family, QWidget *parent)
     Label2[3]->setParent(Frame1[3]);
     Label2[3]->setGeometry(136, 16, 130, 40);
 
-    Frame1[5]->setGeometry(286, 32, 266, 66);
+    Frame1[5]->setGeometry(286, 32, 250, 66);
     for (int i = 0; i < 2; ++i) {
         Check_PMTU[i] = new QCheckBox(Frame1[5]);
-        Check_PMTU[i]->setGeometry(8, 18 + 22 * i, 250, 20);
+        Check_PMTU[i]->setGeometry(8, 18 + 22 * i, 234, 20);
         connect(Check_PMTU[i], &QCheckBox::toggled, this, [this] { colourChoices(); });
     }
-    Frame1[2]->setGeometry(286, 102, 266, 80);
+    Frame1[2]->setGeometry(286, 102, 250, 80);
     for (int i = 0; i < 4; ++i) {
         OptionNDICache[i] = new QRadioButton(Frame1[2]);
-        OptionNDICache[i]->setGeometry(8 + 62 * i, 18, 60, 20);
+        OptionNDICache[i]->setGeometry(8 + 58 * i, 18, 56, 20);
         connect(OptionNDICache[i], &QRadioButton::toggled, this, [this] { colourChoices(); });
     }
     Label2[2]->setParent(Frame1[2]);
-    Label2[2]->setGeometry(8, 40, 250, 36);
-    Frame1[6]->setGeometry(286, 186, 266, 62);
+    Label2[2]->setGeometry(8, 40, 234, 36);
+    Frame1[6]->setGeometry(286, 186, 250, 62);
     for (int i = 0; i < 2; ++i) {
         OptionSlowNet[i] = new QRadioButton(Frame1[6]);
         OptionSlowNet[i]->setGeometry(8 + 120 * i, 18, 110, 20);
     }
     Label2[6]->setParent(Frame1[6]);
-    Label2[6]->setGeometry(8, 40, 250, 20);
-    Label2[5]->setGeometry(286, 252, 266, 40);
+    Label2[6]->setGeometry(8, 40, 234, 20);
+    Label2[5]->setGeometry(286, 252, 250, 40);
 
     connect(comMain, &QComboBox::activated, this, [this] { TcpipSettingsRead(); });
     connect(comMTU, &QComboBox::activated, this, [this] { RwinListFill(); });
     connect(Bef_MTUSave, &QPushButton::clicked, this, [this] { TcpipSettingsSave(); });
     connect(Bef_Help, &QPushButton::clicked, this, [] { ShowHelp(34000); });
     applyTexts();
+}
+
+TcpipTuningPage::TcpipTuningPage(FormPing &, RegisterPage &page)
+    : TcpipTuningPage(WinVersion(), &page)
+{
 }
 
 TcpipTuningPage::~TcpipTuningPage() = default;

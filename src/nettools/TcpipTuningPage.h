@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormPingPage.h"
 #include "TcpipTuning.h"
 
 #include "services/clsReboot.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <memory>
 
+class FormPing;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -16,23 +18,26 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class RegisterPage;
 
 // The TCP/IP tuning page of the network diagnostics window: the adapter choice, the
 // tuning values of the running Windows family with their recommended and default markers,
-// and the save that writes them back and offers a restart. The window puts it on its
-// fourth page, calls AdapterListFill() once when it loads and applyTexts() whenever it
-// is activated.
-class TcpipTuningPage : public QWidget {
+// and the save that writes them back and offers a restart. The window's load fills the
+// adapter list (AdapterListFill), each activation sets the texts.
+class TcpipTuningPage : public QWidget, public FormPingPage {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 560;
+    static constexpr int kWidth = 544;
     static constexpr int kHeight = 300;
 
+    // The fourth page of the diagnostics window, for the running family (WinVersion).
+    TcpipTuningPage(FormPing &window, RegisterPage &page);
     // family: the WinVersion code the page works for.
     TcpipTuningPage(int32_t family, QWidget *parent = nullptr);
     ~TcpipTuningPage() override;
 
-    void applyTexts();
+    void load() override { AdapterListFill(); }
+    void applyTexts() override;
     void AdapterListFill();
     void TcpipSettingsRead();
     void RwinListFill();

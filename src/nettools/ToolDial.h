@@ -12,12 +12,12 @@
 class ToolDialLine {
 public:
     virtual ~ToolDialLine() = default;
-    virtual bool online();                        // GetOnlineState
-    virtual int16_t dial(const QString &entry);   // DialDefault: 0 online, 2 not, 3 no entry
-    virtual int16_t count();                      // Connections.Count, enumerated anew
-    virtual void hangUp(int32_t index);           // Connections.RemoveConnection
-    virtual QString entryName(int32_t index);     // Entryname of the last enumeration
-    virtual bool onlineFlag();                    // OnlineFlag of the connection monitor
+    virtual bool online();                      // GetOnlineState
+    virtual int16_t dial(const QString &entry); // DialDefault: 0 online, 2 not, 3 no entry
+    virtual int16_t count();                    // Connections.Count, enumerated anew
+    virtual void hangUp(int32_t index);         // Connections.RemoveConnection
+    virtual QString entryName(int32_t index);   // Entryname of the last enumeration
+    virtual bool onlineFlag();                  // OnlineFlag of the connection monitor
     virtual bool statusOn();
     virtual bool bericht();
     virtual void setStatusOn(bool on);

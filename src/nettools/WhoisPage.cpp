@@ -1,14 +1,19 @@
 #include "WhoisPage.h"
 
-#include "AddressText.h"
+#include "AddressBar.h"
+#include "FormPing.h"
+#include "Internet.h"
+#include "ResultBox.h"
+#include "UrlHistory.h"
 #include "WhoisServer.h"
 
 #include "services/Resources.h"
-#include "ui/UiFont.h"
+#include "ui/TabStrip.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
@@ -24,51 +29,36 @@ template <class F, class... A> auto call(const F &f, A &&...args)
 } // namespace
 
 WhoisTarget WhoisAddressParse(const QString &domainBox, const QString &topLevelBox,
-                              const std::function<bool(const QString &)> &listed)
+                              const std::function<QString(int)> &topLevelName)
 {
+    AddressBarTexts bar{QString(), domainBox, topLevelBox};
+    const QString target = AddressBarParse(bar, topLevelName);
     WhoisTarget t;
-    QString d = domainBox.trimmed();
-    const qsizetype scheme = d.indexOf(QStringLiteral("://"));
-    if (scheme >= 0)
-        d = d.mid(scheme + 3);
-    const qsizetype slash = d.indexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        d.truncate(slash);
-    t.topLevel = topLevelBox;
-    if (isInetAddress(d)) {
+    t.topLevel = bar.topLevel;
+    if (AddressBarIsAddress(target)) {
         t.address = true;
-        t.query = d;
+        t.query = target;
+        t.topLevel = topLevelBox;
         return t;
     }
-    QStringList labels = d.split(QLatin1Char('.'));
-    if (d.endsWith(QLatin1Char('.')))
-        labels.removeLast();
-    qsizetype n = labels.size();
-    if (n > 1 && listed && listed(labels.at(n - 1))) {
-        t.topLevel = QLatin1Char('.') + labels.at(n - 1);
-        --n;
-    }
-    t.domain = n > 0 ? labels.at(n - 1) : QString();
-    const QString top = t.topLevel.trimmed();
+    t.domain = bar.domain;
+    const QString top = bar.topLevel.trimmed();
     t.query = t.domain + (top.startsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + top;
     return t;
 }
 
-WhoisPage::WhoisPage(QWidget *parent) : QWidget(parent)
+WhoisPage::WhoisPage(QWidget *page)
 {
-    setObjectName(QStringLiteral("WhoisPage"));
-    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
-    LabelServer = new QLabel(this);
-    LabelServer->setGeometry(0, 4, 90, 20);
-    ComboWhois = new QComboBox(this);
+    LabelServer = new QLabel(page);
+    LabelServer->setGeometry(250, 60, 70, 22);
+    ComboWhois = new QComboBox(page);
     ComboWhois->setEditable(false);
-    ComboWhois->setGeometry(92, 2, 330, 22);
+    ComboWhois->setGeometry(322, 60, 214, 22);
     for (int i = 0; i < 2; ++i) {
-        Option1[i] = new QRadioButton(this);
-        Option1[i]->setGeometry(92 + 170 * i, 28, 166, 20);
+        Option1[i] = new QRadioButton(page);
+        Option1[i]->setGeometry(312 + 114 * i, 6, 112, 22);
     }
     Option1[0]->setChecked(true);
-    resize(430, 52);
     connect(&m_client, &WhoisClient::text, this,
             [this](const QString &t) { call(m_window.appendResult, t); });
     connect(&m_client, &WhoisClient::finished, this, [this] {
@@ -78,6 +68,45 @@ WhoisPage::WhoisPage(QWidget *parent) : QWidget(parent)
         call(m_window.ToolHangUp);
     });
     applyTexts();
+}
+
+WhoisPage::WhoisPage(FormPing &w, RegisterPage &page) : WhoisPage(static_cast<QWidget *>(&page))
+{
+    Window h;
+    h.domainText = [&w] { return w.BoxDomain->currentText(); };
+    h.setDomainText = [&w](const QString &t) { w.BoxDomain->setEditText(t); };
+    h.topLevelText = [&w] { return w.BoxTopLevel->currentText(); };
+    h.setTopLevelText = [&w](const QString &t) { w.BoxTopLevel->setEditText(t); };
+    h.topLevelName = [](int n) { return ReadTopLevelDomain(n); };
+    h.UrlHistorySave = [&w](const QString &domain) {
+        UrlHistorySave(domain, w.BoxHost->currentText(), w.BoxTopLevel->currentText());
+    };
+    h.setResult = [&w](const QString &t) {
+        w.Text1[2]->setText(t);
+        w.Text1[2]->repaint();
+    };
+    h.appendResult = [&w](const QString &t) { w.Text1[2]->appendText(t); };
+    h.setRunEnabled = [&w](bool on) {
+        w.Bef_PING[2]->setEnabled(on);
+        if (on)
+            w.unsetCursor();
+        else
+            w.setCursor(Qt::WaitCursor);
+    };
+    h.ToolDial = [&w] { w.toolDial(); };
+    h.ToolHangUp = [&w] { w.toolHangUp(); };
+    h.IpFromHostName = [](const QString &name) {
+        SocketsInitialize();
+        const QString found = IpFromHostName(name);
+        SocketsCleanup();
+        return found;
+    };
+    m_window = std::move(h);
+}
+
+WhoisPage::~WhoisPage()
+{
+    m_client.Close();
 }
 
 void WhoisPage::applyTexts()
@@ -128,7 +157,7 @@ void WhoisPage::WhoisQuery()
          AppResources().LoadResString(852) + host + QStringLiteral(" - ") + description);
 
     const WhoisTarget target =
-        WhoisAddressParse(domain, call(m_window.topLevelText), m_window.topLevelListed);
+        WhoisAddressParse(domain, call(m_window.topLevelText), m_window.topLevelName);
     QString query = target.query;
     if (target.address) {
         Option1[1]->setChecked(true);

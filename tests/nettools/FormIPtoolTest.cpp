@@ -19,11 +19,11 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class FormIPtoolTest : public NetToolsTest {
+class FormIPtoolTest : public NetToolsWindowTest {
 protected:
     void SetUp() override
     {
-        NetToolsTest::SetUp();
+        NetToolsWindowTest::SetUp();
         AddressLookups &l = AddressLookups::instance();
         l.HostNameFromIp = [this](const QString &dotted) {
             calls << "name:" + dotted;
@@ -42,7 +42,7 @@ protected:
         ProcessInstance<AddressLookups>::reset();
         ProcessInstance<ToolDialLine>::reset();
         appState().MarkerOption = "0";
-        NetToolsTest::TearDown();
+        NetToolsWindowTest::TearDown();
     }
     FormIPtool *open(const char *page)
     {

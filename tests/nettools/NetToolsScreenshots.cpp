@@ -1,17 +1,19 @@
 // Screenshots of the address tools window, the whois page and the TCP/IP tuning page on a
 // real display: run by scripts/screenshots. Skipped without BRONTEL_SCREENSHOT_DIR.
 #include "nettools/FormIPtool.h"
+#include "nettools/FormPing.h"
 #include "nettools/TcpipTuningPage.h"
 #include "nettools/WhoisPage.h"
 #include "shell/AppState.h"
 
 #include "NetToolsTestSupport.h"
 
+#include "ui/TabStrip.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -74,24 +76,27 @@ TEST_F(Screenshots, AddressToolsWindow)
 
 TEST_F(Screenshots, WhoisAndTuningPages)
 {
-    QWidget frame;
-    frame.setWindowTitle("FormPing pages 2 and 3");
-    frame.resize(TcpipTuningPage::kWidth + 16, 600);
-    auto *whois = new WhoisPage(&frame);
-    whois->move(8, 8);
-    whois->load();
-    auto *result = new QPlainTextEdit(&frame);
-    result->setGeometry(8, 64, TcpipTuningPage::kWidth, 200);
-    result->setPlainText(AppResources().LoadResString(842));
-    cRegistry r(RegRoot::LocalMachine,
-                "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters"
-                "\\Adapters\\{A1}",
-                "x");
-    r.setValueType(1);
-    r.setValue(QString());
-    auto *tuning = new TcpipTuningPage(5, &frame);
-    tuning->move(8, 280);
-    tuning->AdapterListFill();
-    frame.show();
-    shoot(&frame, "whois-and-tuning-pages.png");
+    putLocal("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Adapters\\{A1}", "x", 1,
+             QString());
+    putLocal("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\7", "ServiceName", 1,
+             "{A1}");
+    putLocal("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\7", "Description", 1,
+             "Intel PRO/100");
+    setFormPingPage(
+        2, [](FormPing &w, RegisterPage &page) { return std::make_unique<WhoisPage>(w, page); });
+    setFormPingPage(3, [](FormPing &w, RegisterPage &page) {
+        return std::make_unique<TcpipTuningPage>(5, &page);
+    });
+    appState().MarkerOption = "2";
+    FormPing::Show(nullptr);
+    FormPing *w = FormPing::current();
+    ASSERT_TRUE(w);
+    w->BoxDomain->setEditText("example");
+    shoot(w, "whois-page.png");
+    RegisterSelect(w, 3);
+    shoot(w, "tuning-page.png");
+    w->close();
+    setFormPingPage(2, {});
+    setFormPingPage(3, {});
+    appState().MarkerOption = "0";
 }

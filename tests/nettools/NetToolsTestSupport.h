@@ -47,7 +47,7 @@ public:
 };
 
 // A window test with the English texts and scripted message boxes.
-class NetToolsTest : public UiTest {
+class NetToolsWindowTest : public UiTest {
 protected:
     void SetUp() override
     {

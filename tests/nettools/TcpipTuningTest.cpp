@@ -196,11 +196,11 @@ int chosenOption(const auto &options)
     return -1;
 }
 
-class TcpipTuningTest : public NetToolsTest {
+class TcpipTuningTest : public NetToolsWindowTest {
 protected:
     void SetUp() override
     {
-        NetToolsTest::SetUp();
+        NetToolsWindowTest::SetUp();
         auto end = std::make_unique<RecordingSessionEnd>();
         m_end = end.get();
         ProcessInstance<SessionEnd>::set(std::move(end));
@@ -208,7 +208,7 @@ protected:
     void TearDown() override
     {
         ProcessInstance<SessionEnd>::reset();
-        NetToolsTest::TearDown();
+        NetToolsWindowTest::TearDown();
     }
     RecordingSessionEnd *m_end = nullptr;
 };

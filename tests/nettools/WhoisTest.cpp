@@ -42,18 +42,20 @@ private:
     bool m_played = false;
 };
 
-class WhoisTest : public NetToolsTest {
+class WhoisTest : public NetToolsWindowTest {
 protected:
     void SetUp() override
     {
-        NetToolsTest::SetUp();
-        page = std::make_unique<WhoisPage>();
+        NetToolsWindowTest::SetUp();
+        page = std::make_unique<WhoisPage>(&host);
         WhoisPage::Window w;
         w.domainText = [this] { return domain; };
         w.setDomainText = [this](const QString &t) { domain = t; };
         w.topLevelText = [this] { return topLevel; };
         w.setTopLevelText = [this](const QString &t) { topLevel = t; };
-        w.topLevelListed = [](const QString &n) { return n == "de" || n == "com"; };
+        w.topLevelName = [](int n) {
+            return n == 1 ? QString("de") : n == 2 ? QString("com") : QString();
+        };
         w.UrlHistorySave = [this](const QString &t) { history << t; };
         w.setResult = [this](const QString &t) { box = t; };
         w.appendResult = [this](const QString &t) { box += t; };
@@ -72,7 +74,7 @@ protected:
     void TearDown() override
     {
         page.reset();
-        NetToolsTest::TearDown();
+        NetToolsWindowTest::TearDown();
     }
     // The box as far as the request lines go.
     QString head(const QString &query) const
@@ -87,6 +89,7 @@ protected:
         return QTest::qWaitFor([this] { return !page->client().isRunning(); }, 10000);
     }
 
+    QWidget host;
     std::unique_ptr<WhoisPage> page;
     QString domain = "www.example.de", topLevel = "com", box;
     QStringList history, calls;
@@ -226,7 +229,9 @@ TEST_F(WhoisTest, ServerListAndChoiceByTopLevelDomain)
 
 TEST(WhoisParse, Targets)
 {
-    const auto listed = [](const QString &n) { return n == "de" || n == "com"; };
+    const auto listed = [](int n) {
+        return n == 1 ? QString("de") : n == 2 ? QString("com") : QString();
+    };
     struct Case {
         QString domain, topLevel;
         QString query, newDomain, newTopLevel;
