@@ -1,6 +1,7 @@
 #include "FormIPtool.h"
 
 #include "AddressText.h"
+#include "Internet.h"
 
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
@@ -32,14 +33,6 @@ constexpr int kPageHeight = 262;
 QString text(int32_t n)
 {
     return AppResources().LoadResString(n);
-}
-
-template <class F, class... A> auto call(const F &f, A &&...args)
-{
-    using R = decltype(f(std::forward<A>(args)...));
-    if (f)
-        return f(std::forward<A>(args)...);
-    return R();
 }
 
 QLabel *label(QWidget *parent, int x, int y, int w, bool bold = false)
@@ -293,8 +286,11 @@ template <class F> void FormIPtool::lookUp(F &&work)
     // A copy, so that the hang-up still runs when the window goes away during the waits.
     ToolDialing dialing = m_dialing;
     ToolDialSaved saved = dialing.ToolDial();
-    if (alive)
-        work(AddressLookups::instance());
+    if (alive) {
+        SocketsInitialize();
+        work();
+        SocketsCleanup();
+    }
     dialing.ToolHangUp(saved);
     if (alive)
         m_dialing = dialing;
@@ -302,27 +298,27 @@ template <class F> void FormIPtool::lookUp(F &&work)
 
 void FormIPtool::AddressToNameLookup()
 {
-    lookUp([this](const AddressLookups &l) {
-        const QString name = call(l.HostNameFromIp, BoxesToDotted(TextIP));
+    lookUp([this] {
+        const QString name = HostNameFromIp(BoxesToDotted(TextIP));
         Answer[0]->setText(name.isEmpty() ? text(609) : name);
     });
 }
 
 void FormIPtool::NameToAddressLookup()
 {
-    lookUp([this](const AddressLookups &l) {
-        const QString address = call(l.IpFromHostName, TextDNS->text());
+    lookUp([this] {
+        const QString address = IpFromHostName(TextDNS->text());
         Answer[1]->setText(address.isEmpty() ? text(609) : address);
     });
 }
 
 void FormIPtool::HostsTabLookup(int index)
 {
-    lookUp([this, index](const AddressLookups &l) {
+    lookUp([this, index] {
         if (index == 0)
-            TextHost->setText(call(l.HostNameFromIp, BoxesToDotted(TextIP2)));
+            TextHost->setText(HostNameFromIp(BoxesToDotted(TextIP2)));
         else
-            DottedToBoxes(call(l.IpFromHostName, TextHost->text()), TextIP2);
+            DottedToBoxes(IpFromHostName(TextHost->text()), TextIP2);
     });
 }
 

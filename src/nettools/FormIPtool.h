@@ -3,13 +3,11 @@
 #include "HostsList.h"
 #include "ToolDial.h"
 
-#include "platform/ProcessInstance.h"
 #include "ui/SkinnedWindow.h"
 
 #include <QString>
 
 #include <array>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -17,15 +15,6 @@ class QListWidget;
 class QPushButton;
 class RegisterHeader;
 class RegisterPage;
-
-// The name service the address tools window's look-ups use. The program's start-up
-// installs it; while it is unset a look-up finds nothing.
-struct AddressLookups {
-    std::function<QString(const QString &dotted)> HostNameFromIp;
-    std::function<QString(const QString &name)> IpFromHostName;
-
-    static AddressLookups &instance() { return ProcessInstance<AddressLookups>::get(); }
-};
 
 // The address tools window: an address looked up by name and a name by address, either
 // result taken over into the program's hosts list, and that list with its entry actions.

@@ -1,4 +1,6 @@
 #include "nettools/FormIPtool.h"
+#include "platform/InetAddress.h"
+#include "platform/NameResolver.h"
 #include "shell/AppState.h"
 #include "ui/TabStrip.h"
 
@@ -24,22 +26,19 @@ protected:
     void SetUp() override
     {
         NetToolsWindowTest::SetUp();
-        AddressLookups &l = AddressLookups::instance();
-        l.HostNameFromIp = [this](const QString &dotted) {
-            calls << "name:" + dotted;
-            return names.value(dotted);
-        };
-        l.IpFromHostName = [this](const QString &name) {
-            calls << "address:" + name;
-            return name.count('.') == 3 && name.at(0).isDigit() ? name : addresses.value(name);
-        };
+        auto resolver = std::make_unique<FakeNameResolver>();
+        m_resolver = resolver.get();
+        m_resolver->addName(Sockets::addressFromBytes(10, 0, 0, 1), "host1.example");
+        m_resolver->addHost("host1", {Sockets::addressFromBytes(10, 0, 0, 1)});
+        m_resolver->addHost("host2", {Sockets::addressFromBytes(10, 0, 0, 2)});
+        ProcessInstance<NameResolver>::set(std::move(resolver));
         auto line = std::make_unique<OnlineLine>();
         line->onCheck = [this] { calls << "online"; };
         ProcessInstance<ToolDialLine>::set(std::move(line));
     }
     void TearDown() override
     {
-        ProcessInstance<AddressLookups>::reset();
+        ProcessInstance<NameResolver>::reset();
         ProcessInstance<ToolDialLine>::reset();
         appState().MarkerOption = "0";
         NetToolsWindowTest::TearDown();
@@ -63,8 +62,7 @@ protected:
     }
     QString hostsFile() const { return HostsList::HostsListFile(); }
 
-    QMap<QString, QString> names{{"10.0.0.1", "host1.example"}};
-    QMap<QString, QString> addresses{{"host1", "10.0.0.1"}, {"host2", "10.0.0.2"}};
+    FakeNameResolver *m_resolver = nullptr;
     QStringList calls;
 };
 
@@ -165,7 +163,8 @@ TEST_F(FormIPtoolTest, LookupsAndTheirButtons)
     w->Bef_IP2TXT->click();
     EXPECT_EQ(w->Answer[0]->text(), "host1.example");
     EXPECT_TRUE(w->Bef_uebernahme[0]->isEnabled());
-    EXPECT_EQ(calls, (QStringList{"online", "name:10.0.0.1"}));
+    EXPECT_EQ(calls, QStringList{"online"});
+    EXPECT_EQ(m_resolver->askedReverse, QList<uint32_t>{Sockets::addressFromBytes(10, 0, 0, 1)});
 
     type(w->TextIP, {"10", "0", "0", "9"});
     w->Bef_IP2TXT->click();
@@ -177,7 +176,9 @@ TEST_F(FormIPtoolTest, LookupsAndTheirButtons)
     w->TextDNS->setText("10.1.2.3");
     w->Bef_TXT2IP->click();
     EXPECT_EQ(w->Answer[1]->text(), "10.1.2.3");
-    EXPECT_EQ(calls, (QStringList{"online", "address:10.1.2.3"}));
+    // An address in the name box comes back as it is, without a question.
+    EXPECT_EQ(calls, QStringList{"online"});
+    EXPECT_TRUE(m_resolver->asked.isEmpty());
 
     // Page 2: an unknown name empties the boxes and the add button goes off.
     type(w->TextIP2, {"1", "2", "3", "4"});

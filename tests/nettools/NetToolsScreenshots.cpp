@@ -4,6 +4,8 @@
 #include "nettools/FormPing.h"
 #include "nettools/TcpipTuningPage.h"
 #include "nettools/WhoisPage.h"
+#include "platform/InetAddress.h"
+#include "platform/NameResolver.h"
 #include "shell/AppState.h"
 
 #include "NetToolsTestSupport.h"
@@ -35,7 +37,7 @@ protected:
     void TearDown() override
     {
         setMsgBoxSink(nullptr);
-        ProcessInstance<AddressLookups>::reset();
+        ProcessInstance<NameResolver>::reset();
         ProcessInstance<ToolDialLine>::reset();
         ProcessInstance<SoundOutput>::reset();
         AppResources().Unload();
@@ -59,7 +61,9 @@ protected:
 
 TEST_F(Screenshots, AddressToolsWindow)
 {
-    AddressLookups::instance().IpFromHostName = [](const QString &) { return QString("10.0.0.1"); };
+    auto resolver = std::make_unique<FakeNameResolver>();
+    resolver->addHost("host1", {Sockets::addressFromBytes(10, 0, 0, 1)});
+    ProcessInstance<NameResolver>::set(std::move(resolver));
     appState().MarkerOption = "1";
     FormIPtool *w = FormIPtool::Show(nullptr);
     w->TextDNS->setText("host1");
