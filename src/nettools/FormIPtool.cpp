@@ -65,8 +65,8 @@ FormIPtool::FormIPtool(QWidget *owner) : SkinnedWindow(QStringLiteral("FormIPtoo
         Register[i] = new RegisterPage(picBody, i);
         Register[i]->setGeometry(6, kPageTop, kWidth - 14, kPageHeight);
     }
-    buildPage0();
-    buildPage1();
+    buildLookupPage(0);
+    buildLookupPage(1);
     buildPage2();
     for (int i = 0; i < 3; ++i) {
         Label2[i] = new QLabel(Register[3]);
@@ -144,45 +144,32 @@ void FormIPtool::octetGroup(Octets &boxes, QWidget *page, int x, int y)
     }
 }
 
-void FormIPtool::buildPage0()
+// Pages 0 and 1 alike: four numbered steps around the input, the look-up button, the
+// result and the take-over button.
+void FormIPtool::buildLookupPage(int i)
 {
-    QWidget *p = Register[0];
+    QWidget *p = Register[i];
     const int w = kWidth - 14;
-    m_steps0[0] = label(p, 12, 10, w - 24, true);
-    m_steps0[1] = label(p, 24, 36, 100);
-    octetGroup(TextIP, p, 130, 34);
-    m_steps0[2] = label(p, 12, 70, w - 24, true);
-    Bef_IP2TXT = button(p, 130, 92, 160);
-    m_steps0[3] = label(p, 12, 128, w - 24, true);
-    m_steps0[4] = label(p, 24, 154, 100);
-    Answer[0] = new QLineEdit(p);
-    Answer[0]->setReadOnly(true);
-    Answer[0]->setGeometry(130, 152, 300, 22);
-    m_steps0[5] = label(p, 12, 188, w - 24, true);
-    Bef_uebernahme[0] = button(p, 130, 210, 160);
-    Bef_Help[0] = new QPushButton(QStringLiteral("?"), p);
-    Bef_Help[0]->setGeometry(w - 34, 230, 24, 24);
-}
-
-void FormIPtool::buildPage1()
-{
-    QWidget *p = Register[1];
-    const int w = kWidth - 14;
-    m_steps1[0] = label(p, 12, 10, w - 24, true);
-    m_steps1[1] = label(p, 24, 36, 100);
-    TextDNS = new QLineEdit(p);
-    TextDNS->setGeometry(130, 34, 300, 22);
-    m_steps1[2] = label(p, 12, 70, w - 24, true);
-    Bef_TXT2IP = button(p, 130, 92, 160);
-    m_steps1[3] = label(p, 12, 128, w - 24, true);
-    m_steps1[4] = label(p, 24, 154, 100);
-    Answer[1] = new QLineEdit(p);
-    Answer[1]->setReadOnly(true);
-    Answer[1]->setGeometry(130, 152, 300, 22);
-    m_steps1[5] = label(p, 12, 188, w - 24, true);
-    Bef_uebernahme[1] = button(p, 130, 210, 160);
-    Bef_Help[1] = new QPushButton(QStringLiteral("?"), p);
-    Bef_Help[1]->setGeometry(w - 34, 230, 24, 24);
+    std::array<QLabel *, 6> &steps = m_steps[i];
+    steps[0] = label(p, 12, 10, w - 24, true);
+    steps[1] = label(p, 24, 36, 100);
+    if (i == 0) {
+        octetGroup(TextIP, p, 130, 34);
+    } else {
+        TextDNS = new QLineEdit(p);
+        TextDNS->setGeometry(130, 34, 300, 22);
+    }
+    steps[2] = label(p, 12, 70, w - 24, true);
+    (i == 0 ? Bef_IP2TXT : Bef_TXT2IP) = button(p, 130, 92, 160);
+    steps[3] = label(p, 12, 128, w - 24, true);
+    steps[4] = label(p, 24, 154, 100);
+    Answer[i] = new QLineEdit(p);
+    Answer[i]->setReadOnly(true);
+    Answer[i]->setGeometry(130, 152, 300, 22);
+    steps[5] = label(p, 12, 188, w - 24, true);
+    Bef_uebernahme[i] = button(p, 130, 210, 160);
+    Bef_Help[i] = new QPushButton(QStringLiteral("?"), p);
+    Bef_Help[i]->setGeometry(w - 34, 230, 24, 24);
 }
 
 void FormIPtool::buildPage2()
@@ -235,8 +222,8 @@ void FormIPtool::applyTexts()
     const int steps0[] = {601, 602, 603, 605, 606, 607};
     const int steps1[] = {611, 606, 612, 605, 602, 607};
     for (int i = 0; i < 6; ++i) {
-        m_steps0[i]->setText(text(steps0[i]));
-        m_steps1[i]->setText(text(steps1[i]));
+        m_steps[0][i]->setText(text(steps0[i]));
+        m_steps[1][i]->setText(text(steps1[i]));
     }
     Bef_IP2TXT->setText(text(604));
     Bef_uebernahme[0]->setText(text(608));

@@ -74,8 +74,7 @@ protected:
 
 private:
     void applyTexts();
-    void buildPage0();
-    void buildPage1();
+    void buildLookupPage(int index);
     void buildPage2();
     void octetGroup(Octets &boxes, QWidget *page, int x, int y);
     const Octets *groupOf(QObject *box) const;
@@ -87,8 +86,7 @@ private:
     // ToolDial, the look-up, ToolHangUp.
     template <class F> void lookUp(F &&work);
 
-    std::array<QLabel *, 6> m_steps0{};
-    std::array<QLabel *, 6> m_steps1{};
+    std::array<std::array<QLabel *, 6>, 2> m_steps{};
     QLabel *m_hostLabel = nullptr;
     HostsList m_hosts;
     // One own-connection flag for the three look-ups.

@@ -61,11 +61,16 @@ bool HostsList::open(const QString &path)
     QFile f(path);
     if (!f.exists()) {
         const QByteArray created = joinLines({creationLine()});
-        if (!replaceFile(path, created, nullptr))
+        if (!replaceFile(path, created, nullptr)) {
+            m_path.clear();
             return false;
+        }
     }
-    if (!f.open(QIODevice::ReadOnly))
+    // A file that cannot be read is never written over: the list stays unsaved.
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_path.clear();
         return false;
+    }
     m_written = f.readAll();
     for (const QString &line : splitLines(m_written))
         add(line);

@@ -13,7 +13,8 @@ public:
     static QString backupPath(const QString &path) { return path + QStringLiteral(".old"); }
 
     // Reads the file into the sorted list, creating it with the creation line when it does
-    // not exist. False (and an empty list) when it can neither be read nor created.
+    // not exist. False (and an empty list that is never written) when it can neither be
+    // read nor created.
     bool open(const QString &path);
 
     const QStringList &lines() const { return m_lines; }

@@ -142,6 +142,15 @@ TEST_F(HostsFixture, AFailedWriteIsReportedAndTheListStays)
     EXPECT_FALSE(list.Hosts_write(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(list.lines(), QStringList{"10.0.0.1 host1"});
+
+    // A file that cannot be read is never written over.
+    ASSERT_TRUE(QDir().mkpath(env.path("dir/hosts1")));
+    HostsList unread;
+    EXPECT_FALSE(unread.open(env.path("dir/hosts1")));
+    unread.add("10.0.0.1 host1");
+    EXPECT_FALSE(unread.Hosts_write());
+    EXPECT_TRUE(QFileInfo(env.path("dir/hosts1")).isDir());
+    EXPECT_FALSE(QFile::exists(env.path("dir/hosts1.old")));
 }
 
 TEST(HostsListLines, FindsTheNameAsAWholeWordOnly)
