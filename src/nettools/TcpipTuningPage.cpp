@@ -107,9 +107,9 @@ TcpipTuningPage::TcpipTuningPage(int32_t family, QWidget *parent)
 
     Frame1[3]->setGeometry(8, 232, 270, 60);
     comTTL = new QComboBox(Frame1[3]);
-    comTTL->setGeometry(8, 18, 120, 22);
+    comTTL->setGeometry(8, 18, 150, 22);
     Label2[3]->setParent(Frame1[3]);
-    Label2[3]->setGeometry(136, 16, 130, 40);
+    Label2[3]->setGeometry(164, 16, 102, 40);
 
     Frame1[5]->setGeometry(286, 32, 250, 66);
     for (int i = 0; i < 2; ++i) {

@@ -49,14 +49,15 @@ WhoisTarget WhoisAddressParse(const QString &domainBox, const QString &topLevelB
 
 WhoisPage::WhoisPage(QWidget *page)
 {
+    // Beside the window's prompt the two options, beside its filter boxes the server.
     LabelServer = new QLabel(page);
-    LabelServer->setGeometry(250, 60, 70, 22);
+    LabelServer->setGeometry(250, 60, 84, 22);
     ComboWhois = new QComboBox(page);
     ComboWhois->setEditable(false);
-    ComboWhois->setGeometry(322, 60, 214, 22);
+    ComboWhois->setGeometry(334, 60, 202, 22);
     for (int i = 0; i < 2; ++i) {
         Option1[i] = new QRadioButton(page);
-        Option1[i]->setGeometry(312 + 114 * i, 6, 112, 22);
+        Option1[i]->setGeometry(170 + 172 * i, 6, 170 + 24 * i, 22);
     }
     Option1[0]->setChecked(true);
     connect(&m_client, &WhoisClient::text, this,
