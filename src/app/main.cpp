@@ -1,4 +1,5 @@
 #include "MailWiring.h"
+#include "NetTools.h"
 #include "PlatformSetup.h"
 #include "SimUser.h"
 #include "ToolWindows.h"
@@ -73,6 +74,9 @@ int main(int argc, char **argv)
     installToolWindows();
     installMailCheck();
     installTimeTools();
+    installNetTools();
+    // The network diagnostics window behind the tray's ping and trace route items.
+    shellWindows().showFormPing = [] { FormPing::Show(serviceMainWindow()); };
     Main main;
     // The owner of the message boxes and dialogs below the shell, the zoom animations by the
     // running setting, the dial-up texts of the error boxes.
