@@ -34,6 +34,7 @@ void installPlatform()
     h.mod1000 = [] { return RunningSettings().mod1000; };
     if (!simPlatform()) {
         ProcessInstance<SessionEnd>::set(std::make_unique<LogindSessionEnd>());
+        ProcessInstance<SystemTime>::set(std::make_unique<TimedatedSystemTime>());
         return;
     }
     // Under sim every box goes into the record, so that a run can be checked without a
@@ -53,5 +54,4 @@ void installPlatform()
                                                            : QString())
                                              .arg(oneLine(text)));
     };
-        ProcessInstance<SystemTime>::set(std::make_unique<TimedatedSystemTime>());
 }

@@ -75,8 +75,6 @@ int main(int argc, char **argv)
     installMailCheck();
     installTimeTools();
     installNetTools();
-    // The network diagnostics window behind the tray's ping and trace route items.
-    shellWindows().showFormPing = [] { FormPing::Show(serviceMainWindow()); };
     Main main;
     // The owner of the message boxes and dialogs below the shell, the zoom animations by the
     // running setting, the dial-up texts of the error boxes.
