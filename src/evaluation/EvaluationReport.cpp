@@ -137,23 +137,24 @@ QString EvaluationReport::sectionTitle(int box) const
 
 QByteArray EvaluationReport::take()
 {
-    QByteArray bytes(m_bytes.data(), qsizetype(m_bytes.size()));
-    m_bytes.clear();
+    QByteArray bytes;
+    bytes.swap(m_bytes);
     return bytes;
 }
 
 void EvaluationReport::line(const QString &text)
 {
     // A month of many sessions makes a document of many megabytes: the bytes go straight
-    // into one buffer.
-    const qsizetype n = text.size();
+    // into one buffer that grows by doubling.
+    const qsizetype n = text.size(), at = m_bytes.size();
+    if (m_bytes.capacity() < at + n + 2)
+        m_bytes.reserve(std::max<qsizetype>(at + n + 2, 2 * m_bytes.capacity()));
     const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
     qsizetype ascii = 0;
     while (ascii < n && src[ascii] < 0x80)
         ++ascii;
     if (ascii == n) {
-        const size_t at = m_bytes.size();
-        m_bytes.resize(at + size_t(n) + 2);
+        m_bytes.resize(at + n + 2);
         char *dst = m_bytes.data() + at;
         for (qsizetype i = 0; i < n; ++i)
             dst[i] = char(src[i]);
@@ -161,9 +162,8 @@ void EvaluationReport::line(const QString &text)
         dst[n + 1] = '\n';
         return;
     }
-    const QByteArray bytes = toCp1252(text);
-    m_bytes.append(bytes.constData(), size_t(bytes.size()));
-    m_bytes.append("\r\n");
+    m_bytes += toCp1252(text);
+    m_bytes += "\r\n";
 }
 
 void EvaluationReport::tableOpen()

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 // The HTML report of one month read by lade_ZLLog: the head, a contents list when more than
 // one section is chosen, the chosen sections, the glossary and the footer. Every line ends
@@ -100,5 +99,5 @@ private:
     int32_t m_languageIndex;
     std::array<QString, 39> m_texts; // 400 to 438
     QString m_sent, m_received;
-    std::string m_bytes;
+    QByteArray m_bytes;
 };
