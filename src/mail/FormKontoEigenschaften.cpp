@@ -44,16 +44,16 @@ FormKontoEigenschaften::FormKontoEigenschaften(QLabel *mailIndex, QWidget *owner
     : SkinnedWindow(QStringLiteral("FormKontoEigenschaften"), dialogFrame(), owner),
       m_mailIndex(mailIndex)
 {
-    resize(360, 262);
-    const int labelX = 12, boxX = 130, boxW = 212, rowH = 26;
+    resize(400, 290);
+    const int labelX = 12, labelW = 150, boxX = 168, boxW = 218, rowH = 26;
     for (int i = 0; i < 7; ++i)
         pLabel[size_t(i)] = new QLabel(picBody);
-    pLabel[6]->setGeometry(labelX, 6, 330, 20);   // heading
-    pLabel[0]->setGeometry(labelX, 32, 116, 20);  // name
+    pLabel[6]->setGeometry(labelX, 6, 370, 20); // heading
+    pLabel[0]->setGeometry(labelX, 32, labelW, 20); // name
     Text1 = new QLineEdit(picBody);
     Text1->setGeometry(boxX, 30, boxW, 22);
     for (int i = 0; i < 4; ++i) {
-        pLabel[size_t(i + 1)]->setGeometry(labelX, 32 + rowH * (i + 1), 116, 20);
+        pLabel[size_t(i + 1)]->setGeometry(labelX, 32 + rowH * (i + 1), labelW, 20);
         EMailText[size_t(i)] = new QLineEdit(picBody);
         EMailText[size_t(i)]->setGeometry(boxX, 30 + rowH * (i + 1), boxW, 22);
         connect(EMailText[size_t(i)], &QLineEdit::textChanged, this,
@@ -61,21 +61,21 @@ FormKontoEigenschaften::FormKontoEigenschaften(QLabel *mailIndex, QWidget *owner
     }
     EMailText[2]->setEchoMode(QLineEdit::Password);
     EMailText[3]->setEnabled(false);
-    pLabel[5]->setGeometry(labelX, 164, 330, 20); // hint
+    pLabel[5]->setGeometry(labelX, 164, 374, 36); // hint
     pLabel[5]->setWordWrap(true);
     CheckVerify = new QCheckBox(picBody);
-    CheckVerify->setGeometry(labelX, 186, 200, 20);
+    CheckVerify->setGeometry(labelX, 204, 300, 20);
     CheckVerify->setEnabled(false);
     connect(CheckVerify, &QCheckBox::toggled, this, [this](bool on) {
         Bef_Edit[0]->setEnabled(on);
         Bef_Verify->setEnabled(!on);
     });
     Bef_Verify = new QPushButton(picBody);
-    Bef_Verify->setGeometry(labelX, 210, 100, 24);
+    Bef_Verify->setGeometry(labelX, 234, 110, 24);
     connect(Bef_Verify, &QPushButton::clicked, this, [this] { Bef_Verify_Click(); });
     for (int i = 0; i < 2; ++i) {
         Bef_Edit[size_t(i)] = new QPushButton(picBody);
-        Bef_Edit[size_t(i)]->setGeometry(150 + 98 * i, 210, 92, 24);
+        Bef_Edit[size_t(i)]->setGeometry(190 + 100 * i, 234, 94, 24);
         connect(Bef_Edit[size_t(i)], &QPushButton::clicked, this, [this, i] { Bef_Edit_Click(i); });
     }
     Bef_Edit[0]->setDefault(true);
