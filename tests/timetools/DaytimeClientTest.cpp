@@ -1,4 +1,5 @@
 #include "DaytimeServer.h"
+#include "DaytimeService.h"
 #include "TimeToolsFixture.h"
 
 #include "dialup/cRAS_Data.h"
@@ -11,14 +12,7 @@
 #include "timetools/TimeServers.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QThread>
-
-#include <unistd.h>
 
 namespace {
 
@@ -284,44 +278,17 @@ TEST_F(Daytime, AutomaticAttemptsShowOnTheClockIcon)
     EXPECT_TRUE(appState().SyncedToday);
 }
 
-// The daytime service of inetutils' inetd, on port 13 of a loopback address of its own.
+// The daytime service of inetutils' inetd answers in the machine's local time.
 TEST_F(Daytime, RealDaytimeServiceOfInetd)
 {
-    const QString inetd = "/usr/sbin/inetutils-inetd";
-    if (geteuid() != 0 || !QFile::exists(inetd))
+    if (!DaytimeService::available())
         GTEST_SKIP() << "needs root and inetutils-inetd (port 13)";
-    const QString address = QStringLiteral("127.%1.%2.13")
-                                .arg(QRandomGenerator::global()->bounded(1, 250))
-                                .arg(QRandomGenerator::global()->bounded(1, 250));
-    const QString conf = m_env.path("inetd.conf");
-    QFile f(conf);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write((address + ":daytime stream tcp nowait root internal\n").toLatin1());
-    f.close();
-    QProcess service;
-    service.setProcessChannelMode(QProcess::MergedChannels);
-    service.start(inetd, {"-d", "-p", m_env.path("inetd.pid"), conf});
-    ASSERT_TRUE(service.waitForStarted());
-    // Ready once it listens.
-    bool listening = false;
-    for (int i = 0; i < 50 && !listening; ++i) {
-        QTcpSocket probe;
-        probe.connectToHost(address, 13);
-        listening = probe.waitForConnected(100);
-        if (!listening)
-            QThread::msleep(100);
-        else
-            probe.waitForReadyRead(1000);
-    }
-    ASSERT_TRUE(listening) << service.readAll().toStdString();
-
+    DaytimeService service(m_env.root());
+    ASSERT_TRUE(service.waitUntilListening()) << service.output().toStdString();
     DaytimePort() = 13;
-    // inetd answers in the machine's local time; the query's value is that reading.
     const QDateTime before = QDateTime::currentDateTime();
-    const double d = QueryTimeServer(server(1, address));
+    const double d = QueryTimeServer(server(1, service.address()));
     const QDateTime after = QDateTime::currentDateTime();
-    service.terminate();
-    service.waitForFinished(3000);
     ASSERT_NE(d, 0);
     const QDateTime got = DateValue::toDateTime(d);
     EXPECT_GE(got.toSecsSinceEpoch(), before.toSecsSinceEpoch() - 1);
