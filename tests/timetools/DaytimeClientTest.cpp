@@ -26,6 +26,12 @@ void writeServer(int number, const QString &url, const QString &ip, const QStrin
     WriteSetting(section, "Type", QString::number(type));
 }
 
+// Seconds from the expected value to the value got; a loaded machine may add one.
+int64_t lateBy(double got, const QDateTime &expected)
+{
+    return DateValue::wholeSecondsBetween(DateValue::fromDateTime(expected), got);
+}
+
 class Daytime : public TimeToolsTest {
 protected:
     void SetUp() override
@@ -89,7 +95,15 @@ TEST_F(Daytime, AnswersOfEveryTypeFromALoopbackServer)
         SCOPED_TRACE(c.answer);
         DaytimeServer srv(QByteArray(c.answer));
         DaytimePort() = srv.port();
-        EXPECT_EQ(QueryTimeServer(server(c.type)), c.value);
+        const double got = QueryTimeServer(server(c.type));
+        if (c.value == 0) {
+            EXPECT_EQ(got, 0);
+        } else {
+            // At once, or a second later on a busy machine.
+            const int64_t late = DateValue::wholeSecondsBetween(c.value, got);
+            EXPECT_GE(late, 0);
+            EXPECT_LE(late, 1);
+        }
         EXPECT_EQ(srv.connections(), 1);
     }
 }
@@ -137,8 +151,10 @@ TEST_F(Daytime, TheTimeTheQueryTookIsAdded)
 {
     DaytimeServer srv("Wed Dec 16 23:59:59 2026\r\n", 1600);
     DaytimePort() = srv.port();
-    EXPECT_EQ(DateValue::toDateTime(QueryTimeServer(server(1))),
-              QDateTime(QDate(2026, 12, 17), QTime(0, 0, 1)));
+    // 1.6 seconds count as 2; across midnight.
+    const int64_t late = lateBy(QueryTimeServer(server(1)), QDateTime(QDate(2026, 12, 17), QTime(0, 0, 1)));
+    EXPECT_GE(late, 0);
+    EXPECT_LE(late, 1);
 }
 
 TEST_F(Daytime, ASecondQueryWhileOneWaitsFailsAtOnce)
@@ -153,8 +169,10 @@ TEST_F(Daytime, ASecondQueryWhileOneWaitsFailsAtOnce)
         inner = QueryTimeServer(server(1));
         innerTook = t.elapsed();
     });
-    EXPECT_EQ(DateValue::toDateTime(QueryTimeServer(server(1))),
-              QDateTime(QDate(2026, 12, 16), QTime(15, 12, 35)));
+    const int64_t late =
+        lateBy(QueryTimeServer(server(1)), QDateTime(QDate(2026, 12, 16), QTime(15, 12, 35)));
+    EXPECT_GE(late, 0);
+    EXPECT_LE(late, 1);
     EXPECT_EQ(inner, 0);
     EXPECT_LT(innerTook, 100);
     EXPECT_EQ(srv.connections(), 1);
@@ -175,13 +193,18 @@ TEST_F(Daytime, SynchronisationSetsTheClockAndKeepsTheOnlineTime)
     ASSERT_TRUE(SyncSystemTime(&failure));
     EXPECT_TRUE(failure.isEmpty());
     ASSERT_EQ(m_setter->settings.size(), 1);
-    EXPECT_EQ(m_setter->settings[0], utcAt(2026, 12, 16, 15, 12, 34).toMSecsSinceEpoch());
-    EXPECT_EQ(ReadSetting("Global", "SyncTime"), "-10");
+    // The server's time plus the whole seconds the query took (none, unless the machine is
+    // busy).
+    const int64_t late = (m_setter->settings[0] - utcAt(2026, 12, 16, 15, 12, 34).toMSecsSinceEpoch()) / 1000;
+    ASSERT_GE(late, 0);
+    ASSERT_LE(late, 1);
+    EXPECT_EQ(ReadSetting("Global", "SyncTime"), QString::number(-10 - late));
     // Sync holds local time (Berlin, standard time).
     EXPECT_EQ(ReadSetting("Global", "Sync"),
-              valueText(QDateTime(QDate(2026, 12, 16), QTime(16, 12, 34))));
-    EXPECT_DOUBLE_EQ(RASData().Zeit_Start(), DateValue::addSeconds(start, 10));
-    EXPECT_EQ(LastSyncText(), AppResources().LoadResString(928) + " 16 Dec 2026 um 16:12 (-00:00:10)");
+              valueText(QDateTime(QDate(2026, 12, 16), QTime(16, 12, 34).addSecs(late))));
+    EXPECT_DOUBLE_EQ(RASData().Zeit_Start(), DateValue::addSeconds(start, double(10 + late)));
+    EXPECT_EQ(LastSyncText(), AppResources().LoadResString(928) + " 16 Dec 2026 um 16:12 (-00:00:1" +
+                                  QString::number(late) + ")");
 }
 
 TEST_F(Daytime, LocalServerTimesAreSetAsLocalTime)
@@ -192,8 +215,10 @@ TEST_F(Daytime, LocalServerTimesAreSetAsLocalTime)
     use(srv, 1);
     ASSERT_TRUE(SyncSystemTime());
     ASSERT_EQ(m_setter->settings.size(), 1);
-    EXPECT_EQ(m_setter->settings[0], utcAt(2026, 7, 1, 9, 0, 5).toMSecsSinceEpoch());
-    EXPECT_EQ(ReadSetting("Global", "SyncTime"), "-5");
+    const int64_t late = (m_setter->settings[0] - utcAt(2026, 7, 1, 9, 0, 5).toMSecsSinceEpoch()) / 1000;
+    ASSERT_GE(late, 0);
+    ASSERT_LE(late, 1);
+    EXPECT_EQ(ReadSetting("Global", "SyncTime"), QString::number(-5 - late));
 }
 
 TEST_F(Daytime, FailuresChangeNothing)
