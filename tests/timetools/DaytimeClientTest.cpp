@@ -147,6 +147,14 @@ TEST_F(Daytime, SilentClosingAndLateServersFailAfterTheWait)
     EXPECT_EQ(QueryTimeServer(server(1)), 0);
 }
 
+TEST_F(Daytime, AnAnswerCutIntoPiecesIsTheFirstPieceOnly)
+{
+    DaytimeServer srv({}, 300);
+    srv.pieces = {"Wed Dec 16 ", "15:12:34 2026\r\n"};
+    DaytimePort() = srv.port();
+    EXPECT_EQ(QueryTimeServer(server(1)), 0);
+}
+
 TEST_F(Daytime, TheTimeTheQueryTookIsAdded)
 {
     DaytimeServer srv("Wed Dec 16 23:59:59 2026\r\n", 1600);
