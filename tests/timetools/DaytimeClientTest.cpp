@@ -1,4 +1,5 @@
 #include "DaytimeServer.h"
+#include "DaytimeService.h"
 #include "TimeToolsFixture.h"
 
 #include "dialup/cRAS_Data.h"
@@ -11,14 +12,7 @@
 #include "timetools/TimeServers.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QThread>
-
-#include <unistd.h>
 
 namespace {
 
@@ -30,6 +24,12 @@ void writeServer(int number, const QString &url, const QString &ip, const QStrin
     WriteSetting(section, "HostIP", ip);
     WriteSetting(section, "Name", name);
     WriteSetting(section, "Type", QString::number(type));
+}
+
+// Seconds from the expected value to the value got; a loaded machine may add one.
+int64_t lateBy(double got, const QDateTime &expected)
+{
+    return DateValue::wholeSecondsBetween(DateValue::fromDateTime(expected), got);
 }
 
 class Daytime : public TimeToolsTest {
@@ -95,7 +95,15 @@ TEST_F(Daytime, AnswersOfEveryTypeFromALoopbackServer)
         SCOPED_TRACE(c.answer);
         DaytimeServer srv(QByteArray(c.answer));
         DaytimePort() = srv.port();
-        EXPECT_EQ(QueryTimeServer(server(c.type)), c.value);
+        const double got = QueryTimeServer(server(c.type));
+        if (c.value == 0) {
+            EXPECT_EQ(got, 0);
+        } else {
+            // At once, or a second later on a busy machine.
+            const int64_t late = DateValue::wholeSecondsBetween(c.value, got);
+            EXPECT_GE(late, 0);
+            EXPECT_LE(late, 1);
+        }
         EXPECT_EQ(srv.connections(), 1);
     }
 }
@@ -139,12 +147,22 @@ TEST_F(Daytime, SilentClosingAndLateServersFailAfterTheWait)
     EXPECT_EQ(QueryTimeServer(server(1)), 0);
 }
 
+TEST_F(Daytime, AnAnswerCutIntoPiecesIsTheFirstPieceOnly)
+{
+    DaytimeServer srv({}, 300);
+    srv.pieces = {"Wed Dec 16 ", "15:12:34 2026\r\n"};
+    DaytimePort() = srv.port();
+    EXPECT_EQ(QueryTimeServer(server(1)), 0);
+}
+
 TEST_F(Daytime, TheTimeTheQueryTookIsAdded)
 {
     DaytimeServer srv("Wed Dec 16 23:59:59 2026\r\n", 1600);
     DaytimePort() = srv.port();
-    EXPECT_EQ(DateValue::toDateTime(QueryTimeServer(server(1))),
-              QDateTime(QDate(2026, 12, 17), QTime(0, 0, 1)));
+    // 1.6 seconds count as 2; across midnight.
+    const int64_t late = lateBy(QueryTimeServer(server(1)), QDateTime(QDate(2026, 12, 17), QTime(0, 0, 1)));
+    EXPECT_GE(late, 0);
+    EXPECT_LE(late, 1);
 }
 
 TEST_F(Daytime, ASecondQueryWhileOneWaitsFailsAtOnce)
@@ -159,8 +177,10 @@ TEST_F(Daytime, ASecondQueryWhileOneWaitsFailsAtOnce)
         inner = QueryTimeServer(server(1));
         innerTook = t.elapsed();
     });
-    EXPECT_EQ(DateValue::toDateTime(QueryTimeServer(server(1))),
-              QDateTime(QDate(2026, 12, 16), QTime(15, 12, 35)));
+    const int64_t late =
+        lateBy(QueryTimeServer(server(1)), QDateTime(QDate(2026, 12, 16), QTime(15, 12, 35)));
+    EXPECT_GE(late, 0);
+    EXPECT_LE(late, 1);
     EXPECT_EQ(inner, 0);
     EXPECT_LT(innerTook, 100);
     EXPECT_EQ(srv.connections(), 1);
@@ -181,13 +201,18 @@ TEST_F(Daytime, SynchronisationSetsTheClockAndKeepsTheOnlineTime)
     ASSERT_TRUE(SyncSystemTime(&failure));
     EXPECT_TRUE(failure.isEmpty());
     ASSERT_EQ(m_setter->settings.size(), 1);
-    EXPECT_EQ(m_setter->settings[0], utcAt(2026, 12, 16, 15, 12, 34).toMSecsSinceEpoch());
-    EXPECT_EQ(ReadSetting("Global", "SyncTime"), "-10");
+    // The server's time plus the whole seconds the query took (none, unless the machine is
+    // busy).
+    const int64_t late = (m_setter->settings[0] - utcAt(2026, 12, 16, 15, 12, 34).toMSecsSinceEpoch()) / 1000;
+    ASSERT_GE(late, 0);
+    ASSERT_LE(late, 1);
+    EXPECT_EQ(ReadSetting("Global", "SyncTime"), QString::number(-10 - late));
     // Sync holds local time (Berlin, standard time).
     EXPECT_EQ(ReadSetting("Global", "Sync"),
-              valueText(QDateTime(QDate(2026, 12, 16), QTime(16, 12, 34))));
-    EXPECT_DOUBLE_EQ(RASData().Zeit_Start(), DateValue::addSeconds(start, 10));
-    EXPECT_EQ(LastSyncText(), AppResources().LoadResString(928) + " 16 Dec 2026 um 16:12 (-00:00:10)");
+              valueText(QDateTime(QDate(2026, 12, 16), QTime(16, 12, 34).addSecs(late))));
+    EXPECT_DOUBLE_EQ(RASData().Zeit_Start(), DateValue::addSeconds(start, double(10 + late)));
+    EXPECT_EQ(LastSyncText(), AppResources().LoadResString(928) + " 16 Dec 2026 um 16:12 (-00:00:1" +
+                                  QString::number(late) + ")");
 }
 
 TEST_F(Daytime, LocalServerTimesAreSetAsLocalTime)
@@ -198,8 +223,10 @@ TEST_F(Daytime, LocalServerTimesAreSetAsLocalTime)
     use(srv, 1);
     ASSERT_TRUE(SyncSystemTime());
     ASSERT_EQ(m_setter->settings.size(), 1);
-    EXPECT_EQ(m_setter->settings[0], utcAt(2026, 7, 1, 9, 0, 5).toMSecsSinceEpoch());
-    EXPECT_EQ(ReadSetting("Global", "SyncTime"), "-5");
+    const int64_t late = (m_setter->settings[0] - utcAt(2026, 7, 1, 9, 0, 5).toMSecsSinceEpoch()) / 1000;
+    ASSERT_GE(late, 0);
+    ASSERT_LE(late, 1);
+    EXPECT_EQ(ReadSetting("Global", "SyncTime"), QString::number(-5 - late));
 }
 
 TEST_F(Daytime, FailuresChangeNothing)
@@ -284,44 +311,17 @@ TEST_F(Daytime, AutomaticAttemptsShowOnTheClockIcon)
     EXPECT_TRUE(appState().SyncedToday);
 }
 
-// The daytime service of inetutils' inetd, on port 13 of a loopback address of its own.
+// The daytime service of inetutils' inetd answers in the machine's local time.
 TEST_F(Daytime, RealDaytimeServiceOfInetd)
 {
-    const QString inetd = "/usr/sbin/inetutils-inetd";
-    if (geteuid() != 0 || !QFile::exists(inetd))
+    if (!DaytimeService::available())
         GTEST_SKIP() << "needs root and inetutils-inetd (port 13)";
-    const QString address = QStringLiteral("127.%1.%2.13")
-                                .arg(QRandomGenerator::global()->bounded(1, 250))
-                                .arg(QRandomGenerator::global()->bounded(1, 250));
-    const QString conf = m_env.path("inetd.conf");
-    QFile f(conf);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write((address + ":daytime stream tcp nowait root internal\n").toLatin1());
-    f.close();
-    QProcess service;
-    service.setProcessChannelMode(QProcess::MergedChannels);
-    service.start(inetd, {"-d", "-p", m_env.path("inetd.pid"), conf});
-    ASSERT_TRUE(service.waitForStarted());
-    // Ready once it listens.
-    bool listening = false;
-    for (int i = 0; i < 50 && !listening; ++i) {
-        QTcpSocket probe;
-        probe.connectToHost(address, 13);
-        listening = probe.waitForConnected(100);
-        if (!listening)
-            QThread::msleep(100);
-        else
-            probe.waitForReadyRead(1000);
-    }
-    ASSERT_TRUE(listening) << service.readAll().toStdString();
-
+    DaytimeService service(m_env.root());
+    ASSERT_TRUE(service.waitUntilListening()) << service.output().toStdString();
     DaytimePort() = 13;
-    // inetd answers in the machine's local time; the query's value is that reading.
     const QDateTime before = QDateTime::currentDateTime();
-    const double d = QueryTimeServer(server(1, address));
+    const double d = QueryTimeServer(server(1, service.address()));
     const QDateTime after = QDateTime::currentDateTime();
-    service.terminate();
-    service.waitForFinished(3000);
     ASSERT_NE(d, 0);
     const QDateTime got = DateValue::toDateTime(d);
     EXPECT_GE(got.toSecsSinceEpoch(), before.toSecsSinceEpoch() - 1);

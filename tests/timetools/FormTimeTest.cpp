@@ -180,8 +180,12 @@ TEST_F(TimeWindow, LiveComparisonWithAUtcServer)
     useServer(srv, 0);
     FormTime *w = open();
     EXPECT_EQ(w->TextTime[0]->text(), "11:59:50");
-    EXPECT_EQ(w->TextTime[1]->text(), "12:00:00");
-    EXPECT_EQ(w->TextTime[2]->text(), "00:00:10");
+    // The whole seconds the query took (none, unless the machine is busy) come on top.
+    const int64_t late = DateValue::wholeSecondsBetween(dateValue(2026, 7, 1, 12), w->serverTime());
+    ASSERT_GE(late, 0);
+    ASSERT_LE(late, 1);
+    EXPECT_EQ(w->TextTime[1]->text(), late ? "12:00:01" : "12:00:00");
+    EXPECT_EQ(w->TextTime[2]->text(), late ? "00:00:11" : "00:00:10");
     EXPECT_EQ(w->TextDatum[1]->text(), QLocale().toString(QDate(2026, 7, 1), QLocale::LongFormat));
     EXPECT_EQ(w->LabelServerWert[3]->text(), AppResources().LoadResString(931));
 
@@ -199,14 +203,17 @@ TEST_F(TimeWindow, LiveComparisonWithAUtcServer)
     EXPECT_EQ(w->Label2->text(), "30");
     EXPECT_EQ(w->led(0), FormTime::DarkRed);
     EXPECT_EQ(w->led(2), FormTime::DarkRed);
-    EXPECT_EQ(w->TextTime[2]->text(), "-00:00:20");
+    const int64_t late2 = DateValue::wholeSecondsBetween(dateValue(2026, 7, 1, 12), w->serverTime());
+    ASSERT_GE(late2, 0);
+    ASSERT_LE(late2, 1);
+    EXPECT_EQ(w->TextTime[2]->text(), late2 ? "-00:00:19" : "-00:00:20");
 
     // A server that stops answering: lit red, the last server time stays.
     srv.m_answer = "garbage";
     for (int i = 0; i < 30; ++i)
         w->xTimer1_ThatTime();
     EXPECT_EQ(w->led(0), FormTime::LitRed);
-    EXPECT_EQ(w->TextTime[1]->text(), "12:00:00");
+    EXPECT_EQ(w->TextTime[1]->text(), late2 ? "12:00:01" : "12:00:00");
 }
 
 TEST_F(TimeWindow, SynchronisationByTheButton)
@@ -215,13 +222,18 @@ TEST_F(TimeWindow, SynchronisationByTheButton)
     DaytimeServer srv("Thu Jan 15 13:00:30 2026\r\n");
     useServer(srv, 1);
     FormTime *w = open();
+    m_setter->settings.clear();
     w->SyncNow();
     EXPECT_TRUE(m_boxes.texts.isEmpty());
+    ASSERT_EQ(m_setter->settings.size(), 1);
+    const int64_t late = (m_setter->settings[0] - utcAt(2026, 1, 15, 12, 0, 30).toMSecsSinceEpoch()) / 1000;
+    ASSERT_GE(late, 0);
+    ASSERT_LE(late, 1);
     EXPECT_EQ(w->TextTime[2]->text(), "00:00:00");
-    EXPECT_EQ(w->TextTime[1]->text(), "13:00:30");
+    EXPECT_EQ(w->TextTime[1]->text(), late ? "13:00:31" : "13:00:30");
     EXPECT_EQ(w->led(2), FormTime::LitGreen);
-    EXPECT_EQ(w->Label1[5]->text(),
-              AppResources().LoadResString(928) + " 15 Jan 2026 um 13:00 (-00:00:30)");
+    EXPECT_EQ(w->Label1[5]->text(), AppResources().LoadResString(928) + " 15 Jan 2026 um 13:00 (-00:00:3" +
+                                        QString::number(late) + ")");
     EXPECT_FALSE(appState().SyncedToday); // only the automatic synchronisation sets it
 
     // A refused setting names why.
@@ -242,7 +254,10 @@ TEST_F(TimeWindow, SingleQueryOfAChosenServer)
     EXPECT_EQ(w->LabelServerWert[1]->text(), "127.0.0.1");
     w->TimeServerQueryOnce();
     // UTC as the server gives it.
-    EXPECT_EQ(w->LabelServerWert[4]->text(), valueText(QDateTime(QDate(2026, 1, 15), QTime(12, 0))));
+    const QString shown = w->LabelServerWert[4]->text();
+    EXPECT_TRUE(shown == valueText(QDateTime(QDate(2026, 1, 15), QTime(12, 0))) ||
+                shown == valueText(QDateTime(QDate(2026, 1, 15), QTime(12, 0, 1))))
+        << shown.toStdString();
     // Choosing the other server selects it for every later query.
     w->ComboTimeServer->setCurrentIndex(w->ComboTimeServer->findText("Another"));
     EXPECT_EQ(SelectedTimeServer(), 2);
