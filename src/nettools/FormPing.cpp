@@ -86,20 +86,20 @@ FormPing::FormPing(QWidget *owner) : SkinnedWindow(QStringLiteral("FormPing"), o
 
     // Page 0: number of echoes and bytes; page 1: bytes.
     Label1[1] = new QLabel(Register[0]);
-    Label1[1]->setGeometry(250, 60, 70, kRow);
+    Label1[1]->setGeometry(236, 60, 64, kRow);
     ComboPingLoops = new QComboBox(Register[0]);
     ComboPingLoops->setEditable(true);
     ComboPingLoops->setInsertPolicy(QComboBox::NoInsert);
     for (int n = 1; n <= 10; ++n)
         ComboPingLoops->addItem(QString::number(n));
     ComboPingLoops->addItems({"25", "50"});
-    ComboPingLoops->setGeometry(320, 60, 60, kRow);
+    ComboPingLoops->setGeometry(300, 60, 60, kRow);
     ComboPingLoops->lineEdit()->installEventFilter(this);
     connect(ComboPingLoops, &QComboBox::editTextChanged, this, [this] { pingLoopsChanged(); });
     for (int i = 0; i < 2; ++i) {
         QLabel *&label = Label1[i == 0 ? 2 : 5];
         label = new QLabel(Register[i]);
-        label->setGeometry(390, 60, 90, kRow);
+        label->setGeometry(368, 60, 110, kRow);
         Combo1[i] = new QComboBox(Register[i]);
         Combo1[i]->addItems({"32", "128"});
         Combo1[i]->setGeometry(480, 60, 56, kRow);
