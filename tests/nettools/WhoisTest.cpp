@@ -102,14 +102,20 @@ protected:
 // the system chose, and the hang-up came after the server ended the reply.
 TEST_F(WhoisTest, SplitReplyIsAppendedAsItComes)
 {
-    ScriptedServer server([](QTcpSocket *s) {
+    // The second piece goes out once the first one is in the box, so the two never merge.
+    ScriptedServer server([this](QTcpSocket *s) {
         s->write("domain: example.de\r\nstat");
         s->flush();
-        QTimer::singleShot(80, s, [s] {
+        auto *poll = new QTimer(s);
+        QObject::connect(poll, &QTimer::timeout, s, [this, s, poll] {
+            if (!box.endsWith("stat"))
+                return;
+            poll->stop();
             s->write("us: connect\n");
             s->flush();
             QTimer::singleShot(40, s, [s] { s->disconnectFromHost(); });
         });
+        poll->start(5);
     });
     page->setTarget("127.0.0.1", server.port());
     page->WhoisQuery();
