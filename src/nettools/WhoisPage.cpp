@@ -94,8 +94,8 @@ WhoisPage::WhoisPage(FormPing &w, RegisterPage &page) : WhoisPage(static_cast<QW
         else
             w.setCursor(Qt::WaitCursor);
     };
-    h.ToolDial = [&w] { w.toolDial(); };
-    h.ToolHangUp = [&w] { w.toolHangUp(); };
+    h.ToolDial = [this, &w] { m_dialSaved = w.toolDial(); };
+    h.ToolHangUp = [this, &w] { w.toolHangUp(m_dialSaved); };
     h.IpFromHostName = [](const QString &name) {
         SocketsInitialize();
         const QString found = IpFromHostName(name);

@@ -2,6 +2,7 @@
 
 #include "FormPingPage.h"
 #include "WhoisClient.h"
+#include "ToolDial.h"
 
 #include <QObject>
 #include <QString>
@@ -91,6 +92,8 @@ public:
 private:
     Window m_window;
     WhoisClient m_client;
+    // What the dial for the running query switched off, given back by its hang-up.
+    ToolDialSaved m_dialSaved;
     QString m_targetHost;
     uint16_t m_port = kWhoisPort;
     bool m_hangUpPending = false;
