@@ -2,14 +2,30 @@
 
 #include "LogindSessionEnd.h"
 #include "RunConfiguration.h"
+#include "TimedatedSystemTime.h"
 
 #include "platform/ProcessInstance.h"
+#include "platform/SimPlatform.h"
 #include "services/ServiceHooks.h"
 #include "shell/AppState.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
+#include "ui/UiHooks.h"
 
 #include <cstdio>
+
+namespace {
+
+// A box text on one record line.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text;
+}
+
+} // namespace
 
 void installPlatform(const RunConfiguration &config)
 {
@@ -23,6 +39,26 @@ void installPlatform(const RunConfiguration &config)
     h.errorText = [](int32_t number, const QString &source) { return ErrorText(number, source); };
     h.soundOn = [] { return RunningSettings().SoundOn; };
     h.mod1000 = [] { return RunningSettings().mod1000; };
-    if (!config.sim)
+    if (!config.sim) {
         ProcessInstance<SessionEnd>::set(std::make_unique<LogindSessionEnd>());
+        ProcessInstance<SystemTime>::set(std::make_unique<TimedatedSystemTime>());
+        return;
+    }
+    // Under sim every box goes into the record, so that a run can be checked without a
+    // display.
+    UiHooks &ui = UiHooks::instance();
+    ui.msgBoxShown = [](const QString &text, int32_t style, const QString &title,
+                        int32_t timeout) {
+        simRecord(QStringLiteral("box"), QStringLiteral("shown style %1 time-out %2 title \"%3\": %4")
+                                             .arg(style)
+                                             .arg(timeout)
+                                             .arg(oneLine(title), oneLine(text)));
+    };
+    ui.msgBoxAnswered = [](const QString &text, int16_t answer, bool timedOut) {
+        simRecord(QStringLiteral("box"), QStringLiteral("answered %1%2: %3")
+                                             .arg(answer)
+                                             .arg(timedOut ? QStringLiteral(" by time-out")
+                                                           : QString())
+                                             .arg(oneLine(text)));
+    };
 }

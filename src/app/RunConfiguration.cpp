@@ -3,9 +3,9 @@
 #include "platform/DialupService.h"
 #include "platform/HtmlHelp.h"
 #include "platform/PppDialup.h"
+#include "platform/PrintOutput.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/RegistryStore.h"
-#include "platform/SessionEnd.h"
 #include "platform/Shell.h"
 #include "platform/SimDialup.h"
 #include "platform/SimPlatform.h"
@@ -24,9 +24,16 @@ RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &en
     c.simScenario = env.value(QStringLiteral("BRONTEL_SIM_SCENARIO"));
     c.simUser = env.value(QStringLiteral("BRONTEL_SIM_USER"));
     c.registryFile = env.value(QStringLiteral("BRONTEL_REGISTRY"));
-    bool ok = false;
-    const int family = env.value(QStringLiteral("BRONTEL_WINVER")).toInt(&ok);
-    c.windowsFamily = ok && family >= 1 && family <= 5 ? family : 5;
+    // When set it names one of the five families; anything else would run as another system
+    // than the one asked for.
+    const QString winver = env.value(QStringLiteral("BRONTEL_WINVER"));
+    const bool named = winver.size() == 1 && winver[0] >= u'1' && winver[0] <= u'5';
+    c.windowsFamily = named ? winver.toInt() : 5;
+    if (env.contains(QStringLiteral("BRONTEL_WINVER")) && !named)
+        c.errors << QStringLiteral("BRONTEL_WINVER: \"%1\" is not allowed; use 1 (Windows 95), 2 "
+                                   "(Windows 95 OSR2), 3 (Windows 98 and ME), 4 (Windows NT 4) or "
+                                   "5 (Windows 2000, the default when the variable is not set)")
+                        .arg(winver);
     if (c.sim)
         c.simRecordFile = defaultSimRecordFile();
     return c;
@@ -70,11 +77,12 @@ void installBackends(const RunConfiguration &config)
         ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>(true));
         ProcessInstance<HtmlHelp>::set(std::make_unique<RecordingHtmlHelp>());
         ProcessInstance<ProcessLauncher>::set(std::make_unique<RecordingProcessLauncher>());
+        ProcessInstance<PrintOutput>::set(std::make_unique<SimPrintOutput>());
     } else {
         ProcessInstance<Shell>::set(Shell::makeDefault());
         ProcessInstance<SoundOutput>::set(SoundOutput::makeDefault());
         ProcessInstance<HtmlHelp>::set(HtmlHelp::makeDefault());
         ProcessInstance<ProcessLauncher>::set(ProcessLauncher::makeDefault());
+        ProcessInstance<PrintOutput>::set(PrintOutput::makeDefault());
     }
-    ProcessInstance<SessionEnd>::set(std::make_unique<RecordingSessionEnd>());
 }

@@ -31,8 +31,10 @@ struct RunConfiguration {
     QString simRecordFile;
     // The program's clock; the computer's when empty.
     std::shared_ptr<Clock> clock;
-    // What could not be taken as it stood (told on standard error at start-up).
+    // What could not be taken as it stood (told on standard error at start-up), and what
+    // the program refuses to start with.
     QStringList warnings;
+    QStringList errors;
 
     static RunConfiguration
     fromEnvironment(const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
@@ -43,6 +45,6 @@ struct RunConfiguration {
 
 // Builds every backend of the configuration and installs it as the program-wide one: the
 // clock, the settings store, the Windows family, the dial-up service, and the real or the
-// recording shell, sound, help, processes and message boxes. The session end stays the
-// recording one here; the program's start-up installs the real one.
+// recording shell, sound, help, processes and printer. The session end and the system time
+// keep their recording defaults here; the program's start-up installs the real ones.
 void installBackends(const RunConfiguration &config);

@@ -1,6 +1,10 @@
+#include "MailWiring.h"
+#include "NetTools.h"
 #include "PlatformSetup.h"
 #include "RunConfiguration.h"
 #include "SimUser.h"
+#include "ToolWindows.h"
+#include "TimeToolsWiring.h"
 
 #include "dialup/RASEngine.h"
 #include "dialup/RasErrorText.h"
@@ -16,19 +20,30 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
+    const RunConfiguration config = RunConfiguration::fromEnvironment();
+    for (const QString &e : config.errors)
+        std::fprintf(stderr, "%s\n", qPrintable(e));
+    if (!config.errors.isEmpty())
+        return 2;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brontel"));
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    const RunConfiguration config = RunConfiguration::fromEnvironment();
+    // A user script that cannot be followed ends the run before anything happens.
+    SimUser user;
+    if (config.sim && !user.load(config.simUser))
+        return 2;
     installPlatform(config);
     // The program-wide objects that hold Qt objects go after the main window, before the
     // application.
     struct ReleaseAtExit {
         ~ReleaseAtExit()
         {
+            unloadMailCheck();
             ProcessInstance<cRAS_Data>::reset();
             ProcessInstance<RASEngine>::reset();
             ProcessInstance<SoundOutput>::reset();
@@ -38,6 +53,10 @@ int main(int argc, char **argv)
 
     // The status, idle alert and details windows, reached by the monitor and the tray menu.
     installStatusDisplays();
+    installToolWindows();
+    installMailCheck();
+    installTimeTools();
+    installNetTools();
     Main main;
     // The owner of the message boxes and dialogs below the shell, the zoom animations by the
     // running setting, the dial-up texts of the error boxes.
@@ -54,8 +73,7 @@ int main(int argc, char **argv)
                      [&main] { main.sessionEnding(); });
     requests.install(!config.sim);
 
-    SimUser user;
     if (config.sim)
-        user.start(config.simUser);
+        user.start();
     return app.exec();
 }

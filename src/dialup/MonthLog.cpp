@@ -25,6 +25,16 @@ QString joined(const QString &dir, const QString &name)
     throw ProgramError(number, source, what + QStringLiteral(": ") + path);
 }
 
+// What a file ends with: its last byte, 0 when it is empty or missing.
+char lastByte(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0 || !f.seek(f.size() - 1))
+        return 0;
+    char c = 0;
+    return f.getChar(&c) ? c : 0;
+}
+
 void writeDurably(const QString &path, const QByteArray &bytes, const QString &source)
 {
     QFile f(path);
@@ -60,7 +70,15 @@ QByteArray extendedLine(const QString &storedRecord)
 
 void appendLine(const QString &path, const QByteArray &line, const QString &source)
 {
-    writeDurably(path, line, source);
+    // A file whose last line lacks its line end (written by hand or by another program)
+    // would get this line glued on.
+    const char last = lastByte(path);
+    if (last == 0 || last == '\n')
+        writeDurably(path, line, source);
+    else if (last == '\r')
+        writeDurably(path, '\n' + line, source);
+    else
+        writeDurably(path, "\r\n" + line, source);
 }
 
 void completeLine(const QString &path, const QByteArray &line, const QString &source)
@@ -86,7 +104,7 @@ void completeLine(const QString &path, const QByteArray &line, const QString &so
             }
         }
     }
-    writeDurably(path, line, source);
+    appendLine(path, line, source);
 }
 
 } // namespace MonthLog

@@ -15,7 +15,7 @@ QString extendedPath(const QString &logDirectory, int year, int month);
 QByteArray extendedLine(const QString &storedRecord);
 
 // Appends one line (with its CR LF) to the file, creating it when missing, and waits until
-// it is on the disk. Raises a ProgramError (76 path not found, 75 file access, 57 write
+// it is on the disk. A file that does not end with a line end gets one first. Raises a ProgramError (76 path not found, 75 file access, 57 write
 // failed) with the source given.
 void appendLine(const QString &path, const QByteArray &line, const QString &source);
 

@@ -5,8 +5,8 @@
 #include "services/CodePage1252.h"
 #include "services/DateValue.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 MonthLogEntry MonthLogEntry::fromSaveRecord(const SaveRecord &r)
@@ -37,9 +37,12 @@ QString MonthLogEntry::fixedNotation(double value)
 {
     if (!std::isfinite(value) || value == 0)
         return QStringLiteral("0");
-    // 15 significant digits, rounded once, then laid out without an exponent.
+    // 15 significant digits, rounded once, then laid out without an exponent. to_chars
+    // follows no locale: the point stays "." whatever the C library's LC_NUMERIC says.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
+                                 std::chars_format::scientific, 14);
+    *r.ptr = '\0';
     QByteArray digits;
     const char *p = buf;
     for (; *p && *p != 'e'; ++p)
@@ -81,20 +84,23 @@ QString MonthLogEntry::loggedName(const QString &name)
 
 QString MonthLogEntry::text() const
 {
-    const QChar c = QLatin1Char(',');
-    QString s;
-    s.reserve(160);
-    s += fixedNotation(Start) + c + fixedNotation(End) + c + fixedNotation(IdleSeconds) + c;
-    s += QLatin1Char('"') + loggedName(ConnectionName) + QLatin1Char('"');
-    for (int32_t v :
-         {BytesReceived, BytesTransmitted, BufferOverrunErrors, FramingErrors,
-          HardwareOverrunErrors, AlignmentErrors, TimeoutErrors, CRCErrors, HardwareOverrunErrors2,
-          FramesTransmitted, FramesReceived, CompressionIn, CompressionOut, bps})
-        s += c + QString::number(v);
-    return s;
+    QByteArray l = line();
+    l.chop(2);
+    return fromCp1252(l);
 }
 
 QByteArray MonthLogEntry::line() const
 {
-    return toCp1252(text()) + "\r\n";
+    const char c = ',';
+    QByteArray s;
+    s.reserve(160);
+    s += fixedNotation(Start).toLatin1() + c + fixedNotation(End).toLatin1() + c +
+         fixedNotation(IdleSeconds).toLatin1() + c;
+    s += '"' + toCp1252Name(loggedName(ConnectionName)) + '"';
+    for (int64_t v :
+         {BytesReceived, BytesTransmitted, BufferOverrunErrors, FramingErrors,
+          HardwareOverrunErrors, AlignmentErrors, TimeoutErrors, CRCErrors, HardwareOverrunErrors2,
+          FramesTransmitted, FramesReceived, CompressionIn, CompressionOut, bps})
+        s += c + QByteArray::number(v);
+    return s + "\r\n";
 }

@@ -8,27 +8,29 @@
 struct SaveRecord;
 
 // One line of the standard monthly log: start, end and idle seconds in fixed notation,
-// the connection name in double quotes and 14 signed 32-bit counts, separated by "," and
-// ended by CR LF, in Windows-1252.
+// the connection name in double quotes and 14 counts, separated by "," and ended by CR LF,
+// in Windows-1252. The counts are 64-bit, so that a connection of more than 2 GiB is
+// logged whole; a name outside the code page is written in its reversible form
+// (toCp1252Name).
 struct MonthLogEntry {
     double Start = 0; // day number
     double End = 0;   // day number
     double IdleSeconds = 0;
     QString ConnectionName;
-    int32_t BytesReceived = 0;
-    int32_t BytesTransmitted = 0;
-    int32_t BufferOverrunErrors = 0;
-    int32_t FramingErrors = 0;
-    int32_t HardwareOverrunErrors = 0;
-    int32_t AlignmentErrors = 0;
-    int32_t TimeoutErrors = 0;
-    int32_t CRCErrors = 0;
-    int32_t HardwareOverrunErrors2 = 0;
-    int32_t FramesTransmitted = 0;
-    int32_t FramesReceived = 0;
-    int32_t CompressionIn = 0;
-    int32_t CompressionOut = 0;
-    int32_t bps = 0;
+    int64_t BytesReceived = 0;
+    int64_t BytesTransmitted = 0;
+    int64_t BufferOverrunErrors = 0;
+    int64_t FramingErrors = 0;
+    int64_t HardwareOverrunErrors = 0;
+    int64_t AlignmentErrors = 0;
+    int64_t TimeoutErrors = 0;
+    int64_t CRCErrors = 0;
+    int64_t HardwareOverrunErrors2 = 0;
+    int64_t FramesTransmitted = 0;
+    int64_t FramesReceived = 0;
+    int64_t CompressionIn = 0;
+    int64_t CompressionOut = 0;
+    int64_t bps = 0;
 
     // The entry of a connection's record: the end is the start plus the duration, and the
     // hardware overrun count stands twice.
@@ -36,7 +38,7 @@ struct MonthLogEntry {
 
     // The line with its CR LF, as it goes into the file.
     QByteArray line() const;
-    QString text() const; // the same without CR LF
+    QString text() const; // the same without CR LF, read as Windows-1252
 
     // "." as decimal point, at most 15 significant digits, no trailing zeros, no point for a
     // whole number, a 0 before the point below 1, never an exponent.

@@ -76,13 +76,19 @@ double number(QByteArrayView item)
     return v;
 }
 
-int32_t whole(QByteArrayView item)
+// A count: plain digits are read exactly in 64 bits; any other number is rounded half to
+// even and must fit.
+int64_t whole(QByteArrayView item)
 {
+    const QByteArrayView t = trimmed(item);
     bool ok = false;
-    const int32_t v = roundHalfEvenToInt32(number(item), &ok);
-    if (!ok)
+    const qlonglong exact = QByteArray(t.data(), t.size()).toLongLong(&ok);
+    if (ok)
+        return exact;
+    const double v = roundHalfEven(number(item));
+    if (!(v >= -9.2e18 && v <= 9.2e18))
         wrongType();
-    return v;
+    return static_cast<int64_t>(v);
 }
 
 } // namespace
@@ -120,56 +126,46 @@ bool MonthLogReader::next(MonthLogEntry &entry)
 
 MonthLogEntry MonthLogReader::parse(QByteArrayView line)
 {
-    // Split into items; the name item may be quoted, and then ends at its closing quote.
-    QByteArrayView items[kItems];
-    int count = 0;
-    qsizetype i = 0;
-    const qsizetype n = line.size();
-    QString name;
-    while (true) {
-        if (count == kItems)
-            wrongType(); // more items than an entry has
-        if (count == 3) {
-            qsizetype j = i;
-            while (j < n && isBlank(line[j]))
-                ++j;
-            if (j < n && line[j] == '"') {
-                const qsizetype close = line.indexOf('"', j + 1);
-                if (close < 0)
-                    cutShort();
-                name = fromCp1252(line.sliced(j + 1, close - j - 1));
-                i = close + 1;
-                while (i < n && isBlank(line[i]))
-                    ++i;
-                if (i < n && line[i] != ',')
-                    wrongType();
-                items[count++] = QByteArrayView();
-                if (i >= n)
-                    break;
-                ++i;
-                continue;
-            }
-        }
-        qsizetype comma = line.indexOf(',', i);
-        if (comma < 0)
-            comma = n;
-        items[count] = line.sliced(i, comma - i);
-        if (count == 3)
-            name = fromCp1252(trimmed(items[count]));
-        ++count;
-        if (comma >= n)
-            break;
-        i = comma + 1;
-    }
-    if (count < kItems)
+    // The items around the name are numbers and hold no ",": the name is everything between
+    // the third item and the last fourteen, so a "," or a double quote inside it is read as
+    // written.
+    QList<qsizetype> commas;
+    for (qsizetype i = 0; i < line.size(); ++i)
+        if (line[i] == ',')
+            commas.append(i);
+    const qsizetype n = commas.size() + 1;
+    if (n < kItems)
         cutShort();
+    auto item = [&](qsizetype k) {
+        const qsizetype from = k == 0 ? 0 : commas[k - 1] + 1;
+        const qsizetype to = k == n - 1 ? line.size() : commas[k];
+        return line.sliced(from, to - from);
+    };
+    const qsizetype nameFrom = commas[2] + 1;
+    const qsizetype nameTo = commas[n - 15];
+    const QByteArrayView raw = trimmed(line.sliced(nameFrom, nameTo - nameFrom));
+    QByteArrayView name = raw;
+    if (raw.startsWith('"')) {
+        if (raw.size() < 2 || !raw.endsWith('"')) {
+            if (raw.indexOf('"', 1) < 0)
+                cutShort(); // the quote is never closed
+            wrongType();
+        }
+        name = raw.sliced(1, raw.size() - 2);
+        // Two entries run together (a line whose line end was lost) look like one whose
+        // quoted name holds the rest of the first and the start of the second.
+        if (name.contains('"') && name.count(',') >= kItems - 1)
+            wrongType();
+    } else if (name.contains(',')) {
+        wrongType(); // more items than an entry has
+    }
 
     MonthLogEntry e;
-    e.Start = number(items[0]);
-    e.End = number(items[1]);
-    e.IdleSeconds = number(items[2]);
-    e.ConnectionName = name;
-    int32_t *counts[] = {&e.BytesReceived,          &e.BytesTransmitted,
+    e.Start = number(item(0));
+    e.End = number(item(1));
+    e.IdleSeconds = number(item(2));
+    e.ConnectionName = fromCp1252Name(name);
+    int64_t *counts[] = {&e.BytesReceived,          &e.BytesTransmitted,
                          &e.BufferOverrunErrors,    &e.FramingErrors,
                          &e.HardwareOverrunErrors,  &e.AlignmentErrors,
                          &e.TimeoutErrors,          &e.CRCErrors,
@@ -177,7 +173,7 @@ MonthLogEntry MonthLogReader::parse(QByteArrayView line)
                          &e.FramesReceived,         &e.CompressionIn,
                          &e.CompressionOut,         &e.bps};
     for (int k = 0; k < 14; ++k)
-        *counts[k] = whole(items[4 + k]);
+        *counts[k] = whole(item(n - 14 + k));
     return e;
 }
 
@@ -202,7 +198,7 @@ bool MonthLogReader::accepted(const MonthLogEntry &e)
 
 void MonthLogReader::clampCounts(MonthLogEntry &e)
 {
-    for (int32_t *c :
+    for (int64_t *c :
          {&e.BytesReceived, &e.BytesTransmitted, &e.BufferOverrunErrors, &e.FramingErrors,
           &e.HardwareOverrunErrors, &e.AlignmentErrors, &e.TimeoutErrors, &e.CRCErrors,
           &e.HardwareOverrunErrors2, &e.FramesTransmitted, &e.FramesReceived, &e.CompressionIn,

@@ -11,7 +11,9 @@
 // Reads a standard monthly log entry by entry, the one reader of the month totals and of
 // the log evaluation. An entry is one line of 18 items separated by ","; blanks around an
 // item are ignored, a number may be written with or without the 0 before its point, the
-// name may stand in double quotes or bare. Empty lines are skipped.
+// name may stand in double quotes or bare. The name is everything between the third item
+// and the last fourteen, so a quoted name may hold "," and double quotes. Empty lines are
+// skipped.
 class MonthLogReader {
 public:
     // Reads the whole file; false when it is missing or cannot be read.

@@ -83,16 +83,29 @@ uint32_t PhoneEntry::GetEntryProperties(EntryPropertiesRecord &record)
 
 void PhoneEntry::LoadEntryData()
 {
+    // An entry that cannot be found under the name the enumeration gave (a name longer
+    // than the records hold) is reported once per run, with a time-out: the start-up and
+    // every later enumeration go on.
+    auto report = [this](uint32_t r, const QString &label) {
+        if (r != DialupError::kEntryNotFound) {
+            ShowDialupFailure(r, label);
+            return;
+        }
+        if (m_shared->unreadableEntries.contains(m_entryName))
+            return;
+        m_shared->unreadableEntries.insert(m_entryName);
+        ShowDialupFailure(r, label, 10);
+    };
     // The data always comes from the default phonebook.
     DialParamsRecord params;
     if (const uint32_t r = fcnRasGetEntryDialParams(params)) {
-        ShowDialupFailure(r, QStringLiteral("PhoneEntry - fcnRasGetEntryDialParams"));
+        report(r, QStringLiteral("PhoneEntry - fcnRasGetEntryDialParams"));
         return;
     }
     UnpackDialParams(params);
     EntryPropertiesRecord props;
     if (const uint32_t r = GetEntryProperties(props)) {
-        ShowDialupFailure(r, QStringLiteral("PhoneEntry - fcnRasGetEntryDialParams2"));
+        report(r, QStringLiteral("PhoneEntry - fcnRasGetEntryDialParams2"));
         return;
     }
     m_phoneNumber = (props.options & 1u)

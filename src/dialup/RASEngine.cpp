@@ -32,6 +32,7 @@ RASEngine::RASEngine() : m_shared(std::make_shared<RasShared>())
     m_connections->Count();
     if (const uint32_t r = LoadRasLibrary()) {
         m_shared->connectionsObject = nullptr;
+        forgetListedObjects();
         m_released = true;
         throw ProgramError(0x80040777u, QStringLiteral("RAS.RASEngine"),
                            QStringLiteral("RAS Could Not Be Initialized. WIN32 Error: %1").arg(r));
@@ -40,12 +41,20 @@ RASEngine::RASEngine() : m_shared(std::make_shared<RasShared>())
 
 RASEngine::~RASEngine()
 {
-    if (m_released)
-        return;
-    try {
-        release();
-    } catch (...) {
+    if (!m_released) {
+        try {
+            release();
+        } catch (...) {
+        }
     }
+    forgetListedObjects();
+}
+
+void RASEngine::forgetListedObjects()
+{
+    // The listed objects hold the shared state too; a caller's copies keep working.
+    m_shared->connections.clear();
+    m_shared->phoneEntries.clear();
 }
 
 uint32_t RASEngine::LoadRasLibrary()

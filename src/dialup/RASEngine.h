@@ -41,6 +41,7 @@ private:
     uint32_t LoadRasLibrary();
     uint32_t FreeRasLibrary();
     void hangUpAll();
+    void forgetListedObjects();
 
     std::shared_ptr<RasShared> m_shared;
     std::unique_ptr<::RASError> m_error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -25,4 +26,7 @@ struct RasShared {
     QString lastErrorText;
     // The engine's collection, for a phonebook entry that dials.
     Connections *connectionsObject = nullptr;
+    // Entries that could not be found under their enumerated name and have been reported:
+    // every enumeration reads them again, and a report each time would hold the program up.
+    QSet<QString> unreadableEntries;
 };

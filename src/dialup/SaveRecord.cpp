@@ -1,7 +1,7 @@
 #include "SaveRecord.h"
 
 #include "services/Base64.h"
-#include "services/NumberText.h"
+#include "services/CodePage1252.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -13,12 +13,12 @@ namespace {
 
 QString encoded(const QString &text)
 {
-    return text.isEmpty() ? QString() : Base64().Encode(text);
+    return SaveRecord::encodedText(text);
 }
 
 QString decoded(const QString &text)
 {
-    return text.isEmpty() ? QString() : Base64().Decode(text);
+    return SaveRecord::decodedText(text);
 }
 
 QString plainField(QString text)
@@ -26,8 +26,8 @@ QString plainField(QString text)
     return text.replace(QLatin1Char('|'), QChar(0x00A6));
 }
 
-// A count field: decimal digits with an optional sign; beyond 32 bits it is clamped.
-std::optional<int32_t> parseCount(const QString &text)
+// A count field: decimal digits with an optional sign; beyond 64 bits it is clamped.
+std::optional<int64_t> parseCount(const QString &text)
 {
     const QString t = text.trimmed();
     int i = 0;
@@ -38,18 +38,30 @@ std::optional<int32_t> parseCount(const QString &text)
     }
     if (i == t.size())
         return std::nullopt;
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     int64_t value = 0;
     for (; i < t.size(); ++i) {
         const char16_t c = t[i].unicode();
         if (c < u'0' || c > u'9')
             return std::nullopt;
-        if (value < (int64_t(1) << 40))
-            value = value * 10 + (c - u'0');
+        const int digit = c - u'0';
+        value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
     }
-    return SaveRecord::clamp32(negative ? -value : value);
+    return negative ? -value : value;
 }
 
 } // namespace
+
+QString SaveRecord::encodedText(const QString &text)
+{
+    return text.isEmpty() ? QString()
+                          : QString::fromLatin1(Base64::encodeBytes(toCp1252Name(text)));
+}
+
+QString SaveRecord::decodedText(const QString &field)
+{
+    return field.isEmpty() ? QString() : fromCp1252Name(Base64::decodeBytes(toCp1252(field)));
+}
 
 int32_t SaveRecord::clamp32(int64_t value)
 {
@@ -62,7 +74,14 @@ int32_t SaveRecord::clamp32(int64_t value)
 
 QString SaveRecord::localNumber(double value)
 {
-    return formatNumber(value, 15);
+    // Locales with digits of their own (Arabic-Indic, Bengali, ...) would write characters
+    // that the code page turns into "?": the record could not be read back.
+    if (value == 0 || !std::isfinite(value))
+        return QStringLiteral("0");
+    QString s = QLocale::c().toString(value, 'g', 15);
+    if (QLocale().decimalPoint() == QLatin1String(","))
+        s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
 }
 
 std::optional<double> SaveRecord::parseLocalNumber(const QString &text)
@@ -151,7 +170,7 @@ std::optional<SaveRecord> SaveRecord::fromPlainText(const QString &plain, QStrin
             QStringLiteral("%1 fields, at least %2 needed").arg(f.size()).arg(kLeastFields));
 
     SaveRecord r;
-    int32_t *const counts[] = {&r.BytesTransmitted,
+    int64_t *const counts[] = {&r.BytesTransmitted,
                                &r.BytesReceived,
                                &r.FramesTransmitted,
                                &r.FramesReceived,
@@ -164,14 +183,17 @@ std::optional<SaveRecord> SaveRecord::fromPlainText(const QString &plain, QStrin
                                &r.CompressionIn,
                                &r.CompressionOut,
                                &r.bps,
-                               &r.ConnectionDuration,
-                               &r.hRasConn};
-    for (int i = 0; i < 15; ++i) {
+                               &r.ConnectionDuration};
+    for (int i = 0; i < 14; ++i) {
         const auto v = parseCount(f[i + 1]);
         if (!v)
             return fail(QStringLiteral("field %1 is not a whole number").arg(i + 1));
         *counts[i] = *v;
     }
+    const auto handle = parseCount(f[15]);
+    if (!handle)
+        return fail(QStringLiteral("field 15 is not a whole number"));
+    r.hRasConn = clamp32(*handle);
     const auto start = parseLocalNumber(f[23]);
     if (!start)
         return fail(QStringLiteral("field 23 (start) is not a number"));

@@ -6,27 +6,29 @@
 #include <optional>
 
 // The saved state of one connection: 31 text fields joined with "|" (the last one empty),
-// kept Base64-encoded in the registry and in the extended monthly log. Counts are the
-// signed 32-bit values the format holds; larger counts are clamped, never wrapped.
+// kept Base64-encoded in the registry and in the extended monthly log. Counts are 64-bit,
+// so that a connection of more than 2 GiB is kept whole; counts beyond 64 bits are
+// clamped, never wrapped. The texts in Base64 fields keep characters outside Windows-1252
+// (toCp1252Name).
 struct SaveRecord {
     static constexpr int kFieldCount = 31;
     // A stored record needs at least the fields up to the idle seconds to be logged.
     static constexpr int kLeastFields = 25;
 
-    int32_t BytesTransmitted = 0;      // 1
-    int32_t BytesReceived = 0;         // 2
-    int32_t FramesTransmitted = 0;     // 3
-    int32_t FramesReceived = 0;        // 4
-    int32_t CRCErrors = 0;             // 5
-    int32_t TimeoutErrors = 0;         // 6
-    int32_t AlignmentErrors = 0;       // 7
-    int32_t HardwareOverrunErrors = 0; // 8
-    int32_t FramingErrors = 0;         // 9
-    int32_t BufferOverrunErrors = 0;   // 10
-    int32_t CompressionIn = 0;         // 11
-    int32_t CompressionOut = 0;        // 12
-    int32_t bps = 0;                   // 13
-    int32_t ConnectionDuration = 0;    // 14, seconds
+    int64_t BytesTransmitted = 0;      // 1
+    int64_t BytesReceived = 0;         // 2
+    int64_t FramesTransmitted = 0;     // 3
+    int64_t FramesReceived = 0;        // 4
+    int64_t CRCErrors = 0;             // 5
+    int64_t TimeoutErrors = 0;         // 6
+    int64_t AlignmentErrors = 0;       // 7
+    int64_t HardwareOverrunErrors = 0; // 8
+    int64_t FramingErrors = 0;         // 9
+    int64_t BufferOverrunErrors = 0;   // 10
+    int64_t CompressionIn = 0;         // 11
+    int64_t CompressionOut = 0;        // 12
+    int64_t bps = 0;                   // 13
+    int64_t ConnectionDuration = 0;    // 14, seconds
     int32_t hRasConn = 0;              // 15, the handle's bits
     QString ConnectionName;            // 16, Base64
     QString IPAdress;                  // 17, Base64
@@ -52,16 +54,22 @@ struct SaveRecord {
     // A record from its plain or stored form. nullopt, with the reason in *problem, when it
     // has fewer than kLeastFields fields or a count, the start or the idle seconds is not a
     // number. Numbers written with "." or "," as the decimal point are both read, so a
-    // record saved under another number format reads the same; a count beyond 32 bits is
+    // record saved under another number format reads the same; a count beyond 64 bits is
     // clamped. Missing trailing text fields are empty.
     static std::optional<SaveRecord> fromPlainText(const QString &plain,
                                                    QString *problem = nullptr);
     static std::optional<SaveRecord> fromStoredForm(const QString &stored,
                                                     QString *problem = nullptr);
 
+    // The text of a Base64 field, and the field of a text.
+    static QString decodedText(const QString &field);
+    static QString encodedText(const QString &text);
+
     // A 64-bit count as the format stores it.
     static int32_t clamp32(int64_t value);
-    // A number of fields 23 and 24 as the user's number format writes it.
+    // A number of fields 23 and 24 as the user's number format writes it, but always in the
+    // digits 0-9 and with "." for a decimal separator other than "," (the code page and
+    // the reader know no other).
     static QString localNumber(double value);
     // A number of fields 23 and 24, with either decimal point and no grouping.
     static std::optional<double> parseLocalNumber(const QString &text);

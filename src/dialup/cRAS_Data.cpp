@@ -445,20 +445,20 @@ int32_t cRAS_Data::ClearConnectionStatistics(bool unused)
 SaveRecord cRAS_Data::saveRecord() const
 {
     SaveRecord r;
-    r.BytesTransmitted = SaveRecord::clamp32(m_counts[BytesTx]);
-    r.BytesReceived = SaveRecord::clamp32(m_counts[BytesRx]);
-    r.FramesTransmitted = SaveRecord::clamp32(m_counts[FramesTx]);
-    r.FramesReceived = SaveRecord::clamp32(m_counts[FramesRx]);
-    r.CRCErrors = SaveRecord::clamp32(m_counts[Crc]);
-    r.TimeoutErrors = SaveRecord::clamp32(m_counts[Timeout]);
-    r.AlignmentErrors = SaveRecord::clamp32(m_counts[Alignment]);
-    r.HardwareOverrunErrors = SaveRecord::clamp32(m_counts[Overrun]);
-    r.FramingErrors = SaveRecord::clamp32(m_counts[Framing]);
-    r.BufferOverrunErrors = SaveRecord::clamp32(m_counts[Buffer]);
-    r.CompressionIn = SaveRecord::clamp32(m_compressionIn);
-    r.CompressionOut = SaveRecord::clamp32(m_compressionOut);
-    r.bps = SaveRecord::clamp32(m_bps);
-    r.ConnectionDuration = SaveRecord::clamp32(m_duration);
+    r.BytesTransmitted = m_counts[BytesTx];
+    r.BytesReceived = m_counts[BytesRx];
+    r.FramesTransmitted = m_counts[FramesTx];
+    r.FramesReceived = m_counts[FramesRx];
+    r.CRCErrors = m_counts[Crc];
+    r.TimeoutErrors = m_counts[Timeout];
+    r.AlignmentErrors = m_counts[Alignment];
+    r.HardwareOverrunErrors = m_counts[Overrun];
+    r.FramingErrors = m_counts[Framing];
+    r.BufferOverrunErrors = m_counts[Buffer];
+    r.CompressionIn = m_compressionIn;
+    r.CompressionOut = m_compressionOut;
+    r.bps = m_bps;
+    r.ConnectionDuration = m_duration;
     r.hRasConn = static_cast<int32_t>(m_hRasConn);
     r.ConnectionName = m_name;
     r.IPAdress = m_ipAddress;
@@ -561,7 +561,9 @@ int32_t cRAS_Data::LogSave()
     const QString stored = saveRecord().storedForm();
     // The log line is made from the record as it was saved, so that completing it after a
     // crash gives the very same bytes.
-    const SaveRecord saved = *SaveRecord::fromStoredForm(stored);
+    // A record that does not read back (it should always) does not lose the connection:
+    // the fields in memory are logged then.
+    const SaveRecord saved = SaveRecord::fromStoredForm(stored).value_or(saveRecord());
     const QDate today = now().date();
     const QString folder = logDirectory();
     const QString pending = QStringLiteral("%1%2|")
@@ -599,8 +601,7 @@ bool cRAS_Data::RegLoad()
         return logStoredRecord(true);
     } catch (const ProgramError &e) {
         // The start-up goes on; the record stays unlogged and is tried again.
-        ShowMsgBox(ErrorText(e.signedNumber(), e.source()), MsgBoxCode::Critical,
-                   QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(ErrorText(e, e.source()), MsgBoxCode::Critical, QStringLiteral("BRONTEL"), 0);
         return false;
     }
 }

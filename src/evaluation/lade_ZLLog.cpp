@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -36,14 +37,38 @@ void add(LogTotalsRow &row, const MonthLogEntry &e, int64_t seconds)
 
 } // namespace
 
+namespace {
+
+// The system's time separator: "." where the short time form uses it, else ":".
+QChar timeSeparator()
+{
+    return QLocale().timeFormat(QLocale::ShortFormat).contains(QLatin1Char('.')) ? QLatin1Char('.')
+                                                                                 : QLatin1Char(':');
+}
+
+QString sessionKey(const MonthLogEntry &e, QChar sep)
+{
+    // The logged wall-clock time as it stands, with no time zone to look up.
+    const QDateTime start = DateValue::toDateTime(e.Start, Qt::UTC);
+    const QDate d = start.date();
+    const QTime t = start.time();
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%04d.%02d.%02d %02d", d.year(), d.month(),
+                                d.day(), t.hour());
+    QString key = QString::fromLatin1(buf, n);
+    key += sep;
+    key += QLatin1Char(char('0' + t.minute() / 10));
+    key += QLatin1Char(char('0' + t.minute() % 10));
+    key += QLatin1String(" - ");
+    key += e.ConnectionName;
+    return key;
+}
+
+} // namespace
+
 QString sessionKey(const MonthLogEntry &e)
 {
-    const QDateTime start = DateValue::toDateTime(e.Start);
-    const QString sep = QLocale().timeFormat(QLocale::ShortFormat).contains(QLatin1Char('.'))
-                            ? QStringLiteral(".")
-                            : QStringLiteral(":");
-    return start.toString(QStringLiteral("yyyy.MM.dd hh")) + sep +
-           start.toString(QStringLiteral("mm")) + QStringLiteral(" - ") + e.ConnectionName;
+    return sessionKey(e, timeSeparator());
 }
 
 QString mediumDate(double dayNumber)
@@ -88,6 +113,7 @@ int32_t lade_ZLLog(const QString &DateiName, ZLLogData &data)
 
     data.LogTotals.resize(data.Connections.size() + 1);
     data.LogTotals[0].Sessions = accepted.size();
+    const QChar sep = timeSeparator();
     for (int k = 0; k < accepted.size(); ++k) {
         const MonthLogEntry &e = accepted[k];
         const int64_t seconds = MonthLogReader::sessionSeconds(e);
@@ -96,7 +122,7 @@ int32_t lade_ZLLog(const QString &DateiName, ZLLogData &data)
         add(row, e, seconds);
         row.Sessions += 1;
 
-        LogSession s{sessionKey(e), int32_t(k + 1)};
+        LogSession s{sessionKey(e, sep), int32_t(k + 1)};
         const auto at = std::upper_bound(data.Sessions.begin(), data.Sessions.end(), s,
                                          [](const LogSession &a, const LogSession &b) {
                                              return a.key.compare(b.key, Qt::CaseInsensitive) < 0;

@@ -479,7 +479,8 @@ int32_t ScriptedMenuPresenter::present(PopupMenu &menu, QPoint at)
         return c.index;
     // The key is chosen the way a user could: an enabled item in enabled submenus.
     for (int32_t i = 1; i <= menu.count(); ++i) {
-        if (menu.key(i) != c.key || menu.isHeading(i) || menu.hasSubmenu(i))
+        if (menu.key(i) != c.key || menu.isHeading(i) || menu.hasSubmenu(i) ||
+            (c.itemData && menu.itemData(i) != *c.itemData))
             continue;
         bool reachable = true;
         for (int32_t j = i; j >= 1; j = menu.parentOf(j))

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QWidget;
@@ -151,8 +152,10 @@ public:
 
     int32_t present(PopupMenu &menu, QPoint at) override;
 
-    void chooseKey(const QString &key) { m_script.append({key, 0}); }
-    void chooseIndex(int32_t index) { m_script.append({QString(), index}); }
+    void chooseKey(const QString &key) { m_script.append({key, 0, std::nullopt}); }
+    // The item with that key and that item data (items of different kinds may share a key).
+    void chooseKey(const QString &key, int32_t itemData) { m_script.append({key, 0, itemData}); }
+    void chooseIndex(int32_t index) { m_script.append({QString(), index, std::nullopt}); }
     // Runs inside the next show, while the menu is "open".
     std::function<void()> whileOpen;
 
@@ -162,6 +165,7 @@ private:
     struct Choice {
         QString key;
         int32_t index;
+        std::optional<int32_t> itemData;
     };
     QList<Choice> m_script;
 };

@@ -48,6 +48,10 @@ std::optional<NetDevCounters> netDevCounters(const QByteArray &table, const QByt
             for (uint64_t &v : c)
                 if (!counter(q, eol, v))
                     return std::nullopt;
+            while (q < eol && isBlank(*q))
+                ++q;
+            if (q != eol)
+                return std::nullopt; // a seventeenth column: not the table we know
             NetDevCounters n;
             n.rxBytes = c[0];
             n.rxPackets = c[1];

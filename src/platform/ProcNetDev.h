@@ -26,5 +26,5 @@ struct NetDevCounters {
 };
 
 // The counters of `interface` in the text of /proc/net/dev; nothing when the interface is
-// not listed or its line does not hold sixteen decimal counters.
+// not listed or its line does not hold exactly sixteen decimal counters.
 std::optional<NetDevCounters> netDevCounters(const QByteArray &table, const QByteArray &interface);

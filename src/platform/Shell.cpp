@@ -1,6 +1,8 @@
 #include "Shell.h"
 
 #include "DesktopEntry.h"
+#include "PrintOutput.h"
+#include "ProcessInstance.h"
 #include "SimPlatform.h"
 
 #include <QCoreApplication>
@@ -14,13 +16,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QTextDocument>
 
 namespace {
 
@@ -180,25 +179,36 @@ int32_t DesktopShell::printDocument(const QString &path)
     const bool html = suffix == QLatin1String("htm") || suffix == QLatin1String("html");
     if (!html && suffix != QLatin1String("txt"))
         return NoAssociation;
-    if (QPrinterInfo::defaultPrinter().isNull())
-        return NoAssociation;
+    PrintOutput &printer = ProcessInstance<PrintOutput>::get();
+    if (printer.defaultPrinter().isEmpty())
+        return NoPrinter;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return AccessDenied;
     const QByteArray data = f.readAll();
-    QTextDocument doc;
+    const QString name = QFileInfo(path).fileName();
+    PrintOutput::Result result;
     if (html) {
-        // The program writes its pages in its single-byte code page without naming it.
-        const bool named = data.startsWith("\xEF\xBB\xBF") || data.contains("charset");
+        // The program writes its pages in its single-byte code page; a page that names
+        // another one is read in that.
         QStringDecoder dec = QStringDecoder::decoderForHtml(data);
-        doc.setHtml(named && dec.isValid() ? QString(dec(data)) : QString::fromLatin1(data));
+        if (!dec.isValid() || !data.contains("charset"))
+            dec = QStringDecoder("windows-1252");
+        result =
+            printer.printHtml(dec.isValid() ? QString(dec(data)) : QString::fromLatin1(data), name);
     } else {
-        doc.setPlainText(QString::fromLatin1(data));
+        QStringDecoder dec("windows-1252");
+        result =
+            printer.printText(dec.isValid() ? QString(dec(data)) : QString::fromLatin1(data), name);
     }
-    QPrinter printer(QPrinterInfo::defaultPrinter());
-    printer.setDocName(QFileInfo(path).fileName());
-    doc.print(&printer);
-    return printer.printerState() == QPrinter::Error ? NoAssociation : Ok;
+    switch (result) {
+    case PrintOutput::Printed:
+        return Ok;
+    case PrintOutput::NoPrinter:
+        return NoPrinter;
+    default:
+        return PrintFailed;
+    }
 }
 
 int32_t DesktopShell::showProperties(const QString &path)
@@ -314,6 +324,18 @@ int32_t SimShell::openPath(const QString &path, const QString &verb, const QStri
     simRecord(QStringLiteral("shell"),
               QStringLiteral("%1 %2").arg(verb.isEmpty() ? QStringLiteral("open") : verb.toLower(),
                                           path));
+    // Programs (the start lists' entries) are the user's own and really run, without a
+    // shell as always; documents, links and other verbs are only recorded.
+    const QString v = verb.toLower();
+    if (!v.isEmpty() && v != QLatin1String("open"))
+        return Ok;
+    if (fi.isFile() && fi.suffix() == QLatin1String("desktop")) {
+        const auto entry = DesktopEntry::read(fi.absoluteFilePath(), QLocale::system().name());
+        if (entry && entry->type == QLatin1String("Application"))
+            return startDesktopEntry(fi.absoluteFilePath(), workingDir);
+    } else if (isLaunchable(fi)) {
+        return startExecutable(fi.absoluteFilePath(), workingDir);
+    }
     return Ok;
 }
 

@@ -15,7 +15,8 @@ class QWidget;
 // The desktop shell: opening documents, folders, shortcuts and links, the file operation
 // that deletes, the folder chooser, the documents folder and the icons and names of files.
 // Failures are the system's error codes: 2 file not found, 3 path not found, 5 access
-// denied, 8 out of memory, 1155 nothing can open it with that verb, 1223 cancelled.
+// denied, 8 out of memory, 1155 nothing can open it with that verb, 1223 cancelled, 1801
+// no printer is set up, 1804 the printer refused the document.
 class Shell {
 public:
     enum : int32_t {
@@ -26,6 +27,8 @@ public:
         OutOfMemory = 8,
         NoAssociation = 1155,
         Cancelled = 1223,
+        NoPrinter = 1801,
+        PrintFailed = 1804,
     };
 
     struct DeleteFlags {
@@ -43,7 +46,8 @@ public:
     virtual ~Shell() = default;
 
     // Opens a local path with a verb ("" or "open", "print", "properties"; any case) in
-    // the working folder.
+    // the working folder. "print" lays out an HTML page or a text file and sends it to the
+    // default printer (PrintOutput).
     virtual int32_t openPath(const QString &path, const QString &verb,
                              const QString &workingDir) = 0;
     // Opens a link in the browser; the caller has checked the scheme.
@@ -59,7 +63,8 @@ public:
     // "" when the path does not exist.
     virtual QString displayName(const QString &path) = 0;
 
-    // The desktop backend; under BRONTEL_PLATFORM=sim it records what it would open.
+    // The desktop backend; under BRONTEL_PLATFORM=sim it records what it opens and runs only
+    // programs.
     static std::unique_ptr<Shell> makeDefault();
 };
 
@@ -89,7 +94,8 @@ protected:
     int32_t showProperties(const QString &path);
 };
 
-// The desktop shell that only records what it would open or start (sim runs).
+// The desktop shell of sim runs: it records what it opens, starts programs (desktop entries
+// of type Application, executables) for real and only records everything else.
 class SimShell : public DesktopShell {
 public:
     int32_t openPath(const QString &path, const QString &verb, const QString &workingDir) override;

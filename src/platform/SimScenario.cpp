@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,6 +47,8 @@ int64_t duration(const QString &t)
     const double v = num.toDouble(&ok);
     if (!ok || v < 0 || !std::isfinite(v))
         throw Fault{QStringLiteral("\"%1\" is not a duration").arg(t)};
+    if (v * factor > double(SimScenario::kMaxDurationMs))
+        throw Fault{QStringLiteral("\"%1\" is longer than ten years").arg(t)};
     return static_cast<int64_t>(std::llround(v * factor));
 }
 
@@ -252,10 +255,10 @@ void parseTraffic(SimScenario &s, Args &a)
         if (key == "from") {
             t.fromMs = a.nextDuration("the start");
         } else if (key == "rx") {
-            t.rxPerSec = a.nextNumber("bytes per second");
+            t.rxPerSec = a.nextNumber("bytes per second", UINT32_MAX);
             rates = true;
         } else if (key == "tx") {
-            t.txPerSec = a.nextNumber("bytes per second");
+            t.txPerSec = a.nextNumber("bytes per second", UINT32_MAX);
             rates = true;
         } else if (key == "jitter") {
             t.jitterPercent = uint32_t(a.nextNumber("the jitter", 100));
@@ -274,9 +277,9 @@ void parseTraffic(SimScenario &s, Args &a)
     }
     if (rates && !t.followInterface.isEmpty())
         throw Fault{QStringLiteral("traffic: rates and follow exclude each other")};
-    int at = 0;
-    while (at < e.traffic.size() && e.traffic[at].fromMs <= t.fromMs)
-        ++at;
+    const auto at = std::upper_bound(
+        e.traffic.begin(), e.traffic.end(), t.fromMs,
+        [](int64_t from, const SimScenario::TrafficSegment &seg) { return from < seg.fromMs; });
     e.traffic.insert(at, t);
 }
 
@@ -410,10 +413,15 @@ void parseOnline(SimScenario &s, Args &a)
 
 SimScenario::Entry *SimScenario::find(const QString &name)
 {
-    for (Entry &e : entries)
-        if (e.info.name == name)
-            return &e;
-    return nullptr;
+    if (m_indexed > entries.size()) {
+        m_index.clear();
+        m_indexed = 0;
+    }
+    for (; m_indexed < entries.size(); ++m_indexed)
+        if (!m_index.contains(entries[m_indexed].info.name))
+            m_index.insert(entries[m_indexed].info.name, m_indexed);
+    const auto it = m_index.constFind(name);
+    return it == m_index.constEnd() ? nullptr : &entries[*it];
 }
 
 const SimScenario::Entry *SimScenario::find(const QString &name) const
@@ -475,6 +483,11 @@ std::optional<SimScenario> SimScenario::load(const QString &path, QString *error
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+        return std::nullopt;
+    }
+    if (f.size() > kMaxFileSize) {
+        if (error)
+            *error = QStringLiteral("%1: larger than %2 bytes").arg(path).arg(kMaxFileSize);
         return std::nullopt;
     }
     auto s = parse(QString::fromUtf8(f.readAll()), error);

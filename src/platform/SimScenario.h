@@ -3,6 +3,7 @@
 #include "DialupBackend.h"
 #include "DialupRecords.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -95,7 +96,18 @@ struct SimScenario {
     Entry *find(const QString &name);
     const Entry *find(const QString &name) const;
 
+    // The longest time a scenario may give (ten years): sums of times stay far from overflow.
+    static constexpr int64_t kMaxDurationMs = int64_t(10) * 365 * 24 * 3600 * 1000;
+    // The largest scenario file that is read.
+    static constexpr qint64 kMaxFileSize = 4 << 20;
+
     // A scenario from its text; on a fault, error receives "line N: what".
     static std::optional<SimScenario> parse(const QString &text, QString *error);
     static std::optional<SimScenario> load(const QString &path, QString *error);
+
+private:
+    // Entry positions by name, the first of a name; entries appended since are added on
+    // the next look-up, a shrunk list is indexed anew.
+    QHash<QString, qsizetype> m_index;
+    qsizetype m_indexed = 0;
 };

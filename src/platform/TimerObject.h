@@ -7,6 +7,9 @@
 
 // The timer component: ThatTime is raised every Interval milliseconds on the thread that
 // owns the object, while its event loop runs. Interval 0 (or below) stops it.
+//
+// A handler of ThatTime may wait in a nested event loop (a message box); the timer goes on
+// meanwhile and raises ThatTime again inside that wait, as often as it is due.
 class TimerObject : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +23,9 @@ signals:
     void ThatTime();
 
 private:
+    void due();
+
     QTimer m_timer;
     int32_t m_interval = 0;
+    bool m_queued = false;
 };

@@ -5,6 +5,10 @@
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 
+#include "platform/RegistryValue.h"
+
+#include <QCryptographicHash>
+
 #include <optional>
 
 namespace {
@@ -12,7 +16,7 @@ namespace {
 class Reader {
 public:
     explicit Reader(const QString &name)
-        : m_reg(RegRoot::CurrentUser, SettingsKey(QStringLiteral("AlarmLimit\\") + name))
+        : m_reg(RegRoot::CurrentUser, SettingsKey(AlarmLimitSection(name)))
     {
     }
 
@@ -72,4 +76,17 @@ AlarmLimitRecord LoadAlarmLimit(const QString &name)
     rec.WarnungActiv = r.read<bool>("WarnungActiv", QStringLiteral("True"), truth);
     rec.Name = name;
     return rec;
+}
+
+QString AlarmLimitSection(const QString &name)
+{
+    constexpr int kHashDigits = 16;
+    QString key = name;
+    if (key.size() > kMaxKeyNameLength) {
+        const QByteArray hash =
+            QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex();
+        key = name.left(kMaxKeyNameLength - kHashDigits - 1) + QLatin1Char('~') +
+              QString::fromLatin1(hash.left(kHashDigits));
+    }
+    return QStringLiteral("AlarmLimit\\") + key;
 }

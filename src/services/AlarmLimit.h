@@ -22,3 +22,8 @@ struct AlarmLimitRecord {
 // number, a number field that is no number in the user's number format or does not fit)
 // is replaced by the default, in the store too.
 AlarmLimitRecord LoadAlarmLimit(const QString &name);
+
+// The settings section of a connection's limits: "AlarmLimit\" + the name, or, for a name
+// longer than a key can be (255 characters), its first 238 characters, "~" and 16 hex
+// digits of a hash of the whole name, so that such an entry keeps limits of its own.
+QString AlarmLimitSection(const QString &name);

@@ -1,5 +1,7 @@
 #include "CodePage1252.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace {
@@ -70,4 +72,43 @@ QString fromCp1252(QByteArrayView bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         d[i] = QChar(kToUnicode[static_cast<uint8_t>(bytes[i])]);
     return out;
+}
+
+namespace {
+constexpr char kUtf8Name = '\x81';
+
+bool fitsCodePage(QStringView name)
+{
+    // A name beginning with the marker's own character takes the UTF-8 form too, so that
+    // reading cannot mistake it.
+    if (!name.isEmpty() && name[0].unicode() == 0x81)
+        return false;
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = name[i].unicode();
+        if (c < 0x80)
+            continue;
+        if (QChar::isSurrogate(c) || unicodeToCp1252(c) < 0)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QByteArray toCp1252Name(QStringView name)
+{
+    if (fitsCodePage(name))
+        return toCp1252(name);
+    return kUtf8Name + name.toUtf8();
+}
+
+QString fromCp1252Name(QByteArrayView bytes)
+{
+    if (bytes.startsWith(kUtf8Name)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = utf8.decode(bytes.sliced(1));
+        if (!utf8.hasError())
+            return name;
+    }
+    return fromCp1252(bytes);
 }

@@ -24,3 +24,10 @@ QByteArray toCp1252(QStringView text);
 
 // The text of some bytes, one character per byte.
 QString fromCp1252(QByteArrayView bytes);
+
+// A name (a connection's) in the code page without loss. A name whose every character the
+// code page holds keeps its bytes; any other is written as the byte 0x81, which the code
+// page leaves open, followed by the name's UTF-8 bytes. fromCp1252Name reads both back to
+// the same name.
+QByteArray toCp1252Name(QStringView name);
+QString fromCp1252Name(QByteArrayView bytes);

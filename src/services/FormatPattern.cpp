@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -193,7 +194,10 @@ void decimalDigits(double a, int frac, QString &intDigits, QString &fracDigits)
     fracDigits = QString(frac, u'0');
     if (a == 0)
         return;
-    const QString e = QString::asprintf("%.14e", a);
+    // 15 significant digits, as printf's "%.14e" gives them, without its cost.
+    char buf[40];
+    const auto end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14).ptr;
+    const QString e = QString::fromLatin1(buf, end - buf);
     QString digits = e.left(1) + e.mid(2, 14);
     int exponent = e.mid(e.indexOf(u'e') + 1).toInt();
     const int keep = exponent + 1 + frac;

@@ -44,8 +44,9 @@ QString defaultListFile()
 }
 
 // Reads one section and writes its records in one registry transaction, so a list is
-// never left half imported. Returns the number of records, 0 when the section is empty
-// or a line has fewer fields than a record.
+// never left half imported. Returns the number of records, 0 when the section is empty,
+// a line has fewer fields than a record or a key is no registry key name (empty or with
+// a "\", which would write outside the record).
 int32_t importList(const QString &file, int32_t list)
 {
     const ListSpec &spec = listSpec(list);
@@ -63,9 +64,10 @@ int32_t importList(const QString &file, int32_t list)
     for (const QString &key : keys) {
         ini.setKey(key);
         const QStringList fields = ini.Value().split(QLatin1Char('|'));
-        if (fields.size() < spec.fields->size())
+        const QString name = key.trimmed();
+        if (fields.size() < spec.fields->size() || name.isEmpty() || name.contains(u'\\'))
             return 0;
-        records.append({key.trimmed(), fields});
+        records.append({name, fields});
     }
 
     const QString listKey = settingsKey(spec.key);

@@ -28,8 +28,8 @@ int32_t CheckRegistryLists();
 // this order) from FileName; "XXX" means the file named by LastVNR (default: BRRES.VNR in
 // the program folder), and FileName then holds that path, or the file the user located.
 // Returns the number of records of the last section imported; 0 when the file is missing,
-// not a list resource, or the section is empty or holds a line with too few fields (a
-// list is imported whole or not at all). A SelectList outside 0..3 raises program error
+// not a list resource, or the section is empty or holds a line with too few fields or a
+// key that is empty or holds a "\" (a list is imported whole or not at all). A SelectList outside 0..3 raises program error
 // 7001.
 int32_t CreateRegistryList(int32_t &SelectList, QString &FileName);
 

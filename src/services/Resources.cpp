@@ -3,9 +3,11 @@
 #include "platform/ProcessInstance.h"
 #include "services/FormatPattern.h"
 #include "services/ProgramError.h"
+#include "services/ResourceFileCheck.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QResource>
 #include <QStyle>
@@ -20,6 +22,8 @@ namespace {
 constexpr char kMagic[8] = {'B', 'R', 'S', 'T', 'R', '1', '\0', '\0'};
 constexpr qsizetype kHeaderSize = 12;
 constexpr qsizetype kEntrySize = 12;
+// Far above any language library; a larger file is not read.
+constexpr qint64 kMaxLibrarySize = 32 << 20;
 
 uint32_t readU32(const QByteArray &data, qsizetype at)
 {
@@ -227,10 +231,18 @@ void Resources::Load(const QString &sFile)
     m_fileName = sFile;
     if (sFile.isEmpty())
         return;
-    const QString root = uniqueRoot();
-    if (!QFileInfo(sFile).isFile() || !QResource::registerResource(sFile, root))
+    if (!QFileInfo(sFile).isFile() || QFileInfo(sFile).size() > kMaxLibrarySize)
         return;
-    m_registered = sFile;
+    QFile file(sFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = file.readAll();
+    if (!resourceFileIsIntact(bytes))
+        return;
+    const QString root = uniqueRoot();
+    if (!QResource::registerResource(reinterpret_cast<const uchar *>(bytes.constData()), root))
+        return;
+    m_registered = bytes;
     m_root = root;
     if (!readTable())
         Unload();
@@ -239,7 +251,8 @@ void Resources::Load(const QString &sFile)
 void Resources::Unload()
 {
     if (!m_root.isEmpty())
-        QResource::unregisterResource(m_registered, m_root);
+        QResource::unregisterResource(reinterpret_cast<const uchar *>(m_registered.constData()),
+                                      m_root);
     m_root.clear();
     m_registered.clear();
     m_table.clear();

@@ -20,7 +20,8 @@ public:
     Resources &operator=(const Resources &) = delete;
 
     // Unloads the current library, remembers sFile and loads it when not empty. A missing
-    // or unusable file leaves the object without a library; nothing is reported.
+    // or unusable file (also a damaged one) leaves the object without a library; nothing
+    // is reported.
     void Load(const QString &sFile);
     void Unload();
     // The name given to the last Load, also when that failed or was unloaded since.
@@ -58,7 +59,8 @@ private:
     bool readTable();
 
     QString m_fileName;
-    QString m_registered;
+    // The file's bytes as checked and registered: Qt reads them in place.
+    QByteArray m_registered;
     QString m_root;
     QByteArray m_table;
     uint32_t m_count = 0;

@@ -9,8 +9,9 @@
 //
 // ScramblePassword works both ways: a text beginning with "@@@" is taken as a stored form and
 // turned back, any other text is turned into its stored form. The key must be the same both
-// ways; an empty key leaves the codes as they are. A character outside the code page is
-// stored as "?". Reading a stored form never fails: each group counts as far as it holds
+// ways; an empty key leaves the codes as they are. A password with a character outside the
+// code page is stored as "@@8" and groups of its UTF-8 bytes instead, so that it comes back
+// whole. Reading a stored form never fails: each group counts as far as it holds
 // digits, and a group whose result lies beyond the code page gives "?".
 QString ScramblePassword(const QString &text, const QString &key);
 

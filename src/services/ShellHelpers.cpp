@@ -54,6 +54,9 @@ int32_t StartProgrammErrorNumber(int32_t systemError)
         return 70;
     case 8:
         return 7;
+    case 1801:
+    case 1804:
+        return 482;
     default:
         return 51;
     }

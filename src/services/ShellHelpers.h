@@ -14,7 +14,7 @@ class QWidget;
 int32_t StartProgramm(const QString &path, const QString &verb = QString());
 
 // The program error StartProgramm shows for a system error code: 2 -> 53, 3 -> 76,
-// 5 -> 70, 8 -> 7, any other -> 51.
+// 5 -> 70, 8 -> 7, 1801 and 1804 (no printer, the printer refused) -> 482, any other -> 51.
 int32_t StartProgrammErrorNumber(int32_t systemError);
 
 // Deletes files through the desktop's file operation: to the trash (recycle) or for good,

@@ -48,7 +48,7 @@ QString FormatBytes(double count)
     if (std::isnan(count))
         count = 0;
     if (count < 1000)
-        return formatNumber(roundHalfEven(count)) + QStringLiteral(" Byte");
+        return formatNumber(static_cast<qint64>(roundHalfEven(count))) + QStringLiteral(" Byte");
     static const char *const units[] = {"", "kB", "MB", "GB"};
     const double factor = runningMod1000() ? 1000.0 : 1024.0;
     double v = count / factor;

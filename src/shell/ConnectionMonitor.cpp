@@ -120,16 +120,18 @@ void ConnectionMonitor::connectHandling()
     AppState &app = appState();
     app.OnlineFlag = true;
     step([&] { m_host.playWave(Sound::Connected); });
-    step([&] {
-        app.MonthTotals = MonthTotalsData();
-        app.MonthTotals = m_host.readMonthTotals(m_host.connectionName());
-    });
+    // The start and the counting come before the month totals: reading a long log (or the
+    // box about a damaged one) takes a while, and a connection that ends meanwhile keeps its
+    // time and bytes.
     step([&] { m_host.setZeitStart(DateValue::fromDateTime(Clock::instance().now())); });
     app.IdleSeconds = 0;
     step([&] { m_host.setZeitIdle(0); });
     // The first tick of this connection compares with its own counters.
     m_tick.resetForConnection();
+    app.MonthTotals = MonthTotalsData();
+    step([&] { m_host.collectData(); });
     step([&] { m_host.setRateInterval(500); });
+    step([&] { app.MonthTotals = m_host.readMonthTotals(m_host.connectionName()); });
     step([&] { app.CurrentAlarmLimit = m_host.loadAlarmLimit(m_host.connectionName()); });
     ShellWindows &w = shellWindows();
     if (app.RunningSettings.StatusON)

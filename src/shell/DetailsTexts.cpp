@@ -68,7 +68,7 @@ QString shownAs(const QString &field, Shown shown)
     case Shown::Zero:
         return QStringLiteral("0");
     case Shown::Decoded:
-        return Base64().Decode(field);
+        return SaveRecord::decodedText(field);
     case Shown::Percent: {
         const std::optional<double> n = number(field);
         if (!n)

@@ -28,5 +28,11 @@ void showHandlerError(int32_t number, const QString &source)
 
 void showHandlerError(const QString &source)
 {
-    showHandlerError(currentErrorNumber(), source);
+    try {
+        throw;
+    } catch (const ProgramError &e) {
+        ShowMsgBox(ErrorText(e, source), 16, QStringLiteral("BRONTEL"), 0);
+    } catch (...) {
+        showHandlerError(currentErrorNumber(), source);
+    }
 }

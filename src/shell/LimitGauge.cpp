@@ -5,6 +5,7 @@
 #include "LimitBar.h"
 #include "LimitDecision.h"
 
+#include "services/AlarmLimit.h"
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
@@ -15,7 +16,7 @@
 namespace {
 void storeArmed(const QString &name, bool armed)
 {
-    WriteSetting(QStringLiteral("AlarmLimit\\") + name, QStringLiteral("WarnungActiv"), armed);
+    WriteSetting(AlarmLimitSection(name), QStringLiteral("WarnungActiv"), armed);
 }
 } // namespace
 
@@ -29,8 +30,8 @@ void LimitGauge(double &seconds, double &bytes)
         limit.WarnungActiv = false;
         const QString name = limit.Name;
         const Resources &r = AppResources();
-        ShowMsgBox(d.warnText == 156 ? r.LoadResString(156) : r.LoadResString(157),
-                   MsgBoxCode::Exclamation, r.LoadResString(40), 0);
+        ShowMsgBox(d.warnText == 156 ? r.LoadResString(156) : r.LoadResString(157), MsgBoxCode::Exclamation,
+                   r.LoadResString(40), 0);
         if (d.storeDisarmed)
             storeArmed(name, false);
     }

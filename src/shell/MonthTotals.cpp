@@ -21,7 +21,7 @@ MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDire
         MonthLogReader reader;
         if (!reader.open(path))
             throw ProgramError(75, QStringLiteral("Main"),
-                               QStringLiteral("Path/File access error"));
+                               QStringLiteral("Path/File access error: %1").arg(path));
         MonthLogEntry e;
         while (reader.next(e)) {
             if (afterLine)
@@ -33,7 +33,8 @@ MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDire
             const double seconds = double(MonthLogReader::sessionSeconds(e));
             totals.VolumeAll += volume;
             totals.SecondsAll += seconds;
-            if (e.ConnectionName == logged) {
+            // An earlier version wrote a double quote of the name as it stands.
+            if (e.ConnectionName == logged || e.ConnectionName == entryName) {
                 totals.VolumeEntry += volume;
                 totals.SecondsEntry += seconds;
             }

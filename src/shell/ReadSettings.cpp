@@ -119,32 +119,44 @@ ColKonto ReadMailAccounts()
     return accounts;
 }
 
-QDate readGeneralDate(const QString &raw)
+QDateTime readGeneralDateTime(const QString &raw)
 {
     const QString t = raw.trimmed();
     if (t.isEmpty())
         return {};
     const QLocale locale;
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    QStringList formats;
     // A two-digit year is read in the classic window: 00-29 this century, 30-99 the last.
     const bool twoDigitYear = !shortDate.contains(QLatin1String("yyyy"));
     const QString time = locale.timeFormat(QLocale::LongFormat).remove(QLatin1Char('t')).trimmed();
-    formats << shortDate + QLatin1Char(' ') + time << shortDate
-            << shortDate + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat);
-    for (const QString &f : formats) {
-        QDateTime dt = locale.toDateTime(t, f);
-        QDate d = dt.isValid() ? dt.date() : locale.toDate(t, f);
-        if (!d.isValid())
-            continue;
-        if (twoDigitYear && d.year() >= 1900 && d.year() < 1930)
-            d = d.addYears(100);
-        return d;
+    const QStringList withTime{shortDate + QLatin1Char(' ') + time,
+                               shortDate + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat)};
+    QDateTime found;
+    for (const QString &f : withTime) {
+        found = locale.toDateTime(t, f);
+        if (found.isValid())
+            break;
+    }
+    if (!found.isValid()) {
+        const QDate d = locale.toDate(t, shortDate);
+        if (d.isValid())
+            found = QDateTime(d, QTime(0, 0));
+    }
+    if (found.isValid()) {
+        if (twoDigitYear && found.date().year() >= 1900 && found.date().year() < 1930)
+            found = found.addYears(100);
+        return found;
     }
     const QDateTime iso = QDateTime::fromString(t, Qt::ISODate);
     if (iso.isValid())
-        return iso.date();
-    return QDate::fromString(t.left(10), Qt::ISODate);
+        return iso;
+    const QDate isoDate = QDate::fromString(t.left(10), Qt::ISODate);
+    return isoDate.isValid() ? QDateTime(isoDate, QTime(0, 0)) : QDateTime();
+}
+
+QDate readGeneralDate(const QString &raw)
+{
+    return readGeneralDateTime(raw).date();
 }
 
 bool ReadSyncedToday(const RunningSettingsData &settings, const QDate &today)

@@ -3,6 +3,7 @@
 #include "AppState.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -31,3 +32,5 @@ bool ReadSyncedToday(const RunningSettingsData &settings, const QDate &today);
 // A date in the general date form (the user's short date, optionally followed by the long
 // time) or in ISO form; an invalid date for anything else.
 QDate readGeneralDate(const QString &text);
+// The same with its time of day (midnight when the text holds none).
+QDateTime readGeneralDateTime(const QString &text);

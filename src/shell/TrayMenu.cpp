@@ -206,8 +206,8 @@ void TrayMenu::showMenu()
             return;
         dispatch(shown->itemData(chosen), shown->key(chosen));
     } catch (const ProgramError &e) {
-        ShowMsgBox(ErrorText(e.signedNumber(), QStringLiteral("Main - TrayIcon_MouseMove")),
-                   MsgBoxCode::Critical, QStringLiteral("BRONTEL"));
+        ShowMsgBox(ErrorText(e, QStringLiteral("Main - TrayIcon_MouseMove")), MsgBoxCode::Critical,
+                   QStringLiteral("BRONTEL"));
     } catch (const std::exception &) {
         ShowMsgBox(ErrorText(51, QStringLiteral("Main - TrayIcon_MouseMove")), MsgBoxCode::Critical,
                    QStringLiteral("BRONTEL"));

@@ -5,9 +5,11 @@
 #include "UiHooks.h"
 
 #include "platform/SystemMessageText.h"
+#include "services/ProgramError.h"
 #include "services/Resources.h"
 
-QString ErrorText(int32_t number, const QString &source)
+namespace {
+QString errorText(int32_t number, const QString &source, const QString &ownDescription)
 {
     const uint32_t k = static_cast<uint32_t>(number) - 0x80040000u;
     QString line = QStringLiteral("Dec: %1        Hex: %2")
@@ -21,15 +23,34 @@ QString ErrorText(int32_t number, const QString &source)
         if (description.isEmpty() && k >= 600)
             description = UiHooks::instance().rasText(int32_t(k));
         if (description.isEmpty())
+            description = ownDescription;
+        if (description.isEmpty())
             description = QStringLiteral("(No such error) - BRONTEL");
     } else {
         if (number > 0 && number < 1000)
             description = RuntimeErrorText(number);
+        // A file error that names its file ("Path not found: /x/y") says more.
+        if (!description.isEmpty() && ownDescription.size() > description.size() &&
+            ownDescription.startsWith(description, Qt::CaseInsensitive))
+            description = ownDescription;
         // The system's text keeps its closing line break.
         if (description.isEmpty())
             description = SystemMessageText(static_cast<uint32_t>(number));
         if (description.isEmpty())
+            description = ownDescription;
+        if (description.isEmpty())
             description = QStringLiteral("(No such error) - WINDOWS");
     }
     return description + "\r\n" + line + "\r\n(" + source + ")";
+}
+} // namespace
+
+QString ErrorText(int32_t number, const QString &source)
+{
+    return errorText(number, source, QString());
+}
+
+QString ErrorText(const ProgramError &error, const QString &source)
+{
+    return errorText(error.signedNumber(), source, error.description());
 }

@@ -2,6 +2,7 @@
 
 #include "MsgBoxQueue.h"
 #include "MsgBoxStyle.h"
+#include "UiHooks.h"
 #include "frmMsgBox1.h"
 
 #include <QEventLoop>
@@ -36,8 +37,11 @@ int16_t ShowMsgBox(const QString &text, int32_t style, const QString &title, int
     bool joined = false;
     const std::shared_ptr<MsgBoxRequest> request =
         queue.request(text, style, title, timeout, &joined);
-    if (!joined)
+    if (!joined) {
+        if (const auto &shown = UiHooks::instance().msgBoxShown)
+            shown(text, style, title, timeout);
         frmMsgBox1::present();
+    }
     while (!request->answered) {
         // Timers and the other windows go on while the box waits.
         QEventLoop loop;
@@ -50,6 +54,9 @@ int16_t ShowMsgBox(const QString &text, int32_t style, const QString &title, int
             frmMsgBox1::present();
         }
     }
+    if (const auto &answered = UiHooks::instance().msgBoxAnswered; !joined && answered)
+        answered(text, request->answer,
+                 request->timeout > 0 && request->elapsed >= request->timeout);
     MsgBoxResult() = request->answer;
     return request->answer;
 }

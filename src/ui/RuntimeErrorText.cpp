@@ -51,6 +51,7 @@ constexpr std::array kTexts = {
     Text{449, "Argument not optional"},
     Text{457, "The key is already in use in this collection"},
     Text{481, "Invalid picture"},
+    Text{482, "Printer error: no printer is set up, or it refused the document"},
 };
 } // namespace
 

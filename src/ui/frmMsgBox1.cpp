@@ -21,6 +21,20 @@
 using PixelDraw::grey;
 
 namespace {
+// The caption of text 10-17; before a language library is loaded (a notice at start-up),
+// the English one, so that no button is blank.
+QString buttonCaption(int32_t text)
+{
+    const QString caption = AppResources().LoadResString(text);
+    if (!caption.isEmpty())
+        return caption;
+    static const char *const english[] = {"OK",    "Cancel", "Apply", "Abort",
+                                          "Retry", "Ignore", "Yes",   "No"};
+    return text >= 10 && text <= 17 ? QString::fromLatin1(english[text - 10]) : QString();
+}
+} // namespace
+
+namespace {
 
 QPointer<frmMsgBox1> s_current;
 
@@ -89,6 +103,8 @@ frmMsgBox1::frmMsgBox1(QWidget *owner)
     Label = new QLabel(body);
     Label->setFont(bold);
     Label->setWordWrap(true);
+    // Texts can carry what a server sent; none of it is markup.
+    Label->setTextFormat(Qt::PlainText);
     Label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label->setGeometry(85, 8, 343, 20);
     Text1 = new QTextEdit(body);
@@ -196,7 +212,7 @@ void frmMsgBox1::configure(const std::shared_ptr<MsgBoxRequest> &request)
     for (size_t i = 0; i < 3; ++i) {
         const MsgBoxStyle::Button &b = m_layout.buttons[i];
         Command1[i]->setVisible(b.visible);
-        Command1[i]->setText(b.used ? AppResources().LoadResString(b.captionText) : QString());
+        Command1[i]->setText(b.used ? buttonCaption(b.captionText) : QString());
         Command1[i]->setProperty("Tag", b.used ? QString::number(b.answer) : QString());
     }
     QPushButton *def = Command1[size_t(m_layout.defaultIndex)];

@@ -33,7 +33,7 @@ double nextRandom()
 {
     if (randomSource())
         return randomSource()();
-    static QRandomGenerator generator(quint32(QDateTime::currentMSecsSinceEpoch()));
+    static QRandomGenerator generator{quint32(QDateTime::currentMSecsSinceEpoch())};
     return generator.generateDouble();
 }
 

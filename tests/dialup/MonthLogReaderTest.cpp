@@ -75,7 +75,7 @@ TEST(MonthLogReader, DamagedEntriesRaise)
         {R"(1,2,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15)", 13}, // an item too many
         {R"(1,x,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,14)", 13},    // text for a number
         {R"(1,2,0,"a"b,1,2,3,4,5,6,7,8,9,10,11,12,13,14)", 13},
-        {R"(1,2,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,4294967296)", 13}, // beyond 32 bits
+        {R"(1,2,0,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,99999999999999999999)", 13}, // beyond 64 bits
         {R"(1,2,.,"a",1,2,3,4,5,6,7,8,9,10,11,12,13,14)", 13},
     };
     for (const Case &c : cases) {
@@ -156,6 +156,56 @@ TEST(MonthLogReader, SettingAsideNeverReplacesAnEarlierCopy)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray(name));
         EXPECT_TRUE(f.permissions() & QFileDevice::WriteOwner);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MonthLogReader, NameIsWhatStandsBetweenTheThirdItemAndTheLastFourteen)
+{
+    const struct {
+        const char *line;
+        const char *name;
+    } cases[] = {
+        {R"(1,2,0,"My "Best" ISP",1,2,3,4,5,6,7,8,9,10,11,12,13,14)", "My \"Best\" ISP"},
+        {R"(1,2,0,"He said "hi", ok",1,2,3,4,5,6,7,8,9,10,11,12,13,14)", "He said \"hi\", ok"},
+        {R"(1,2,0, "a,b" ,1,2,3,4,5,6,7,8,9,10,11,12,13,14)", "a,b"},
+        {R"(1,2,0,"""",1,2,3,4,5,6,7,8,9,10,11,12,13,14)", "\"\""},
+    };
+    for (const auto &c : cases) {
+        const MonthLogEntry e = MonthLogReader::parse(c.line);
+        EXPECT_EQ(e.ConnectionName, QString::fromLatin1(c.name)) << c.line;
+        EXPECT_EQ(e.BytesReceived, 1);
+        EXPECT_EQ(e.bps, 14);
+    }
+}
+
+TEST(MonthLogReader, TwoEntriesRunTogetherAreDamaged)
+{
+    // The first line lost its line end: its last item and the next line's first are one.
+    QByteArray first = office().line().chopped(2);
+    const QByteArray glued = first + office().line().chopped(2);
+    try {
+        MonthLogReader::parse(glued);
+        ADD_FAILURE() << "no error";
+    } catch (const ProgramError &e) {
+        EXPECT_EQ(e.number(), 13u);
+    }
+}
+
+TEST(MonthLogReader, NamesOutsideTheCodePageAndLargeCountsRoundTrip)
+{
+    for (const char *name : {"Москва", "Ωmega", "Zürich", "日本, \"ISP\""}) {
+        MonthLogEntry e = office();
+        e.ConnectionName = QString::fromUtf8(name);
+        e.BytesReceived = int64_t(3000000000);
+        e.BytesTransmitted = int64_t(1) << 40;
+        const MonthLogEntry back = MonthLogReader::parse(e.line().chopped(2));
+        EXPECT_EQ(back.ConnectionName, MonthLogEntry::loggedName(e.ConnectionName)) << name;
+        EXPECT_EQ(back.BytesReceived, int64_t(3000000000));
+        EXPECT_EQ(back.BytesTransmitted, int64_t(1) << 40);
     }
 }
 

@@ -102,13 +102,49 @@ TEST(SaveRecord, CountsAreClampedNeverWrapped)
     EXPECT_EQ(SaveRecord::clamp32(int64_t(3000000000)), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(SaveRecord::clamp32(-(int64_t(1) << 40)), std::numeric_limits<int32_t>::min());
     EXPECT_EQ(SaveRecord::clamp32(-5), -5);
-    // A count beyond 32 bits in a stored record reads clamped too.
+    // Counts beyond 32 bits are kept; beyond 64 bits a stored count reads clamped.
     LocaleGuard l(QLocale(QLocale::English, QLocale::UnitedStates));
-    QStringList f = example().plainText().split('|');
-    f[2] = "5000000000";
+    SaveRecord big = example();
+    big.BytesReceived = int64_t(3000000000);
+    big.BytesTransmitted = int64_t(1) << 40;
+    const QStringList written = big.plainText().split('|');
+    EXPECT_EQ(written[2], "3000000000");
+    EXPECT_EQ(SaveRecord::fromStoredForm(big.storedForm()), big);
+    QStringList f = written;
+    f[2] = "99999999999999999999999";
     const auto r = SaveRecord::fromPlainText(f.join('|'));
     ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->BytesReceived, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(r->BytesReceived, std::numeric_limits<int64_t>::max());
+}
+
+TEST(SaveRecord, LocalesWithDigitsOfTheirOwnWriteDigitsTheRecordReadsBack)
+{
+    for (const char *name : {"ar_EG", "fa_IR", "bn_BD", "de_DE", "en_US"}) {
+        SCOPED_TRACE(name);
+        LocaleGuard l{QLocale(QString::fromLatin1(name))};
+        const SaveRecord r = example();
+        const QStringList f = r.plainText().split('|');
+        const bool comma = QLocale().decimalPoint() == QLatin1String(",");
+        EXPECT_EQ(f[23], comma ? "36892,75" : "36892.75");
+        EXPECT_EQ(f[24], comma ? "120,5" : "120.5");
+        EXPECT_EQ(SaveRecord::fromStoredForm(r.storedForm()), r);
+    }
+}
+
+TEST(SaveRecord, NamesOutsideTheCodePageSurvive)
+{
+    SaveRecord r = example();
+    for (const char *name : {"Москва", "Ωmega", "日本 ISP", "Büro €", "\xC2\x81x"}) {
+        r.ConnectionName = QString::fromUtf8(name);
+        r.UserName = r.ConnectionName;
+        const auto back = SaveRecord::fromStoredForm(r.storedForm());
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->ConnectionName, r.ConnectionName) << name;
+        EXPECT_EQ(back->UserName, r.ConnectionName) << name;
+    }
+    // A name of the code page keeps the bytes it always had.
+    r.ConnectionName = QString::fromUtf8("Büro €");
+    EXPECT_EQ(r.plainText().split('|')[16], Base64().Encode(r.ConnectionName));
 }
 
 TEST(SaveRecord, ReadsRecordsOfEitherNumberFormat)
@@ -246,6 +282,8 @@ TEST(MonthLogEntry, NamesAreWrittenInWindows1252)
     r.ConnectionName = QString::fromUtf8("Büro €");
     const QByteArray line = MonthLogEntry::fromSaveRecord(r).line();
     EXPECT_TRUE(line.contains(QByteArray("\"B\xFCro \x80\"")));
+    // Others in their reversible form: the byte the code page leaves open, then UTF-8.
     r.ConnectionName = QString::fromUtf8("日本");
-    EXPECT_TRUE(MonthLogEntry::fromSaveRecord(r).line().contains("\"??\""));
+    EXPECT_TRUE(MonthLogEntry::fromSaveRecord(r).line().contains("\"\x81" + QByteArray("日本") +
+                                                                 "\""));
 }

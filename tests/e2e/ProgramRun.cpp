@@ -41,6 +41,13 @@ ProgramRun::ProgramRun()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setSetting(QString(), "LanguageDLL", appDir() + "/BR_English.rcc");
     setSetting("Optionen", "Tipps", "0");
+    // The clock synchronisation asks a time server on loopback, where none listens, so a run
+    // never leaves the machine.
+    setSetting("Listen\\TimeServer\\1", "HostURL", "localhost");
+    setSetting("Listen\\TimeServer\\1", "HostIP", "127.0.0.1");
+    setSetting("Listen\\TimeServer\\1", "Name", "Loopback");
+    setSetting("Listen\\TimeServer\\1", "Type", "1");
+    setSetting("Listen\\TimeServer", "", "1");
     // One entry per start list; its command names the list.
     const QString lists =
         m_env.path("home/.local/share/brontel/BR_Start/List%1/startlist%1.desktop");
@@ -64,6 +71,20 @@ ProgramRun::~ProgramRun()
 void ProgramRun::setScenario(const QString &text)
 {
     writeFile(m_env.path("line.scenario"), text.toUtf8());
+}
+
+void ProgramRun::writeHomeFile(const QString &relativePath, const QByteArray &bytes)
+{
+    writeFile(m_env.path("home/" + relativePath), bytes);
+}
+
+QStringList ProgramRun::boxes() const
+{
+    QStringList out;
+    for (const QString &l : record())
+        if (l.startsWith("box: "))
+            out << l.mid(5);
+    return out;
 }
 
 void ProgramRun::setUserScript(const QString &text)
@@ -91,18 +112,22 @@ QProcessEnvironment ProgramRun::environment() const
     if (QFile::exists(m_env.path("user.txt")))
         env.insert("BRONTEL_SIM_USER", m_env.path("user.txt"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const QString &name : m_extraEnv.keys())
+        env.insert(name, m_extraEnv.value(name));
     return env;
 }
 
 bool ProgramRun::start()
 {
+    const qsizetype before = record().filter("startlist0").size();
     m_process.setProcessEnvironment(environment());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(appDir() + "/brontel", {});
     if (!m_process.waitForStarted(10000))
         return false;
     // The tray icon is added in the middle of the start-up; the start list 0 ends it.
-    return waitFor([this] { return record().join('\n').contains("startlist0"); }, 20000);
+    return waitFor([this, before] { return record().filter("startlist0").size() > before; },
+                   20000);
 }
 
 bool ProgramRun::waitFor(const std::function<bool()> &condition, int timeoutMs)

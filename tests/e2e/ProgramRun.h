@@ -21,11 +21,16 @@ public:
     TestEnv &env() { return m_env; }
     void setScenario(const QString &text);
     void setUserScript(const QString &text);
+    // An environment variable of the program's runs.
+    void setEnv(const QString &name, const QString &value) { m_extraEnv.insert(name, value); }
+    // Writes a file below the temporary HOME ("Documents/Brontel/..." is the log folder).
+    void writeHomeFile(const QString &relativePath, const QByteArray &bytes);
     // A text setting ("" is the root key).
     void setSetting(const QString &section, const QString &name, const QString &value);
     QString setting(const QString &section, const QString &name);
 
-    // Starts the program and waits until its start-up has shown the tray icon.
+    // Starts the program (again, after it ended) and waits until its start-up has run the
+    // start list 0.
     bool start();
     // Waits until the condition holds or the time is over, letting the program run.
     bool waitFor(const std::function<bool()> &condition, int timeoutMs);
@@ -38,6 +43,8 @@ public:
 
     // What the recording backends did, one line each.
     QStringList record() const;
+    // The message boxes shown so far ("shown style ... : text" and "answered ...: text").
+    QStringList boxes() const;
     // The month's logs in the log folder.
     QString logFolder() const;
     QList<QByteArray> monthLogLines(const QDate &month = QDate::currentDate()) const;
@@ -46,4 +53,5 @@ public:
 private:
     TestEnv m_env;
     QProcess m_process;
+    QProcessEnvironment m_extraEnv;
 };

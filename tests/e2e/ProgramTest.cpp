@@ -1,11 +1,13 @@
 // The real program on the simulated line: what it writes when a connection comes and goes.
 
+#include "DaytimeService.h"
 #include "ProgramRun.h"
 
 #include "dialup/MonthLogReader.h"
 #include "services/DateValue.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,28 @@ TEST(Program, TrayExitWhileOnlineLogsTheConnection)
     EXPECT_EQ(run.extendedLogLines().size(), 1);
     EXPECT_EQ(run.setting("RegSave", "SaveFlag"), "-1");
     EXPECT_EQ(run.record().filter("startlist2").size(), 0); // ended by the program, not the line
+}
+
+TEST(Program, IdleLineSynchronisesTheClockFromTheDaytimeService)
+{
+    if (!DaytimeService::available())
+        GTEST_SKIP() << "needs root and inetutils-inetd (port 13)";
+    QTemporaryDir folder;
+    DaytimeService service(folder.path());
+    ASSERT_TRUE(service.waitUntilListening()) << service.output().toStdString();
+    ProgramRun run;
+    run.setSetting("Listen\\TimeServer\\1", "HostIP", service.address());
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "traffic \"T-Online\" rx 0 tx 0\n"
+                    "external \"T-Online\" at 1s connect 1s for 600s\n");
+    ASSERT_TRUE(run.start());
+    // Idle for more than 5 seconds, then the first attempt one interval later.
+    ASSERT_TRUE(run.waitFor([&] { return run.record().join('\n').contains("time: set"); }, 40000));
+    run.signal(SIGHUP);
+    ASSERT_TRUE(run.waitForExit(20000));
+    EXPECT_NE(run.setting("Global", "Sync"), "XXX");
+    // The recording setter leaves the clock as it is.
+    EXPECT_EQ(run.setting("Global", "SyncTime"), "0");
 }
 
 TEST(Program, EndOfTheSessionAsksNothingAndLogsTheConnection)

@@ -11,7 +11,9 @@ TEST(ProcNetDev, FindsTheLineOfTheInterface)
         " ppp10:      1       2    3    4    5     6          7         8        9      10   "
         "11   12   13    14      15         16\n"
         "ppp1:18446744073709551615 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"
-        "  ppp2: 1 2 3\n";
+        "  ppp2: 1 2 3\n"
+        "ppp4: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\n"
+        "ppp5: 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16   \n";
     const auto ten = netDevCounters(table, "ppp10");
     ASSERT_TRUE(ten.has_value());
     const uint64_t got[] = {
@@ -26,7 +28,9 @@ TEST(ProcNetDev, FindsTheLineOfTheInterface)
     ASSERT_TRUE(one.has_value());
     EXPECT_EQ(one->rxBytes, UINT64_MAX);
     EXPECT_EQ(one->txCompressed, 16u);
-    for (const char *absent : {"ppp", "ppp2", "ppp3", "face", ""})
+    // Exactly sixteen counters; blanks after them are no column.
+    EXPECT_TRUE(netDevCounters(table, "ppp5").has_value());
+    for (const char *absent : {"ppp", "ppp2", "ppp3", "ppp4", "face", ""})
         EXPECT_FALSE(netDevCounters(table, absent).has_value()) << absent;
     EXPECT_FALSE(netDevCounters({}, "ppp1").has_value());
 }

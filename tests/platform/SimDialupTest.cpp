@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,11 @@ TEST(SimScenario, FaultsNameTheirLine)
         {"fail dial 5 times x\n", "line 1: \"x\" is not a number in range"},
         {"refuse connection\n", "line 1: refuse: no size given"},
         {"online maybe\n", "line 1: online: \"maybe\" is not known"},
+        // Times and rates that would overflow the counters are refused.
+        {"entry A\nexternal A at 1s for 1e16s\n", "line 2: \"1e16s\" is longer than ten years"},
+        {"dial-limit 9e30s\n", "line 1: \"9e30s\" is longer than ten years"},
+        {"drop A after 87601h\n", "line 1: \"87601h\" is longer than ten years"},
+        {"traffic A rx 4294967296 tx 0\n", "line 1: \"4294967296\" is not a number in range"},
     };
     for (const Case &c : cases) {
         QString error;
@@ -85,6 +91,33 @@ TEST(SimScenario, FaultsNameTheirLine)
     EXPECT_EQ(s->externals[0].atMs, 500);
     EXPECT_EQ(*s->externals[0].forMs, 7200000);
     EXPECT_TRUE(s->find("A b")->inPhonebook);
+}
+
+TEST(SimScenario, ManyEntriesAndTheSizeBound)
+{
+    QString text;
+    const int count = 100000;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("entry E%1 number %1\ntraffic E%1 rx 10 tx 1\n").arg(i);
+    QString error;
+    auto s = SimScenario::parse(text, &error);
+    ASSERT_TRUE(s) << error.toStdString();
+    ASSERT_EQ(s->entries.size(), count);
+    EXPECT_EQ(s->find("E0")->info.phoneNumber, "0");
+    EXPECT_EQ(s->find(QStringLiteral("E%1").arg(count - 1))->traffic.size(), 1);
+    EXPECT_EQ(s->find("E-1"), nullptr);
+    // Entries added by hand are found too.
+    s->entries.append(SimScenario::Entry{});
+    s->entries.last().info.name = "late";
+    EXPECT_EQ(s->find("late"), &s->entries.last());
+
+    QTemporaryDir dir;
+    QFile big(dir.filePath("big.scenario"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(SimScenario::kMaxFileSize + 1, '#'));
+    big.close();
+    EXPECT_FALSE(SimScenario::load(big.fileName(), &error));
+    EXPECT_EQ(error, big.fileName() + ": larger than 4194304 bytes");
 }
 
 TEST(SimScenario, TheShippedScenariosAreValid)

@@ -107,3 +107,19 @@ TEST_F(AlarmLimitTest, ReadsAWholeRecordAndValuesStoredAsNumbers)
     EXPECT_EQ(r.Warnung, 1);
     EXPECT_TRUE(r.WarnungActiv);
 }
+
+TEST_F(AlarmLimitTest, AnEntryNameTooLongForAKeyKeepsLimitsOfItsOwn)
+{
+    const QString a = QString(300, QLatin1Char('a'));
+    const QString b = QString(299, QLatin1Char('a')) + QLatin1Char('b');
+    EXPECT_EQ(AlarmLimitSection(kEntry), "AlarmLimit\\" + kEntry);
+    EXPECT_EQ(AlarmLimitSection(a).size(), QString("AlarmLimit\\").size() + 255);
+    EXPECT_NE(AlarmLimitSection(a), AlarmLimitSection(b));
+    WriteSetting(AlarmLimitSection(a), "AlarmActiv", QString("True"));
+    WriteSetting(AlarmLimitSection(a), "vol", QString("5000"));
+    const AlarmLimitRecord r = LoadAlarmLimit(a);
+    EXPECT_EQ(r.Name, a);
+    EXPECT_TRUE(r.AlarmActiv);
+    EXPECT_EQ(r.vol, 5000);
+    EXPECT_FALSE(LoadAlarmLimit(b).AlarmActiv);
+}

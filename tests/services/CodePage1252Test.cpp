@@ -52,3 +52,17 @@ TEST(CodePage1252, UnmappableCharactersBecomeQuestionMarks)
         EXPECT_EQ(toCp1252(c.text), c.bytes) << c.text.toStdString();
     EXPECT_EQ(unicodeToCp1252(0x110000), -1);
 }
+
+TEST(CodePage1252, NamesRoundTripAndCodePageNamesKeepTheirBytes)
+{
+    // Every name of the code page's characters keeps its bytes.
+    const QString western = QString::fromUtf8("Zürich € ÿ \"x\", |");
+    EXPECT_EQ(toCp1252Name(western), toCp1252(western));
+    EXPECT_EQ(fromCp1252Name(toCp1252(western)), western);
+    for (const char *name : {"Москва", "Ωmega", "日本 ISP", "\xC2\x81" "abc", "😀", ""}) {
+        const QString n = QString::fromUtf8(name);
+        EXPECT_EQ(fromCp1252Name(toCp1252Name(n)), n) << name;
+    }
+    // Bytes that are no such form (0x81 and no valid UTF-8) read as the code page's.
+    EXPECT_EQ(fromCp1252Name("\x81\xFF"), fromCp1252("\x81\xFF"));
+}

@@ -81,3 +81,26 @@ QString shippedLibrary(const QString &language)
 {
     return appDir() + "/BR_" + language + ".rcc";
 }
+
+QList<DamagedLibrary> damagedCopies(const QByteArray &library)
+{
+    QList<DamagedLibrary> out;
+    const qsizetype n = library.size();
+    for (qsizetype length : {qsizetype(3), qsizetype(20), qsizetype(23), n / 3, n / 2, n - 1})
+        out.append({QStringLiteral("truncated to %1").arg(length), library.left(length)});
+    for (qsizetype at : {qsizetype(24), qsizetype(40), n / 4, n / 2, n - 200, n - 40, n - 2}) {
+        QByteArray bytes = library;
+        bytes.insert(at, '\x5a');
+        out.append({QStringLiteral("byte inserted at %1").arg(at), bytes});
+    }
+    uint32_t seed = 12345;
+    for (int round = 0; round < 4; ++round) {
+        QByteArray bytes = library.left(24);
+        for (qsizetype i = 24; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes.append(char(seed >> 16));
+        }
+        out.append({QStringLiteral("random body %1").arg(round), bytes});
+    }
+    return out;
+}

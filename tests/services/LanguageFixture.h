@@ -30,3 +30,11 @@ QString buildLibrary(const QString &folder, const QString &fileName,
 QString shippedLibrary(const QString &language);
 
 
+
+// Damaged copies of a library's bytes, each with a short description: truncated at several
+// lengths, one byte inserted at several places, and random bytes behind a valid header.
+struct DamagedLibrary {
+    QString what;
+    QByteArray bytes;
+};
+QList<DamagedLibrary> damagedCopies(const QByteArray &library);

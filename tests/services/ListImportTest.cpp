@@ -187,6 +187,11 @@ TEST_F(ListImportTest, RejectedFilesImportNothing)
           "[TimeServerList]", "1=h| |n|0", "[TopLevelDomainList]", "1=com|c|0"},
          1,
          false},
+        {"key with a backslash",
+         {"[KWS]", "WERT1=" + kMarkerB64, "[CityList]", "1=A|B|1|0|0|1|2", "2\\x=A|B|1|0|0|1|2",
+          "[TimeServerList]", "1=h| |n|0", "[TopLevelDomainList]", "1=com|c|0"},
+         1,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -132,6 +132,29 @@ TEST_F(ResourcesTest, UnusableFilesGiveNoLibraryButKeepTheName)
     }
 }
 
+TEST_F(ResourcesTest, DamagedLibrariesAreNoLibraryAndHarmNothing)
+{
+    QFile shipped(shippedLibrary("English"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray good = shipped.readAll();
+    for (const DamagedLibrary &damaged : damagedCopies(good)) {
+        SCOPED_TRACE(damaged.what.toStdString());
+        const QString file = writeFile("damaged.rcc", damaged.bytes);
+        Resources r;
+        r.Load(file);
+        // Whatever loads must be readable without touching memory outside the file,
+        // also by lookups that walk every registered library.
+        (void)r.LoadResString(1);
+        (void)r.LoadResPicture(100, 0);
+        (void)QFile::exists(":/no/such/resource");
+        if (damaged.what.startsWith("truncated") || damaged.what.startsWith("random"))
+            EXPECT_FALSE(r.isLoaded());
+    }
+    Resources intact;
+    intact.Load(writeFile("intact.rcc", good));
+    EXPECT_TRUE(intact.isLoaded());
+}
+
 TEST_F(ResourcesTest, SeveralLibrariesSideBySide)
 {
     Resources english, german, again;

@@ -19,7 +19,9 @@ TEST(ScramblePassword, StoredFormHoldsThreeDigitCodes)
         {"abc", "xy", "@@@ 025 027 027"}, // a^x, b^y, c^x
         {"abc", "", "@@@ 097 098 099"},   // an empty key leaves the codes
         {QString::fromUtf16(u"\u00FF\u20AC"), "a", "@@@ 158 225"}, // 0xFF^0x61, 0x80^0x61
-        {QString::fromUtf16(u"\u0100"), "", "@@@ 063"},            // outside the code page: "?"
+        // Beyond the code page: the UTF-8 bytes (0xC4 0x80) under their own marker.
+        {QString::fromUtf16(u"\u0100"), "", "@@8 196 128"},
+        {QString::fromUtf16(u"a\u0100"), "a", "@@8 000 165 225"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ScramblePassword(c.text, c.key), c.stored) << c.text.toStdString();
@@ -76,4 +78,19 @@ TEST(ScramblePassword, APasswordBeginningWithTheMarkerCanBeStored)
     const QString stored = scrambleToStoredForm(password, "u");
     EXPECT_TRUE(stored.startsWith("@@@ "));
     EXPECT_EQ(ScramblePassword(stored, "u"), password);
+}
+
+TEST(ScramblePassword, PasswordsBeyondTheCodePageComeBackWhole)
+{
+    const QString passwords[] = {QString::fromUtf16(u"\u041F\u0430\u0440\u043E\u043B\u044C"),
+                                 QString::fromUtf16(u"Gr\u00FC\u00DF\u20AC\U0001F511"),
+                                 QString::fromUtf16(u"\u5BC6\u7801")};
+    for (const QString &p : passwords) {
+        for (const QString &key : {QStringLiteral("user"), QString::fromUtf16(u"\u00E9"), QString()}) {
+            const QString stored = ScramblePassword(p, key);
+            EXPECT_TRUE(stored.startsWith("@@8 ")) << stored.toStdString();
+            EXPECT_EQ(ScramblePassword(stored, key), p);
+            EXPECT_EQ(unscrambleStoredForm(scrambleToStoredForm(p, key), key), p);
+        }
+    }
 }

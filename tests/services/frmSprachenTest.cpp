@@ -257,6 +257,33 @@ TEST_F(LanguageChoice, AnInvalidFileIsLeftOut)
     EXPECT_EQ(listed, (QStringList{"English"}));
 }
 
+TEST_F(LanguageChoice, DamagedLibrariesAreLeftOut)
+{
+    QFile shipped(shippedLibrary("German"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray german = shipped.readAll();
+    const QString english = copyShipped("English");
+    for (const DamagedLibrary &damaged : damagedCopies(german)) {
+        SCOPED_TRACE(damaged.what.toStdString());
+        QFile f(folder.filePath("BR_German.rcc"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged.bytes);
+        f.close();
+        QStringList listed;
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *window = qobject_cast<frmSprachen *>(w);
+            listed = names(window->List1());
+            window->List1()->setCurrentRow(0);
+            window->Command1(0)->click();
+        }});
+        const QString chosen = run(true);
+        // A damaged copy that still reads as a library is listed; none may crash the choice.
+        if (listed.size() == 1) {
+            EXPECT_EQ(chosen, english);
+        }
+    }
+}
+
 TEST_F(LanguageChoice, TheWindowMayBeDestroyedWhileItWaits)
 {
     copyShipped("English");

@@ -55,9 +55,10 @@ TEST_F(ConnectionMonitorTest, DiallingThenConnectedRunsTheConnectHandlingInOrder
     host.clock = QDateTime(QDate(2001, 1, 1), QTime(18, 0));
     poll(1, kConnected);
     EXPECT_TRUE(appState().OnlineFlag);
-    EXPECT_EQ(host.log, QStringList({"sound 1000", "baseline", "sound 1001", "totals T-Online",
-                                     "start", "tick 500", "limit T-Online", "status show",
-                                     "mail load", "sync on", "menu", "start list 1"}));
+    EXPECT_EQ(host.log, QStringList({"sound 1000", "baseline", "sound 1001", "start", "collect",
+                                     "tick 500", "totals T-Online", "limit T-Online",
+                                     "status show", "mail load", "sync on", "menu",
+                                     "start list 1"}));
     EXPECT_DOUBLE_EQ(host.start, 36892.75);
     EXPECT_EQ(appState().CurrentAlarmLimit.Name, "T-Online");
     EXPECT_EQ(host.name, "T-Online");
@@ -212,6 +213,24 @@ TEST_F(ConnectionMonitorTest, ErrorsOfTheDisconnectHandlingAreShownAfterItsOther
     EXPECT_EQ(boxesWhenShutDownAsked, 1); // the question came first
     EXPECT_TRUE(boxes.boxes[1].text.contains("(Main - xTimerData)"));
     EXPECT_EQ(boxes.boxes[1].style, 16);
+}
+
+TEST_F(ConnectionMonitorTest, AConnectionThatEndsWhileTheTotalsAreReadKeepsItsTimeAndCounts)
+{
+    host.clock = QDateTime(QDate(2001, 1, 1), QTime(18, 0));
+    host.onReadTotals = [&] {
+        // A long log: the line is counted meanwhile, then it drops.
+        EXPECT_EQ(host.rateMs, 500);
+        host.clock = host.clock.addSecs(30);
+        host.count = 0;
+    };
+    poll(1, kConnected);
+    EXPECT_DOUBLE_EQ(host.start, 36892.75); // the moment it came up, not after the read
+    host.log.clear();
+    monitor.xTimerData_ThatTime();
+    EXPECT_FALSE(appState().OnlineFlag);
+    EXPECT_EQ(host.duration, 30);
+    EXPECT_TRUE(host.log.contains("log"));
 }
 
 TEST_F(ConnectionMonitorTest, AnErrorInTheConnectHandlingIsShownAndTheHandlingGoesOn)

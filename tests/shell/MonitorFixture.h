@@ -49,6 +49,8 @@ public:
     // Run where the real ones would process events, and inside logSave.
     std::function<void()> onProcessEvents;
     std::function<void()> onLogSave;
+    // Runs while the month totals are read (a long log, the damaged-log box).
+    std::function<void()> onReadTotals;
     // The step that fails with a program error ("collect", "totals", ...).
     QString failing;
 
@@ -106,6 +108,8 @@ public:
     {
         log << "totals " + entryName;
         fail("totals");
+        if (onReadTotals)
+            onReadTotals();
         return totals;
     }
     AlarmLimitRecord loadAlarmLimit(const QString &entryName) override

@@ -4,9 +4,9 @@
 #include "platform/DialupService.h"
 #include "platform/DynDataSource.h"
 #include "platform/HtmlHelp.h"
+#include "platform/PrintOutput.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/RegistryStore.h"
-#include "platform/SessionEnd.h"
 #include "platform/Shell.h"
 #include "platform/SimPlatform.h"
 #include "platform/SoundOutput.h"
@@ -40,7 +40,7 @@ void dropBackends()
     ProcessInstance<SoundOutput>::reset();
     ProcessInstance<HtmlHelp>::reset();
     ProcessInstance<ProcessLauncher>::reset();
-    ProcessInstance<SessionEnd>::reset();
+    ProcessInstance<PrintOutput>::reset();
     setSimPlatform(false);
 }
 } // namespace

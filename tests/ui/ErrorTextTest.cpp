@@ -2,6 +2,7 @@
 
 #include "platform/DialupErrorText.h"
 #include "platform/SystemMessageText.h"
+#include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "ui/ErrorText.h"
 
@@ -59,6 +60,30 @@ TEST_F(ErrorTextTest, Table)
         SCOPED_TRACE(c.number);
         EXPECT_EQ(ErrorText(c.number, "Main - xTimerData"),
                   c.description + "\r\n" + c.numberLine + "\r\n(Main - xTimerData)");
+    }
+}
+
+TEST_F(ErrorTextTest, ARaisedErrorWithoutATextShowsItsOwnDescription)
+{
+    const struct {
+        ProgramError error;
+        QString description;
+    } cases[] = {
+        // The registry's own number: its description names the value.
+        {ProgramError(26001, "cRegistry", "Could not write 'Software\\Brontel\\RegSave' value 'SaveFlag'"),
+         "Could not write 'Software\\Brontel\\RegSave' value 'SaveFlag'"},
+        // A file error names its file.
+        {ProgramError(75, "Main", "Path/File access error: /logs/ZLLog200101.kws"),
+         "Path/File access error: /logs/ZLLog200101.kws"},
+        {ProgramError(76, "Main", "Path not found: /gone/ZLLog200101.kws"),
+         "Path not found: /gone/ZLLog200101.kws"},
+        // A text of the number's own stays.
+        {ProgramError(0x80040001u, "x", "something else"), AppResources().LoadResString(30001)},
+    };
+    for (const auto &c : cases) {
+        const QString text = ErrorText(c.error, "Main - xTimerData");
+        EXPECT_TRUE(text.startsWith(c.description + "\r\n")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith("(Main - xTimerData)"));
     }
 }
 

@@ -1,0 +1,20 @@
+#include "TimeToolsWiring.h"
+
+#include "platform/TimerObject.h"
+#include "services/ServiceHooks.h"
+#include "shell/Main.h"
+#include "shell/ShellWindows.h"
+#include "timetools/AutoSync.h"
+#include "timetools/FormTime.h"
+
+void installTimeTools()
+{
+    ShellWindows &h = shellWindows();
+    h.showFormTime = [] { FormTime::Show(serviceMainWindow()); };
+    h.AutoSyncRetry = [] {
+        AutoSyncRetry([] {
+            if (Main *m = Main::instance())
+                m->TimerStartSync()->setInterval(0);
+        });
+    };
+}

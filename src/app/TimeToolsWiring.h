@@ -1,0 +1,5 @@
+#pragma once
+
+// Installs the time tools into the shell: the time tools window for the tray menu's time
+// items and the status window's clock icon, and the automatic synchronisation's tick.
+void installTimeTools();

@@ -1,0 +1,4 @@
+#pragma once
+
+// Installs the tool windows into the shell's window hooks (the tray menu's items).
+void installToolWindows();

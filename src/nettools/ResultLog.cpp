@@ -1,0 +1,69 @@
+#include "ResultLog.h"
+
+#include "services/CodePage1252.h"
+#include "services/Resources.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace {
+constexpr int kMaxNameLength = 200;
+}
+
+QString TextUnwrap(const QString &boxText)
+{
+    QString t = boxText;
+    t.replace(QStringLiteral("\r\r\n"), QStringLiteral("\r\n"));
+    return t;
+}
+
+QString ResultLogFileName(const QString &domainText)
+{
+    QString d = domainText.trimmed();
+    if (d.isEmpty())
+        return {};
+    for (QChar &c : d)
+        if (c == u'.' || c == u'/' || c.category() == QChar::Other_Control || c == QChar(0))
+            c = u'_';
+    return QStringLiteral("LogFile_") + d.left(kMaxNameLength) + QStringLiteral(".txt");
+}
+
+QString ResultHeaderLine(const QDateTime &now, int32_t beats)
+{
+    const QLocale l;
+    return QStringLiteral("BRONTEL    -    ") + l.toString(now.date(), QLocale::LongFormat) +
+           QStringLiteral(" - ") + l.toString(now.time(), QLocale::ShortFormat) +
+           QStringLiteral("(  @") + QString::number(beats) + QStringLiteral(" )");
+}
+
+QString ResultTitleLine(int tab)
+{
+    const Resources &r = AppResources();
+    return r.sprintf(847, {r.LoadResString(815 + tab)});
+}
+
+bool ResultLogAppend(const QString &path, const QString &header, const QString &title,
+                     const QString &result)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QString crlf = QStringLiteral("\r\n");
+    const QString block = crlf + header + crlf + crlf + title + crlf + crlf + result + crlf;
+    const QByteArray bytes = toCp1252(block);
+    const bool ok = f.write(bytes) == bytes.size() && f.flush();
+    f.close();
+    return ok && f.error() == QFile::NoError;
+}
+
+QString ResultPrintHtml(const QString &header, const QString &title, const QString &result)
+{
+    QString text = result;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return QStringLiteral("<html><body style=\"font-family: Tahoma;\">"
+                          "<p style=\"font-size: 10pt; font-weight: bold;\"><br>%1<br></p>"
+                          "<p style=\"font-size: 14pt; font-weight: bold;\">%2</p>"
+                          "<pre style=\"font-family: Tahoma; font-size: 10pt;\">\n%3</pre>"
+                          "</body></html>")
+        .arg(header.toHtmlEscaped(), title.toHtmlEscaped(), text.toHtmlEscaped());
+}

@@ -1,0 +1,397 @@
+#include "TcpipTuningPage.h"
+
+#include "services/ProgramError.h"
+#include "services/Resources.h"
+#include "services/ShowHelp.h"
+#include "services/WinVersion.h"
+#include "shell/HandlerError.h"
+#include "ui/MsgBox.h"
+#include "ui/TabStrip.h"
+#include "ui/UiFont.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kDarkRed(192, 0, 0);
+const QColor kDarkBlue(0, 0, 192);
+
+QString text(int32_t n)
+{
+    return AppResources().LoadResString(n);
+}
+
+void setCaptionColour(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
+    w->setPalette(p);
+}
+
+// Sets an option without raising anything; none of a pair checked when on is false for all.
+void setChosen(QRadioButton *b, bool on)
+{
+    const bool exclusive = b->autoExclusive();
+    b->setAutoExclusive(false);
+    b->setChecked(on);
+    b->setAutoExclusive(exclusive);
+}
+
+int32_t chosenData(const QComboBox *box, bool &chosen)
+{
+    chosen = box->currentIndex() >= 0;
+    return chosen ? box->currentData().toInt() : 0;
+}
+
+constexpr int32_t kFixedMtu[] = {576, 1000, 1500, 4352};
+
+void addMtuItems(QComboBox *box)
+{
+    const QString bytes = text(804);
+    box->addItem(QStringLiteral("576 ") + bytes + text(832), 576);
+    box->addItem(QStringLiteral("1000 ") + bytes, 1000);
+    box->addItem(QStringLiteral("1500 ") + bytes + text(833), 1500);
+    box->addItem(QStringLiteral("4352 ") + bytes, 4352);
+}
+
+} // namespace
+
+TcpipTuningPage::TcpipTuningPage(int32_t family, QWidget *parent)
+    : QWidget(parent), m_family(family), m_tuning(std::make_unique<TcpipTuning>(family))
+{
+    setObjectName(QStringLiteral("TcpipTuningPage"));
+    resize(kWidth, kHeight);
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
+    for (int i = 0; i < 7; ++i) {
+        Frame1[i] = new QGroupBox(this);
+        Label2[i] = new QLabel(this);
+        Label2[i]->setWordWrap(true);
+    }
+    comMain = new QComboBox(this);
+    comMain->setGeometry(8, 4, 360, 22);
+    Bef_Help = new QPushButton(QStringLiteral("?"), this);
+    Bef_Help->setGeometry(kWidth - 32, 4, 24, 22);
+    Bef_MTUSave = new QPushButton(this);
+    Bef_MTUSave->setGeometry(kWidth - 140, 4, 100, 22);
+
+    // Left column: MTU, receive window, IPMTU, TTL; right column: check boxes, NDI, SlowNet.
+    Frame1[0]->setGeometry(8, 32, 270, 66);
+    comMTU = new QComboBox(Frame1[0]);
+    comMTU->setGeometry(8, 18, 180, 22);
+    Label_Aktuell = new QLabel(Frame1[0]);
+    Label_Aktuell->setGeometry(196, 18, 70, 22);
+    Label2[0]->setParent(Frame1[0]);
+    Label2[0]->setGeometry(8, 42, 256, 20);
+
+    Frame1[1]->setGeometry(8, 102, 270, 66);
+    comRCV = new QComboBox(Frame1[1]);
+    comRCV->setGeometry(8, 18, 180, 22);
+    TextRCV = new QLineEdit(Frame1[1]);
+    TextRCV->hide();
+    Label2[1]->setParent(Frame1[1]);
+    Label2[1]->setGeometry(8, 42, 256, 20);
+
+    Frame1[4]->setGeometry(8, 172, 270, 56);
+    comIPMTU = new QComboBox(Frame1[4]);
+    comIPMTU->setGeometry(8, 18, 180, 22);
+    Label2[4]->setParent(Frame1[4]);
+    Label2[4]->setGeometry(8, 40, 256, 14);
+
+    Frame1[3]->setGeometry(8, 232, 270, 60);
+    comTTL = new QComboBox(Frame1[3]);
+    comTTL->setGeometry(8, 18, 150, 22);
+    Label2[3]->setParent(Frame1[3]);
+    Label2[3]->setGeometry(164, 16, 102, 40);
+
+    Frame1[5]->setGeometry(286, 32, 250, 66);
+    for (int i = 0; i < 2; ++i) {
+        Check_PMTU[i] = new QCheckBox(Frame1[5]);
+        Check_PMTU[i]->setGeometry(8, 18 + 22 * i, 234, 20);
+        connect(Check_PMTU[i], &QCheckBox::toggled, this, [this] { colourChoices(); });
+    }
+    Frame1[2]->setGeometry(286, 102, 250, 80);
+    for (int i = 0; i < 4; ++i) {
+        OptionNDICache[i] = new QRadioButton(Frame1[2]);
+        OptionNDICache[i]->setGeometry(8 + 58 * i, 18, 56, 20);
+        connect(OptionNDICache[i], &QRadioButton::toggled, this, [this] { colourChoices(); });
+    }
+    Label2[2]->setParent(Frame1[2]);
+    Label2[2]->setGeometry(8, 40, 234, 36);
+    Frame1[6]->setGeometry(286, 186, 250, 62);
+    for (int i = 0; i < 2; ++i) {
+        OptionSlowNet[i] = new QRadioButton(Frame1[6]);
+        OptionSlowNet[i]->setGeometry(8 + 120 * i, 18, 110, 20);
+    }
+    Label2[6]->setParent(Frame1[6]);
+    Label2[6]->setGeometry(8, 40, 234, 20);
+    Label2[5]->setGeometry(286, 252, 250, 40);
+
+    connect(comMain, &QComboBox::activated, this, [this] { TcpipSettingsRead(); });
+    connect(comMTU, &QComboBox::activated, this, [this] { RwinListFill(); });
+    connect(Bef_MTUSave, &QPushButton::clicked, this, [this] { TcpipSettingsSave(); });
+    connect(Bef_Help, &QPushButton::clicked, this, [] { ShowHelp(34000); });
+    applyTexts();
+}
+
+TcpipTuningPage::TcpipTuningPage(FormPing &, RegisterPage &page)
+    : TcpipTuningPage(WinVersion(), &page)
+{
+}
+
+TcpipTuningPage::~TcpipTuningPage() = default;
+
+void TcpipTuningPage::applyTexts()
+{
+    for (int i = 0; i < 7; ++i)
+        Label2[i]->setText(text(808 + i));
+    Check_PMTU[0]->setText(text(818));
+    Check_PMTU[1]->setText(text(819));
+    for (int i = 0; i < 5; ++i)
+        Frame1[i]->setTitle(text(822 + i));
+    Frame1[5]->setTitle(QString());
+    Frame1[6]->setTitle(text(827));
+    OptionNDICache[0]->setText(text(828));
+    OptionNDICache[1]->setText(text(829));
+    OptionNDICache[2]->setText(QStringLiteral("32"));
+    OptionNDICache[3]->setText(QStringLiteral("64"));
+    OptionSlowNet[0]->setText(text(830));
+    OptionSlowNet[1]->setText(text(831));
+    Bef_MTUSave->setText(text(12));
+}
+
+QColor TcpipTuningPage::captionColour(const QWidget *w)
+{
+    return w->palette().color(QPalette::WindowText);
+}
+
+QColor TcpipTuningPage::groupColour(int frame) const
+{
+    return captionColour(Frame1[frame]);
+}
+
+void TcpipTuningPage::setGroupColour(int frame, bool recommended)
+{
+    setCaptionColour(Frame1[frame], recommended ? kBlack : kDarkRed);
+    colourChoices();
+}
+
+// The captions of the check boxes and NDI options follow their own state.
+void TcpipTuningPage::colourChoices()
+{
+    for (QCheckBox *c : Check_PMTU)
+        setCaptionColour(c, c->isChecked() ? kDarkBlue : kBlack);
+    for (QRadioButton *o : OptionNDICache)
+        setCaptionColour(o, o->isChecked() ? kDarkBlue : kBlack);
+}
+
+void TcpipTuningPage::chooseData(QComboBox *box, int32_t data)
+{
+    box->setCurrentIndex(box->findData(data));
+}
+
+void TcpipTuningPage::AdapterListFill()
+{
+    m_tuning = std::make_unique<TcpipTuning>(m_family, text(725));
+    comMain->clear();
+    const QStringList adapters = m_tuning->AdapterList();
+    if (adapters.isEmpty()) {
+        comMain->addItem(text(725));
+        comMain->setCurrentIndex(0);
+        comMain->setEnabled(false);
+        Bef_MTUSave->setEnabled(false);
+        return;
+    }
+    comMain->setEnabled(true);
+    Bef_MTUSave->setEnabled(true);
+    comMain->addItems(adapters);
+    comMain->setCurrentIndex(0);
+    TcpipSettingsRead();
+}
+
+void TcpipTuningPage::TcpipSettingsRead()
+{
+    if (!comMain->isEnabled() || comMain->currentIndex() < 0)
+        return;
+    TcpipTuning &t = *m_tuning;
+    const QString adapter = comMain->currentText();
+    const bool w98 = m_family == 3, nt4 = m_family == 4, w2000 = m_family == 5;
+
+    // 1-2: receive window as read, then the MTU (its choice fills the receive windows).
+    const int32_t rcv = t.readRcvWindow();
+    TextRCV->setText(QString::number(rcv));
+    comMTU->clear();
+    addMtuItems(comMTU);
+    int32_t mss = 0;
+    int32_t mtu = t.MtuRead(adapter, mss);
+    if (mtu < 1)
+        mtu = 1500;
+    if (comMTU->findData(mtu) < 0)
+        comMTU->addItem(QString::number(mtu) + QLatin1Char(' ') + text(804) + text(834), mtu);
+    chooseData(comMTU, mtu);
+    RwinListFill();
+
+    // 3-4: the MSS and the colours of the MTU and receive-window groups.
+    Label_Aktuell->setText(mss > 0 ? QStringLiteral(" ") + QString::number(mss) : text(833));
+    setGroupColour(0, mtu == 576);
+    setGroupColour(1, int64_t(rcv) == 6 * (int64_t(mtu) - 40));
+
+    // 5: IPMTU.
+    QList<TcpipTuning::IpmtuChoice> choices;
+    const int32_t ipmtu = t.IpmtuRead(adapter, choices);
+    comIPMTU->clear();
+    if (w98) {
+        for (const TcpipTuning::IpmtuChoice &c : choices) {
+            int64_t n = 0;
+            const bool number = registryNumber(c.name, n);
+            comIPMTU->addItem(c.text + QStringLiteral(" (") + c.name +
+                                  (number && n > 0 ? text(804) : QStringLiteral(")")) +
+                                  (c.name == QStringLiteral("576") ? text(832) : QString()),
+                              number ? int32_t(n) : 0);
+        }
+        chooseData(comIPMTU, ipmtu);
+        comIPMTU->setEnabled(comIPMTU->count() > 0);
+    } else if (nt4) {
+        addMtuItems(comIPMTU);
+        if (comIPMTU->findData(ipmtu) < 0)
+            comIPMTU->addItem(QString::number(ipmtu) + QLatin1Char(' ') + text(804) + text(834),
+                              ipmtu);
+        chooseData(comIPMTU, ipmtu);
+        setCaptionColour(Frame1[4], captionColour(Frame1[1]));
+    }
+    Frame1[4]->setEnabled(ipmtu >= 0 && (w98 || nt4));
+
+    // 6: SlowNet.
+    if (w98) {
+        Frame1[6]->setEnabled(true);
+        const int32_t slow = t.readSlowNet();
+        if (slow < 0) {
+            setChosen(OptionSlowNet[0], false);
+            setChosen(OptionSlowNet[1], false);
+            OptionSlowNet[0]->setEnabled(false);
+            OptionSlowNet[1]->setEnabled(false);
+        } else {
+            setChosen(slow == 0 ? OptionSlowNet[0] : OptionSlowNet[1], true);
+            setCaptionColour(Frame1[6], slow == 0 ? kBlack : kDarkRed);
+            OptionSlowNet[0]->setEnabled(true);
+            OptionSlowNet[1]->setEnabled(true);
+        }
+    } else {
+        OptionSlowNet[0]->setEnabled(false);
+        OptionSlowNet[1]->setEnabled(false);
+        Frame1[6]->setEnabled(false);
+    }
+
+    // 7: default TTL.
+    const int32_t ttl = t.readTtl();
+    comTTL->clear();
+    for (int32_t i = 1; i <= 255; ++i)
+        comTTL->addItem(i == 32    ? QStringLiteral("32 ") + text(833)
+                        : i == 128 ? QStringLiteral("128 ") + text(832)
+                                   : QString::number(i),
+                        i);
+    chooseData(comTTL, ttl);
+    setGroupColour(3, ttl == 128);
+
+    // 8-9: path-MTU discovery and black-hole detection.
+    Check_PMTU[0]->setChecked(t.readPmtuDiscovery() == 1);
+    Check_PMTU[1]->setChecked(t.readBlackHoleDetect() == 1);
+
+    // 10: NDI cache size.
+    const bool ndi = t.win9x();
+    for (QRadioButton *o : OptionNDICache)
+        o->setEnabled(ndi);
+    Frame1[2]->setEnabled(ndi);
+    if (ndi) {
+        const QString size = t.readNdiCache();
+        static const QString sizes[] = {QStringLiteral("0"), QStringLiteral("16"),
+                                        QStringLiteral("32"), QStringLiteral("64")};
+        for (int i = 0; i < 4; ++i)
+            if (size == sizes[i])
+                setChosen(OptionNDICache[i], true);
+        setGroupColour(2, size == QStringLiteral("16"));
+    }
+    colourChoices();
+    Q_UNUSED(w2000);
+}
+
+void TcpipTuningPage::RwinListFill()
+{
+    const int32_t mss = comMTU->currentData().toInt() - 40;
+    comRCV->clear();
+    const QString bytes = text(804);
+    for (int32_t k : {2, 4, 6, 8, 16}) {
+        QString item = QStringLiteral("x%1 = %2 ").arg(k).arg(int64_t(k) * mss) + bytes;
+        if (k == 6 && m_family != 5)
+            item += text(832);
+        comRCV->addItem(item, k * mss);
+    }
+    if (m_family == 5)
+        comRCV->insertItem(0, QStringLiteral("auto") + text(832), -1);
+    if (TextRCV->text().isEmpty())
+        TextRCV->setText(QStringLiteral("-1"));
+    const int32_t rcv = TextRCV->text().toInt();
+    if (comRCV->findData(rcv) < 0)
+        comRCV->insertItem(1, TextRCV->text() + QLatin1Char(' ') + bytes, rcv);
+    chooseData(comRCV, rcv);
+}
+
+void TcpipTuningPage::TcpipSettingsSave()
+{
+    if (!comMain->isEnabled())
+        return;
+    TcpipTuning &t = *m_tuning;
+    try {
+        bool chosen = false;
+        const int32_t rcv = chosenData(comRCV, chosen);
+        if (chosen)
+            t.saveRcvWindow(rcv);
+        const int32_t mtu = chosenData(comMTU, chosen);
+        if (chosen && m_family != 5) {
+            t.saveMtu(mtu);
+            if (m_family == 4) {
+                const int32_t ipmtu = chosenData(comIPMTU, chosen);
+                if (chosen)
+                    t.saveIpmtu(ipmtu);
+            }
+        }
+        if (m_family == 3) {
+            const int32_t ipmtu = chosenData(comIPMTU, chosen);
+            t.saveIpmtu(chosen ? ipmtu : mtu);
+            t.saveSlowNet(OptionSlowNet[1]->isChecked());
+        }
+        // No TTL chosen (a stored TTL outside 1 to 255): the stored one stays.
+        const int32_t ttl = chosenData(comTTL, chosen);
+        if (chosen)
+            t.saveTtl(ttl);
+        t.savePmtuDiscovery(Check_PMTU[0]->isChecked() ? 1 : 0);
+        t.saveBlackHoleDetect(Check_PMTU[1]->isChecked() ? 1 : 0);
+        if (t.win9x()) {
+            static const char *sizes[] = {"0", "16", "32", "64"};
+            QString size = QStringLiteral("0");
+            for (int i = 0; i < 4; ++i)
+                if (OptionNDICache[i]->isChecked()) {
+                    size = QLatin1String(sizes[i]);
+                    break;
+                }
+            t.saveNdiCache(size);
+        }
+    } catch (...) {
+        // Writing below HKEY_LOCAL_MACHINE refused: say so, offer no restart.
+        showHandlerError(QStringLiteral("FormPing - TcpipSettingsSave"));
+        TcpipSettingsRead();
+        return;
+    }
+    if (ShowMsgBox(text(845), 36, QStringLiteral("BRONTEL"), 0) == 6) {
+        m_reboot.ShutdownMode(2);
+        m_reboot.RebootNow();
+    }
+    TcpipSettingsRead();
+}

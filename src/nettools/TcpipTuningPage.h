@@ -1,0 +1,74 @@
+#pragma once
+
+#include "FormPingPage.h"
+#include "TcpipTuning.h"
+
+#include "services/clsReboot.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class FormPing;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class RegisterPage;
+
+// The TCP/IP tuning page of the network diagnostics window: the adapter choice, the
+// tuning values of the running Windows family with their recommended and default markers,
+// and the save that writes them back and offers a restart. The window's load fills the
+// adapter list (AdapterListFill), each activation sets the texts.
+class TcpipTuningPage : public QWidget, public FormPingPage {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 544;
+    static constexpr int kHeight = 300;
+
+    // The fourth page of the diagnostics window, for the running family (WinVersion).
+    TcpipTuningPage(FormPing &window, RegisterPage &page);
+    // family: the WinVersion code the page works for.
+    TcpipTuningPage(int32_t family, QWidget *parent = nullptr);
+    ~TcpipTuningPage() override;
+
+    void load() override { AdapterListFill(); }
+    void applyTexts() override;
+    void AdapterListFill();
+    void TcpipSettingsRead();
+    void RwinListFill();
+    void TcpipSettingsSave();
+
+    TcpipTuning &tuning() { return *m_tuning; }
+    // A group's caption colour (black when its value is the recommended one).
+    QColor groupColour(int frame) const;
+    static QColor captionColour(const QWidget *w);
+
+    QComboBox *comMain = nullptr;
+    QComboBox *comMTU = nullptr;
+    QLabel *Label_Aktuell = nullptr; // the current MSS
+    QComboBox *comRCV = nullptr;
+    QLineEdit *TextRCV = nullptr;
+    QComboBox *comIPMTU = nullptr;
+    std::array<QRadioButton *, 2> OptionSlowNet{};
+    QComboBox *comTTL = nullptr;
+    std::array<QCheckBox *, 2> Check_PMTU{};
+    std::array<QRadioButton *, 4> OptionNDICache{};
+    QPushButton *Bef_MTUSave = nullptr;
+    QPushButton *Bef_Help = nullptr;
+    std::array<QGroupBox *, 7> Frame1{};
+    std::array<QLabel *, 7> Label2{};
+
+private:
+    void setGroupColour(int frame, bool recommended);
+    void chooseData(QComboBox *box, int32_t data);
+    void colourChoices();
+
+    int32_t m_family;
+    std::unique_ptr<TcpipTuning> m_tuning;
+    clsReboot m_reboot;
+};

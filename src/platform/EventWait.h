@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/ProcessInstance.h"
+
+#include <QObject>
+
+#include <memory>
+
+// The stop of a run that waits: whoever ends the run (its window closing) cancels it, and
+// every wait of the run returns at once.
+class RunCancel : public QObject {
+    Q_OBJECT
+public:
+    bool isCancelled() const { return m_cancelled; }
+    void cancel()
+    {
+        if (m_cancelled)
+            return;
+        m_cancelled = true;
+        emit cancelled();
+    }
+    void clear() { m_cancelled = false; }
+
+signals:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};
+
+// A pause that keeps the program going: timers, the tray and other windows run meanwhile.
+// Tests install one that returns at once.
+class EventWait {
+public:
+    virtual ~EventWait() = default;
+    // Waits ms milliseconds or until cancel (may be nullptr) is cancelled; false when it
+    // was cancelled.
+    virtual bool pause(int ms, const RunCancel *cancel);
+
+    static EventWait &instance() { return ProcessInstance<EventWait>::get(); }
+};
+
+// Records the pauses asked for and returns at once.
+class InstantEventWait : public EventWait {
+public:
+    bool pause(int ms, const RunCancel *cancel) override;
+    QList<int> pauses;
+};

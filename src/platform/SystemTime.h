@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/ProcessInstance.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// Sets the computer's clock. The backend that really sets it lives with the program's
+// start-up, which installs it unless BRONTEL_PLATFORM=sim; no library holds it, so no test
+// can change the machine's clock. Until it is installed the recording setter answers.
+class SystemTime {
+public:
+    enum Outcome {
+        Set,              // the clock now reads the moment
+        NoRight,          // the program may not change the system time
+        SelfSynchronised, // the system keeps its clock by NTP and refuses other settings
+        Failed,           // any other refusal; detail says what
+    };
+    struct Result {
+        Outcome outcome = Set;
+        QString detail; // the system's own words, for Failed
+    };
+
+    virtual ~SystemTime() = default;
+    // Sets the clock to the moment in milliseconds since 1970-01-01 00:00 UTC.
+    virtual Result setTime(int64_t msecsUtc) = 0;
+
+    static std::unique_ptr<SystemTime> makeDefault();
+    static SystemTime &instance() { return ProcessInstance<SystemTime>::get(); }
+};
+
+// Records every setting (and, under sim, writes it to the record) and answers with result;
+// onSet lets a test move its own clock as a real setting would.
+class RecordingSystemTime : public SystemTime {
+public:
+    Result setTime(int64_t msecsUtc) override;
+    QList<int64_t> settings;
+    Result result;
+    std::function<void(int64_t msecsUtc)> onSet;
+};
+
+// How a refusal of timedated's SetTime reads (its D-Bus error name), and of clock_settime
+// (its errno).
+SystemTime::Result timedatedRefusal(const QString &errorName, const QString &message);
+SystemTime::Result clockSettimeRefusal(int error);

@@ -1,0 +1,31 @@
+#include "AutoSync.h"
+
+#include "DaytimeClient.h"
+
+#include "shell/AppState.h"
+#include "shell/ShellWindows.h"
+
+namespace {
+void showClock(const char *picture)
+{
+    if (appState().StatusWindowOpen)
+        callHook(shellWindows().setServicePicture, 1, QString::fromLatin1(picture));
+}
+} // namespace
+
+void AutoSyncRetry(const std::function<void()> &stopTimer)
+{
+    AppState &app = appState();
+    if (app.SyncedToday) {
+        stopTimer();
+        return;
+    }
+    showClock("!Uhr_ge");
+    if (SyncSystemTime()) {
+        stopTimer();
+        app.SyncedToday = true;
+        showClock("!Uhr_gn");
+    } else {
+        showClock("!Uhr_rt");
+    }
+}

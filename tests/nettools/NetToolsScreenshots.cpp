@@ -1,0 +1,106 @@
+// Screenshots of the address tools window, the whois page and the TCP/IP tuning page on a
+// real display: run by scripts/screenshots. Skipped without BRONTEL_SCREENSHOT_DIR.
+#include "nettools/FormIPtool.h"
+#include "nettools/FormPing.h"
+#include "nettools/TcpipTuningPage.h"
+#include "nettools/WhoisPage.h"
+#include "platform/InetAddress.h"
+#include "platform/NameResolver.h"
+#include "shell/AppState.h"
+
+#include "NetToolsTestSupport.h"
+
+#include "ui/TabStrip.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+class Screenshots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = qEnvironmentVariable("BRONTEL_SCREENSHOT_DIR");
+        if (m_dir.isEmpty() || QGuiApplication::platformName() == "offscreen")
+            GTEST_SKIP() << "only under scripts/screenshots";
+        AppResources().Load(appDir() + "/BR_English.rcc");
+        ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
+        setMsgBoxSink(&m_boxes);
+        ProcessInstance<ToolDialLine>::set(std::make_unique<OnlineLine>());
+    }
+    void TearDown() override
+    {
+        setMsgBoxSink(nullptr);
+        ProcessInstance<NameResolver>::reset();
+        ProcessInstance<ToolDialLine>::reset();
+        ProcessInstance<SoundOutput>::reset();
+        AppResources().Unload();
+    }
+    void shoot(QWidget *w, const QString &file)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(600);
+        const QRect r = w->frameGeometry().adjusted(-6, -6, 6, 6);
+        const QPixmap shot =
+            QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+        ASSERT_TRUE(shot.save(QDir(m_dir).filePath(file)));
+    }
+
+    TestEnv m_env;
+    QString m_dir;
+    ScriptedBoxes m_boxes;
+};
+
+} // namespace
+
+TEST_F(Screenshots, AddressToolsWindow)
+{
+    auto resolver = std::make_unique<FakeNameResolver>();
+    resolver->addHost("host1", {Sockets::addressFromBytes(10, 0, 0, 1)});
+    ProcessInstance<NameResolver>::set(std::move(resolver));
+    appState().MarkerOption = "1";
+    FormIPtool *w = FormIPtool::Show(nullptr);
+    w->TextDNS->setText("host1");
+    w->Bef_TXT2IP->click();
+    shoot(w, "address-tools-lookup.png");
+    w->Bef_uebernahme[1]->click();
+    FormIPtool::DottedToBoxes("10.0.0.2", w->TextIP2);
+    w->TextHost->setText("printer");
+    w->Bef_OK->click();
+    shoot(w, "address-tools-hosts.png");
+    w->close();
+    appState().MarkerOption = "0";
+}
+
+TEST_F(Screenshots, WhoisAndTuningPages)
+{
+    putLocal("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Adapters\\{A1}", "x", 1,
+             QString());
+    putLocal("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\7", "ServiceName", 1,
+             "{A1}");
+    putLocal("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\7", "Description", 1,
+             "Intel PRO/100");
+    setFormPingPage(
+        2, [](FormPing &w, RegisterPage &page) { return std::make_unique<WhoisPage>(w, page); });
+    setFormPingPage(3, [](FormPing &w, RegisterPage &page) {
+        return std::make_unique<TcpipTuningPage>(5, &page);
+    });
+    appState().MarkerOption = "2";
+    FormPing::Show(nullptr);
+    FormPing *w = FormPing::current();
+    ASSERT_TRUE(w);
+    w->BoxDomain->setEditText("example");
+    shoot(w, "whois-page.png");
+    RegisterSelect(w, 3);
+    shoot(w, "tuning-page.png");
+    w->close();
+    setFormPingPage(2, {});
+    setFormPingPage(3, {});
+    appState().MarkerOption = "0";
+}

@@ -1,0 +1,383 @@
+#include "nettools/TcpipTuningPage.h"
+#include "platform/SessionEnd.h"
+
+#include "NetToolsTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <map>
+
+namespace {
+
+const QString kMstcp = "System\\CurrentControlSet\\Services\\VxD\\MSTCP";
+const QString kParams = "SYSTEM\\CurrentControlSet\\Services\\tcpip\\parameters";
+const QString kNdisWan = "SYSTEM\\CurrentControlSet\\Services\\NdisWan\\Parameters";
+const QString kNdi = "System\\CurrentControlSet\\Services\\VxD\\NWLink\\Ndi\\params\\cachesize";
+const QString kCards = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
+const QString kClass = "System\\CurrentControlSet\\Services\\Class\\";
+constexpr int32_t T = RegType::Text, D = RegType::Dword, B = RegType::Binary;
+
+// Two adapters of the 9x families: the dial-up adapter, bound to NetTrans\0001 (on 98/ME
+// with its own class key too), and a network card whose binding has no driver.
+void nineX(bool w98)
+{
+    putLocal("Enum\\Root\\Net\\0000", "DeviceDesc", T, "Dial-Up Adapter");
+    putLocal("Enum\\Root\\Net\\0000\\Bindings", "MSTCP\\0000", T, "");
+    putLocal("Enum\\Network\\MSTCP\\0000", "Driver", T, "NetTrans\\0001");
+    putLocal(kClass + "NetTrans\\0001", "MaxMTU", T, "1492");
+    putLocal(kClass + "NetTrans\\0001", "MaxMSS", T, "1452");
+    putLocal("Enum\\Root\\Net\\0001", "DeviceDesc", T, "LAN card");
+    putLocal("Enum\\Root\\Net\\0001\\Bindings", "MSTCP\\0001", T, "");
+    putLocal(kNdi, "default", T, "8");
+    if (!w98)
+        return;
+    putLocal("Enum\\Root\\Net\\0000", "Driver", T, "Net\\0000");
+    putLocal(kClass + "Net\\0000", "IPMTU", T, "576");
+    putLocal(kClass + "Net\\0000", "SLOWNET", B, QByteArray("\x01\x00\x00", 3));
+    putLocal(kClass + "Net\\0000\\Ndi\\params\\IPMTU\\enum", "576", T, "Modem");
+    putLocal(kClass + "Net\\0000\\Ndi\\params\\IPMTU\\enum", "1500", T, "LAN");
+    putLocal(kMstcp, "DefaultRcvWindow", D, 8712);
+    putLocal(kMstcp, "PMTUDiscovery", T, "-1");
+}
+
+void nt4()
+{
+    putLocal(kCards + "\\1", "Title", T, "NE2000 card");
+    putLocal(kCards + "\\1", "ServiceName", T, "NE20001");
+    putLocal("SYSTEM\\CurrentControlSet\\Services\\NE20001\\Parameters\\Tcpip", "MTU", D, 1500);
+    putLocal(kCards + "\\2", "Title", T, "No TCP/IP card");
+    putLocal(kCards + "\\2", "ServiceName", T, "Other1");
+    putLocal(kNdisWan, "IPMTU", D, -5);
+    putLocal(kParams, "DefaultTTL", D, 300);
+}
+
+void w2000()
+{
+    putLocal("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Adapters\\{A1}", "x", T, "");
+    putLocal("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Adapters\\NdisWanIp", "x", T,
+             "");
+    putLocal(kCards + "\\7", "ServiceName", T, "{A1}");
+    putLocal(kCards + "\\7", "Description", T, "Intel PRO/100");
+    putLocal(kParams, "TcpWindowSize", D, 17520);
+}
+
+struct Family {
+    int32_t code;
+    std::function<void()> setup;
+    QStringList adapters;
+    int32_t mtu;   // chosen MTU item
+    QString mss;   // the MSS label
+    int32_t rcv;   // chosen receive window
+    bool rcvBlack; // receive-window group black
+    int32_t ttl;   // chosen TTL item (-1 none)
+    bool ipmtuEnabled;
+    int32_t ipmtu; // chosen IPMTU item (-1 none)
+    bool pmtu, blackHole;
+    int ndi;                          // chosen NDI option (-1 none)
+    int slowNet;                      // chosen SlowNet option (-1 none)
+    std::map<QString, QString> saved; // "key|name" -> "type:value" after the save
+};
+
+const Family kFamilies[] = {
+    {1,
+     [] { nineX(false); },
+     {"Dial-Up Adapter", "LAN card"},
+     1492,
+     " 1452",
+     8192,
+     false,
+     32,
+     false,
+     -1,
+     true,
+     false,
+     -1,
+     -1,
+     {{kMstcp + "|DefaultRcvWindow", "4:8192"},
+      {kClass + "NetTrans\\0001|MaxMTU", "1:1492"},
+      {kClass + "NetTrans\\0001|MaxMSS", "1:1452"},
+      {kMstcp + "|DefaultTTL", "1:32"},
+      {kMstcp + "|PMTUDiscovery", "4:1"},
+      {kMstcp + "|PMTUBlackHoleDetect", "4:0"},
+      {kNdi + "|default", "1:0"}}},
+    {2,
+     [] { nineX(false); },
+     {"Dial-Up Adapter", "LAN card"},
+     1492,
+     " 1452",
+     8192,
+     false,
+     32,
+     false,
+     -1,
+     true,
+     false,
+     -1,
+     -1,
+     {{kMstcp + "|DefaultRcvWindow", "4:8192"}, {kMstcp + "|DefaultTTL", "1:32"}}},
+    {3,
+     [] { nineX(true); },
+     {"Dial-Up Adapter", "LAN card"},
+     1492,
+     " 1452",
+     8712,
+     true,
+     32,
+     true,
+     576,
+     true,
+     false,
+     -1,
+     1,
+     {{kMstcp + "|DefaultRcvWindow", "1:8712"},
+      {kClass + "NetTrans\\0001|MaxMTU", "1:1492"},
+      {kClass + "NetTrans\\0001|IPMTU", "1:576"},
+      {kClass + "Net\\0000|IPMTU", "1:576"},
+      {kClass + "Net\\0000\\Ndi\\params\\IPMTU|", "1:576"},
+      {kClass + "Net\\0000|SLOWNET", "3:01 00 00"},
+      {kMstcp + "|DefaultTTL", "1:32"},
+      {kMstcp + "|PMTUDiscovery", "1:1"},
+      {kMstcp + "|PMTUBlackHoleDetect", "1:0"},
+      {kNdi + "|default", "1:0"}}},
+    {4,
+     nt4,
+     {"NE2000 card"},
+     1500,
+     " 1460",
+     -1,
+     false,
+     -1,
+     true,
+     1500,
+     true,
+     false,
+     -1,
+     -1,
+     {{kParams + "|TcpWindowSize", "missing"},
+      {"SYSTEM\\CurrentControlSet\\Services\\NE20001\\Parameters\\Tcpip|MTU", "4:1500"},
+      {kNdisWan + "|IPMTU", "4:1500"},
+      {kParams + "|DefaultTTL", "4:300"},
+      {kParams + "|EnablePMTUDiscovery", "4:1"},
+      {kParams + "|EnablePMTUBHDetect", "4:0"},
+      {kNdi + "|default", "missing"}}},
+    {5,
+     w2000,
+     {"Intel PRO/100", "NdisWanIp"},
+     1500,
+     "",
+     17520,
+     false,
+     128,
+     false,
+     -1,
+     true,
+     false,
+     -1,
+     -1,
+     {{kParams + "|TcpWindowSize", "4:17520"},
+      {kParams + "|DefaultTTL", "4:128"},
+      {kParams + "|EnablePMTUDiscovery", "4:1"},
+      {kParams + "|EnablePMTUBHDetect", "4:0"},
+      {kNdisWan + "|IPMTU", "missing"},
+      {kMstcp + "|DefaultTTL", "missing"}}},
+};
+
+int chosenOption(const auto &options)
+{
+    for (size_t i = 0; i < options.size(); ++i)
+        if (options[i]->isChecked())
+            return int(i);
+    return -1;
+}
+
+class TcpipTuningTest : public NetToolsWindowTest {
+protected:
+    void SetUp() override
+    {
+        NetToolsWindowTest::SetUp();
+        auto end = std::make_unique<RecordingSessionEnd>();
+        m_end = end.get();
+        ProcessInstance<SessionEnd>::set(std::move(end));
+    }
+    void TearDown() override
+    {
+        ProcessInstance<SessionEnd>::reset();
+        NetToolsWindowTest::TearDown();
+    }
+    RecordingSessionEnd *m_end = nullptr;
+};
+
+} // namespace
+
+// Each family reads its values from its places, chooses and colours them, and writes them
+// back in the family's types, under the chosen adapter's keys.
+TEST_F(TcpipTuningTest, FamiliesReadAndWriteTheirValues)
+{
+    for (const Family &f : kFamilies) {
+        SCOPED_TRACE(f.code);
+        TestEnv env;
+        f.setup();
+        TcpipTuningPage page(f.code);
+        page.AdapterListFill();
+        QStringList adapters;
+        for (int i = 0; i < page.comMain->count(); ++i)
+            adapters << page.comMain->itemText(i);
+        EXPECT_EQ(adapters, f.adapters);
+        EXPECT_EQ(page.comMTU->currentData().toInt(), f.mtu);
+        EXPECT_EQ(page.Label_Aktuell->text(), f.mss.isEmpty() ? text(833) : f.mss);
+        EXPECT_EQ(page.comRCV->currentData().toInt(), f.rcv);
+        EXPECT_EQ(page.groupColour(1), f.rcvBlack ? QColor(0, 0, 0) : QColor(192, 0, 0));
+        EXPECT_EQ(page.comTTL->currentIndex() < 0 ? -1 : page.comTTL->currentData().toInt(), f.ttl);
+        EXPECT_EQ(page.Frame1[4]->isEnabled(), f.ipmtuEnabled);
+        EXPECT_EQ(page.comIPMTU->currentIndex() < 0 ? -1 : page.comIPMTU->currentData().toInt(),
+                  f.ipmtu);
+        EXPECT_EQ(page.Check_PMTU[0]->isChecked(), f.pmtu);
+        EXPECT_EQ(page.Check_PMTU[1]->isChecked(), f.blackHole);
+        EXPECT_EQ(chosenOption(page.OptionNDICache), f.ndi);
+        EXPECT_EQ(chosenOption(page.OptionSlowNet), f.slowNet);
+        EXPECT_EQ(page.Frame1[2]->isEnabled(), f.code <= 3);
+        EXPECT_EQ(page.Frame1[6]->isEnabled(), f.code == 3);
+
+        boxes.answers = {7};
+        page.Bef_MTUSave->click();
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes.last().text, text(845));
+        EXPECT_EQ(boxes.boxes.last().style, 36);
+        boxes.boxes.clear();
+        EXPECT_TRUE(m_end->requests.isEmpty());
+        for (const auto &[where, expected] : f.saved) {
+            const QString key = where.section('|', 0, 0), name = where.section('|', 1);
+            EXPECT_EQ(storedLocal(key, name), expected) << where.toStdString();
+        }
+        // The page shows what is stored now.
+        EXPECT_EQ(page.comRCV->currentData().toInt(), f.rcv);
+    }
+}
+
+TEST_F(TcpipTuningTest, MarkersAndColoursOfTheLists)
+{
+    nineX(false);
+    TcpipTuningPage page(1);
+    page.AdapterListFill();
+    // MTU 1492 is appended as the current one; the multiples come from MSS 1452.
+    ASSERT_EQ(page.comMTU->count(), 5);
+    EXPECT_EQ(page.comMTU->itemText(4), "1492 " + text(804) + text(834));
+    EXPECT_EQ(page.comMTU->itemText(0), "576 " + text(804) + text(832));
+    EXPECT_EQ(page.groupColour(0), QColor(192, 0, 0));
+    EXPECT_EQ(page.comRCV->itemData(0).toInt(), 2904);
+    EXPECT_EQ(page.comRCV->itemText(1), "8192 " + text(804));
+    EXPECT_EQ(page.comRCV->itemText(3), "x6 = 8712 " + text(804) + text(832));
+    EXPECT_EQ(page.comTTL->count(), 255);
+    EXPECT_EQ(page.comTTL->itemText(31), "32 " + text(833));
+    EXPECT_EQ(page.comTTL->itemText(127), "128 " + text(832));
+    // NDI cache "8": no option, all captions black, the group dark red.
+    EXPECT_EQ(chosenOption(page.OptionNDICache), -1);
+    EXPECT_EQ(page.groupColour(2), QColor(192, 0, 0));
+    for (QRadioButton *o : page.OptionNDICache)
+        EXPECT_EQ(TcpipTuningPage::captionColour(o), QColor(0, 0, 0));
+    EXPECT_EQ(TcpipTuningPage::captionColour(page.Check_PMTU[0]), QColor(0, 0, 192));
+
+    // Another MTU rebuilds the multiples and chooses the window as read again.
+    page.comMTU->setCurrentIndex(0);
+    page.RwinListFill();
+    QList<int> multiples;
+    for (int i = 0; i < page.comRCV->count(); ++i)
+        multiples << page.comRCV->itemData(i).toInt();
+    EXPECT_EQ(multiples, (QList<int>{1072, 8192, 2144, 3216, 4288, 8576}));
+    EXPECT_EQ(page.comRCV->currentData().toInt(), 8192);
+    EXPECT_EQ(page.groupColour(0), QColor(192, 0, 0));
+}
+
+// An adapter whose key is not found keeps nothing of the adapter read before: the save
+// writes the fixed keys' values, none into the other adapter's keys.
+TEST_F(TcpipTuningTest, SavingWritesUnderTheChosenAdapterOnly)
+{
+    nineX(true);
+    TcpipTuningPage page(3);
+    page.AdapterListFill();
+    EXPECT_EQ(page.tuning().KeyWert, kClass + "NetTrans\\0001");
+    page.comMain->setCurrentIndex(1); // the LAN card: bound, but its binding has no driver
+    page.TcpipSettingsRead();
+    EXPECT_TRUE(page.tuning().KeyWert.isEmpty());
+    EXPECT_TRUE(page.tuning().keywertw98.isEmpty());
+    EXPECT_FALSE(page.Frame1[4]->isEnabled());
+    EXPECT_EQ(chosenOption(page.OptionSlowNet), -1);
+    EXPECT_FALSE(page.OptionSlowNet[0]->isEnabled());
+    page.comTTL->setCurrentIndex(127);
+    boxes.answers = {6};
+    page.Bef_MTUSave->click();
+    EXPECT_EQ(m_end->requests, QList<int32_t>{2});
+    EXPECT_EQ(storedLocal(kMstcp, "DefaultTTL"), "1:128");
+    EXPECT_EQ(storedLocal(kClass + "NetTrans\\0001", "MaxMTU"), "1:1492");
+    EXPECT_EQ(storedLocal(kClass + "Net\\0000", "IPMTU"), "1:576");
+    EXPECT_EQ(storedLocal(kClass + "Net\\0000", "SLOWNET"), "3:01 00 00");
+}
+
+TEST_F(TcpipTuningTest, NoAdapterNoReadNoSave)
+{
+    TcpipTuningPage page(4);
+    page.AdapterListFill();
+    EXPECT_EQ(page.comMain->count(), 1);
+    EXPECT_EQ(page.comMain->itemText(0), text(725));
+    EXPECT_FALSE(page.comMain->isEnabled());
+    EXPECT_EQ(page.comMTU->count(), 0);
+    page.TcpipSettingsSave();
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(storedLocal(kParams, "DefaultTTL"), "missing");
+    TcpipTuningPage none(0);
+    none.AdapterListFill();
+    EXPECT_FALSE(none.comMain->isEnabled());
+}
+
+TEST(TcpipTuningValues, StoredValuesRead)
+{
+    TestEnv env;
+    struct Case {
+        QVariant stored;
+        bool number;
+        int64_t value;
+    } cases[] = {
+        {1500, true, 1500},
+        {QString("1500"), true, 1500},
+        {QString(" 64 "), true, 64},
+        {QString("abc"), false, 0},
+        {QString(""), false, 0},
+        {QString("1.5"), false, 0},
+        {QString("99999999999"), false, 0},
+        {QVariant(), false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        int64_t n = 0;
+        EXPECT_EQ(registryNumber(c.stored, n), c.number);
+        if (c.number) {
+            EXPECT_EQ(n, c.value);
+        }
+    }
+    // SLOWNET and path-MTU values.
+    putLocal("Enum\\Root\\Net\\0000", "DeviceDesc", T, "A");
+    putLocal("Enum\\Root\\Net\\0000", "Driver", T, "Net\\0000");
+    for (const auto &[bytes, expected] :
+         std::map<QByteArray, int32_t>{{QByteArray("\x01\x00\x00", 3), 1},
+                                       {QByteArray("\x00\x00\x00", 3), 0},
+                                       {QByteArray("\x02\x00\x00", 3), 2}}) {
+        putLocal(kClass + "Net\\0000", "SLOWNET", B, bytes);
+        TcpipTuning t(3);
+        QList<TcpipTuning::IpmtuChoice> choices;
+        EXPECT_EQ(t.IpmtuRead("A", choices), -1);
+        EXPECT_EQ(t.readSlowNet(), expected);
+    }
+    putLocal(kParams, "EnablePMTUDiscovery", D, -1);
+    EXPECT_EQ(TcpipTuning(5).readPmtuDiscovery(), 1);
+    EXPECT_EQ(TcpipTuning(5).readTtl(), 128);
+    putLocal(kParams, "DefaultTTL", T, "x");
+    EXPECT_EQ(TcpipTuning(4).readTtl(), 32);
+    EXPECT_EQ(TcpipTuning(1).readRcvWindow(), 8192);
+    EXPECT_EQ(TcpipTuning(4).readRcvWindow(), -1);
+}
