@@ -27,6 +27,8 @@ public:
 
     // Starts the program and waits until its start-up has shown the tray icon.
     bool start();
+    // wrapper: a program (and its arguments) that runs the program, e.g. as another user.
+    bool start(const QProcessEnvironment &env, const QStringList &wrapper = {});
     // Waits until the condition holds or the time is over, letting the program run.
     bool waitFor(const std::function<bool()> &condition, int timeoutMs);
     bool waitForExit(int timeoutMs);

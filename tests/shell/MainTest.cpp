@@ -136,7 +136,9 @@ TEST_F(MainTest, ALogFolderThatCannotBeMadeIsToldOnceAndStoredUnchanged)
     WriteSetting(QString(), "DataPath", env.path("blocker/logs"));
     ASSERT_TRUE(main->load());
     ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].text, "Verzeichnis konnte nicht erstellt werden.");
+    // The box names the folder.
+    EXPECT_EQ(boxes.boxes[0].text, "Verzeichnis konnte nicht erstellt werden.\r\n" +
+                                       env.path("blocker/logs/"));
     EXPECT_EQ(boxes.boxes[0].style, 16);
     EXPECT_EQ(ReadSetting(QString(), "DataPath"), env.path("blocker/logs/"));
 }
