@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -259,6 +260,30 @@ TEST(Program, AReadOnlyStoreKeepsItsSettingsAndTheSessionIsLogged)
     EXPECT_TRUE(after.readAll() == bytes);
     EXPECT_FALSE(QFileInfo::exists(store + "-wal"));
     EXPECT_FALSE(QFileInfo::exists(store + "-shm"));
+}
+
+TEST(Program, AConnectionThatEndsWhileTheDamagedLogBoxWaitsKeepsItsFigures)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "line \"T-Online\" linger 1s\n"
+                    "traffic \"T-Online\" rx 5000 tx 600\n"
+                    "external \"T-Online\" at 3s connect 1s for 5s\n");
+    // The month log is damaged: its box waits 10 s while the connection comes and goes.
+    const QString log = run.logFolder() + QDate::currentDate().toString("'ZLLog'yyyyMM'.kws'");
+    QDir().mkpath(run.logFolder());
+    QFile damaged(log);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("36892.75,36892.79,0,\"cut short\r\n");
+    damaged.close();
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitFor([&] { return logged(run) && !run.monthLogLines()[0].contains("cut"); },
+                            60000));
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit(20000));
+    const MonthLogEntry e = onlyEntry(run);
+    EXPECT_GE(MonthLogReader::sessionSeconds(e), 4);
+    EXPECT_GE(e.BytesReceived, 5000 * 3);
 }
 
 } // namespace
