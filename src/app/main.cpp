@@ -12,6 +12,7 @@
 #include "platform/NotificationArea.h"
 #include "platform/SessionSignals.h"
 #include "platform/SoundOutput.h"
+#include "platform/SystemMessageBox.h"
 #include "services/ServiceHooks.h"
 #include "shell/AppState.h"
 #include "shell/Main.h"
@@ -19,8 +20,34 @@
 #include "ui/UiHooks.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStringList>
 
 #include <cstdio>
+
+namespace {
+
+bool absoluteVariable(const char *name)
+{
+    const QString value = qEnvironmentVariable(name);
+    return !value.isEmpty() && QDir::isAbsolutePath(value);
+}
+
+// The folders a run needs that cannot be known: without HOME, Qt would make them up below
+// "/" (and the settings would keep such a folder for later runs).
+QStringList unknownFolders()
+{
+    if (absoluteVariable("HOME"))
+        return {};
+    QStringList missing;
+    if (!absoluteVariable("XDG_CONFIG_HOME") && !absoluteVariable("BRONTEL_REGISTRY"))
+        missing << QStringLiteral("XDG_CONFIG_HOME (the settings)");
+    if (!absoluteVariable("XDG_DATA_HOME"))
+        missing << QStringLiteral("XDG_DATA_HOME (the logs and start lists)");
+    return missing;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -38,6 +65,18 @@ int main(int argc, char **argv)
     if (config.sim && !user.load(config.simUser))
         return 2;
     installPlatform(config);
+    if (const QStringList missing = unknownFolders(); !missing.isEmpty()) {
+        const QString text =
+            QStringLiteral("BRONTEL cannot know its folders: HOME is not set to a folder, and "
+                           "neither is %1.")
+                .arg(missing.join(QStringLiteral(" nor ")));
+        // The simulation's record would need the very folder that is missing.
+        if (config.sim)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+        else
+            SystemMessageBox(text, QApplication::applicationName(), true);
+        return 1;
+    }
     // The program-wide objects that hold Qt objects go after the main window, before the
     // application.
     struct ReleaseAtExit {

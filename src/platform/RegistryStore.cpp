@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -265,6 +266,22 @@ bool createFile(const QString &file, QString &error)
     return true;
 }
 
+// Whether the file and its folder (for the write-ahead log) can be written; why not, else.
+bool writable(const QString &file, QString &why)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (::access(QFile::encodeName(file).constData(), W_OK) != 0) {
+        why = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        why = QStringLiteral("its folder %1: %2")
+                  .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
 // Moves the file and its journal files to a name that does not exist yet.
 bool setAside(const QString &file, QString &aside, QString &error)
 {
@@ -345,6 +362,7 @@ struct RegistryStore::Impl {
 
     void open(const QString &path);
     bool openFile(const QString &path, Verdict &verdict, QString &reason);
+    bool openCopy(const QString &path, Verdict &verdict, QString &reason);
     void openMemory();
     bool initialise(Verdict verdict);
     bool prepareAll();
@@ -397,6 +415,32 @@ void RegistryStore::Impl::open(const QString &path)
     file = path;
     Verdict verdict = Verdict::CannotOpen;
     QString reason;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir()) {
+        // A store that cannot be written is read into memory: its settings hold for this
+        // run, changes are not saved, and nothing is left beside the file.
+        QString why;
+        if (!writable(path, why)) {
+            if (openCopy(path, verdict, reason)) {
+                notice = QStringLiteral("The settings file %1 cannot be written (%2). BRONTEL "
+                                        "goes on with the settings in it, but changes are not "
+                                        "saved.")
+                             .arg(QDir::toNativeSeparators(path), why);
+                return;
+            }
+            closeDb();
+            notice = QStringLiteral("The settings file %1 cannot be written (%2) and could not "
+                                    "be read (%3). BRONTEL goes on with settings that are not "
+                                    "saved.")
+                         .arg(QDir::toNativeSeparators(path), why, reason);
+            openMemory();
+            return;
+        }
+        if (info.size() == 0)
+            notice = QStringLiteral("The settings file %1 was empty. BRONTEL starts with new "
+                                    "settings.")
+                         .arg(QDir::toNativeSeparators(path));
+    }
     if (openFile(path, verdict, reason)) {
         if (initialise(verdict) && prepareAll())
             return;
@@ -448,6 +492,47 @@ bool RegistryStore::Impl::openFile(const QString &path, Verdict &verdict, QStrin
     sqlite3_extended_result_codes(db, 0);
     verdict = inspect(db, reason);
     return verdict == Verdict::Fresh || verdict == Verdict::Ours;
+}
+
+bool RegistryStore::Impl::openCopy(const QString &path, Verdict &verdict, QString &reason)
+{
+    // A private copy (with its write-ahead log) is opened, brought up to date and copied
+    // into memory.
+    verdict = Verdict::CannotOpen;
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        reason = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QString copy = work.filePath(QStringLiteral("registry.db"));
+    for (const char *suffix : {"", "-wal"}) {
+        if (!*suffix || QFileInfo::exists(path + suffix)) {
+            QFile from(path + suffix);
+            if (!from.copy(copy + suffix)) {
+                reason = from.errorString();
+                return false;
+            }
+            QFile::setPermissions(copy + suffix, QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+    if (!openFile(copy, verdict, reason) || !initialise(verdict))
+        return false;
+    sqlite3 *memory = nullptr;
+    sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_backup *backup = memory ? sqlite3_backup_init(memory, "main", db, "main") : nullptr;
+    const bool copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(backup);
+    if (!copied)
+        reason = QString::fromUtf8(memory ? sqlite3_errmsg(memory) : "out of memory");
+    closeDb();
+    db = memory;
+    persistent = false;
+    if (!copied || execute(db, "PRAGMA foreign_keys = ON") != SQLITE_OK || !prepareAll()) {
+        if (reason.isEmpty())
+            reason = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
 }
 
 void RegistryStore::Impl::openMemory()

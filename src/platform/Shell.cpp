@@ -278,6 +278,9 @@ QString DesktopShell::browseFolder(QWidget *owner, const QString &title)
 
 QString DesktopShell::documentsFolder()
 {
+    // Without a home folder there is no documents folder; Qt would name one below "/".
+    if (!QDir::isAbsolutePath(qEnvironmentVariable("HOME")))
+        return QString();
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
         dir.chop(1);

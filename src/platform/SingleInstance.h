@@ -6,8 +6,10 @@
 
 class QLockFile;
 
-// One running program per user: a lock file in the user's runtime folder. A lock left by a
-// program that has ended counts as free.
+// One running program per user and per settings store: a lock file in the user's runtime
+// folder, and a lock on the store file itself, so that programs with different runtime
+// folders that share one store do not both run. A lock left by a program that has ended
+// counts as free.
 class SingleInstance {
 public:
     SingleInstance();
@@ -15,10 +17,14 @@ public:
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
 
-    // True when this process now holds the lock; it keeps it while the object lives.
-    bool tryLock();
+    // True when this process now holds both locks; it keeps them while the object lives.
+    // An empty or missing storeFile takes the runtime lock alone.
+    bool tryLock(const QString &storeFile);
     static QString lockPath();
 
 private:
+    void releaseStore();
+
     std::unique_ptr<QLockFile> m_lock;
+    int m_storeFd = -1;
 };

@@ -303,15 +303,16 @@ void Main::chooseUiFont()
 
 bool Main::load()
 {
-    if (!m_instance->tryLock())
+    if (!m_instance->tryLock(RegistryStore::instance().file()))
         return fail(0);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 
-    // A settings file that could not be used has been set aside: say which and why.
+    // A settings file that could not be used (set aside, read-only, empty): say which and
+    // why, once. The notice closes itself, so that an unattended start goes on.
     const QString notice = RegistryStore::instance().startupNotice();
     if (!notice.isEmpty()) {
         qWarning().noquote() << notice;
-        ShowMsgBox(notice, MsgBoxCode::Exclamation, kTitle);
+        ShowMsgBox(notice, MsgBoxCode::Exclamation, kTitle, 10);
     }
 
     PerfStatsStart();
@@ -331,7 +332,8 @@ bool Main::load()
             app.LogDirectory = stored;
         app.LogDirectory = AddBackslash(app.LogDirectory);
         if (!QFileInfo(app.LogDirectory).isDir() && !MakePath(app.LogDirectory))
-            ShowMsgBox(QStringLiteral("Verzeichnis konnte nicht erstellt werden."),
+            ShowMsgBox(QStringLiteral("Verzeichnis konnte nicht erstellt werden.") + "\r\n" +
+                           QDir::toNativeSeparators(app.LogDirectory),
                        MsgBoxCode::Critical, kTitle, 0);
         try {
             WriteSetting(QString(), QStringLiteral("DataPath"), app.LogDirectory);

@@ -74,7 +74,7 @@ frmTip::frmTip(QWidget *owner) : SkinnedWindow(QStringLiteral("frmTip"), tipFram
     cmdNextTip->setGeometry(264, 40, 89, 25);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdNextTip, &QPushButton::clicked, this, [this] { pickTip(); });
-    connect(chkLoadTipsAtStartup, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(chkLoadTipsAtStartup, &QCheckBox::clicked, this, [](bool checked) {
         WriteSetting(QStringLiteral("Optionen"), QStringLiteral("Tipps"),
                      checked ? QStringLiteral("1") : QStringLiteral("0"));
     });

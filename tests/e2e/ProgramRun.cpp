@@ -119,10 +119,18 @@ QProcessEnvironment ProgramRun::environment() const
 
 bool ProgramRun::start()
 {
+    return start(environment());
+}
+
+bool ProgramRun::start(const QProcessEnvironment &env, const QStringList &wrapper)
+{
     const qsizetype before = record().filter("startlist0").size();
-    m_process.setProcessEnvironment(environment());
+    m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(appDir() + "/brontel", {});
+    if (wrapper.isEmpty())
+        m_process.start(appDir() + "/brontel", {});
+    else
+        m_process.start(wrapper.first(), wrapper.mid(1) << appDir() + "/brontel");
     if (!m_process.waitForStarted(10000))
         return false;
     // The tray icon is added in the middle of the start-up; the start list 0 ends it.

@@ -32,6 +32,8 @@ public:
     // Starts the program (again, after it ended) and waits until its start-up has run the
     // start list 0.
     bool start();
+    // wrapper: a program (and its arguments) that runs the program, e.g. as another user.
+    bool start(const QProcessEnvironment &env, const QStringList &wrapper = {});
     // Waits until the condition holds or the time is over, letting the program run.
     bool waitFor(const std::function<bool()> &condition, int timeoutMs);
     bool waitForExit(int timeoutMs);

@@ -7,11 +7,16 @@
 #include "services/DateValue.h"
 
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <unistd.h>
 
 namespace {
 
@@ -183,6 +188,125 @@ TEST(Program, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning)
     EXPECT_EQ(run.record().filter("startlist0").size(), 1);
     run.signal(SIGTERM);
     ASSERT_TRUE(run.waitForExit(20000));
+}
+
+TEST(Program, ASecondInstanceWithAnotherRuntimeFolderOnTheSameStoreEndsAtOnce)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "traffic \"T-Online\" rx 5000 tx 600\n"
+                    "external \"T-Online\" at 2s connect 1s for 4s\n");
+    ASSERT_TRUE(run.start());
+    QTemporaryDir otherRun;
+    ASSERT_TRUE(otherRun.isValid());
+    QFile::setPermissions(otherRun.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner);
+    QProcessEnvironment env = run.environment();
+    env.insert("XDG_RUNTIME_DIR", otherRun.path());
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(appDir() + "/brontel", {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(run.running());
+    // One program follows the line: the session is logged once.
+    ASSERT_TRUE(run.waitFor([&] { return logged(run); }, 30000));
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit(20000));
+    EXPECT_EQ(run.monthLogLines().size(), 1);
+}
+
+TEST(Program, WithoutHomeTheLogsGoToTheDataFolderAndNothingIsMadeUp)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "traffic \"T-Online\" rx 5000 tx 600\n"
+                    "external \"T-Online\" at 2s connect 1s for 3s\n");
+    QProcessEnvironment env = run.environment();
+    env.remove("HOME");
+    ASSERT_TRUE(run.start(env));
+    const QString folder = run.env().path("home/.local/share/brontel/windows/Brontel/");
+    const QString log = folder + QDate::currentDate().toString("'ZLLog'yyyyMM'.kws'");
+    ASSERT_TRUE(run.waitFor([&] { return QFileInfo::exists(log); }, 30000));
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit(20000));
+    EXPECT_EQ(run.setting(QString(), "DataPath"), folder);
+
+    // With no folder at all to go by, the program says so and ends without storing one.
+    env.remove("XDG_DATA_HOME");
+    QProcess bare;
+    bare.setProcessEnvironment(env);
+    bare.start(appDir() + "/brontel", {});
+    ASSERT_TRUE(bare.waitForFinished(20000));
+    EXPECT_EQ(bare.exitCode(), 1);
+    EXPECT_TRUE(bare.readAllStandardError().contains("HOME is not set"));
+    EXPECT_EQ(run.setting(QString(), "DataPath"), folder);
+}
+
+TEST(Program, AReadOnlyStoreKeepsItsSettingsAndTheSessionIsLogged)
+{
+    ProgramRun run;
+    // The store notice closes itself after 10 s; the line comes up after it.
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "traffic \"T-Online\" rx 5000 tx 600\n"
+                    "external \"T-Online\" at 16s connect 1s for 4s\n");
+    const QString store = run.env().registryFile();
+    QStringList wrapper;
+    if (::geteuid() == 0) {
+        // Root writes any file: the program runs as nobody, who owns the test's folder.
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "setpriv is missing: a read-only store cannot be tried as root";
+        wrapper = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+        if (QProcess::execute(setpriv, wrapper.mid(1) << "test" << "-x" << appDir() + "/brontel") !=
+            0)
+            GTEST_SKIP() << "the user nobody cannot run " << appDir().toStdString();
+        ASSERT_EQ(QProcess::execute("chown", {"-R", "65534:65534", run.env().root()}), 0);
+    }
+    ASSERT_TRUE(QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::ReadOther));
+    QFile before(store);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+
+    ASSERT_TRUE(run.start(run.environment(), wrapper));
+    ASSERT_TRUE(run.waitFor([&] { return logged(run); }, 60000));
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit(20000));
+    const MonthLogEntry e = onlyEntry(run);
+    EXPECT_EQ(e.ConnectionName, "T-Online");
+    EXPECT_GT(e.BytesReceived, 0);
+    // The store is as it was, with nothing left beside it.
+    QFile after(store);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(after.readAll() == bytes);
+    EXPECT_FALSE(QFileInfo::exists(store + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(store + "-shm"));
+}
+
+TEST(Program, AConnectionThatEndsWhileTheDamagedLogBoxWaitsKeepsItsFigures)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "line \"T-Online\" linger 1s\n"
+                    "traffic \"T-Online\" rx 5000 tx 600\n"
+                    "external \"T-Online\" at 3s connect 1s for 5s\n");
+    // The month log is damaged: its box waits 10 s while the connection comes and goes.
+    const QString log = run.logFolder() + QDate::currentDate().toString("'ZLLog'yyyyMM'.kws'");
+    QDir().mkpath(run.logFolder());
+    QFile damaged(log);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("36892.75,36892.79,0,\"cut short\r\n");
+    damaged.close();
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitFor([&] { return logged(run) && !run.monthLogLines()[0].contains("cut"); },
+                            60000));
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit(20000));
+    const MonthLogEntry e = onlyEntry(run);
+    EXPECT_GE(MonthLogReader::sessionSeconds(e), 4);
+    EXPECT_GE(e.BytesReceived, 5000 * 3);
 }
 
 } // namespace

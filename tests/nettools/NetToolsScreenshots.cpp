@@ -22,7 +22,7 @@
 
 namespace {
 
-class Screenshots : public ::testing::Test {
+class ScreenshotsAddressTools : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -59,7 +59,7 @@ protected:
 
 } // namespace
 
-TEST_F(Screenshots, AddressToolsWindow)
+TEST_F(ScreenshotsAddressTools, AddressToolsWindow)
 {
     auto resolver = std::make_unique<FakeNameResolver>();
     resolver->addHost("host1", {Sockets::addressFromBytes(10, 0, 0, 1)});
@@ -78,7 +78,7 @@ TEST_F(Screenshots, AddressToolsWindow)
     appState().MarkerOption = "0";
 }
 
-TEST_F(Screenshots, WhoisAndTuningPages)
+TEST_F(ScreenshotsAddressTools, WhoisAndTuningPages)
 {
     putLocal("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Adapters\\{A1}", "x", 1,
              QString());

@@ -43,6 +43,10 @@ public:
             onCheck();
         return true;
     }
+    // No dial-up connection of its own: the real engine stays out of the tests.
+    int16_t count() override { return 0; }
+    QString entryName(int32_t) override { return QString(); }
+    void hangUp(int32_t) override {}
     std::function<void()> onCheck;
 };
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Status = RegistryStore::Status;
 
@@ -339,4 +340,42 @@ TEST(RegistryStore, WorksInMemoryWhenTheFileCannotBeOpened)
     EXPECT_TRUE(asideFiles(file).isEmpty());
     ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "A", "b", text("c")), Status::Ok);
     EXPECT_EQ(store.value(RegRoot::CurrentUser, "A", "b"), text("c"));
+}
+
+TEST(RegistryStore, AnEmptyFileStartsFreshWithANotice)
+{
+    TestEnv env;
+    const QString file = env.registryFile();
+    writeFile(file, "");
+    RegistryStore store(file);
+    EXPECT_TRUE(store.isPersistent());
+    EXPECT_TRUE(store.startupNotice().contains(file)) << store.startupNotice().toStdString();
+    EXPECT_TRUE(store.startupNotice().contains("was empty"));
+    EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "A", "b", text("c")), Status::Ok);
+}
+
+TEST(RegistryStore, AStoreInAFolderThatCannotBeWrittenIsReadIntoMemory)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes any folder (the program's end-to-end test runs as nobody)";
+    TestEnv env;
+    const QString folder = env.path("locked");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/registry.db";
+    {
+        RegistryStore store(file);
+        ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "A", "b", text("kept")), Status::Ok);
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    {
+        RegistryStore store(file);
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_TRUE(store.startupNotice().contains("cannot be written"));
+        EXPECT_EQ(store.value(RegRoot::CurrentUser, "A", "b"), text("kept"));
+        EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "A", "b", text("new")), Status::Ok);
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
+    RegistryStore store(file);
+    EXPECT_EQ(store.value(RegRoot::CurrentUser, "A", "b"), text("kept"));
 }

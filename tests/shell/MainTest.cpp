@@ -12,11 +12,16 @@
 #include "services/SettingsStore.h"
 #include "shell/Main.h"
 #include "shell/MonthTotals.h"
+#include "services/frmSprachen.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -126,6 +131,43 @@ TEST_F(MainTest, StartUpReadsEverythingAndStartsThePoll)
     EXPECT_FALSE(app.OnlineFlag);
 }
 
+TEST_F(MainTest, ADamagedStoredLanguageLibraryLeadsToTheLanguageChoice)
+{
+    QFile shipped(appDir() + "/BR_English.rcc");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray good = shipped.readAll();
+    QByteArray inserted = good;
+    inserted.insert(good.size() / 2, 'Z');
+    QByteArray random = good.left(24);
+    for (qsizetype i = 24; i < good.size(); ++i)
+        random.append(char((i * 7919) >> 3));
+    for (const QByteArray &damaged : {good.left(good.size() / 2), inserted, random}) {
+        restart();
+        QFile f(env.path("BR_Damaged.rcc"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+        WriteSetting(QString(), "LanguageDLL", f.fileName());
+        // The choice among the shipped libraries is answered with the first one.
+        bool asked = false;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *choice = qobject_cast<frmSprachen *>(w); choice && choice->isVisible()) {
+                    asked = true;
+                    choice->List1()->setCurrentRow(0);
+                    choice->Command1(0)->click();
+                }
+        });
+        answer.start();
+        ASSERT_TRUE(main->load());
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(AppResources().isLoaded());
+        EXPECT_NE(ReadSetting(QString(), "LanguageDLL"), f.fileName());
+    }
+}
+
 TEST_F(MainTest, ASecondInstanceEndsAtOnceWithoutAMessage)
 {
     ASSERT_TRUE(main->load());
@@ -143,7 +185,9 @@ TEST_F(MainTest, ALogFolderThatCannotBeMadeIsToldOnceAndStoredUnchanged)
     WriteSetting(QString(), "DataPath", env.path("blocker/logs"));
     ASSERT_TRUE(main->load());
     ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].text, "Verzeichnis konnte nicht erstellt werden.");
+    // The box names the folder.
+    EXPECT_EQ(boxes.boxes[0].text, "Verzeichnis konnte nicht erstellt werden.\r\n" +
+                                       env.path("blocker/logs/"));
     EXPECT_EQ(boxes.boxes[0].style, 16);
     EXPECT_EQ(ReadSetting(QString(), "DataPath"), env.path("blocker/logs/"));
 }
