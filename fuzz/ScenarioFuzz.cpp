@@ -1,7 +1,7 @@
 // The simulated line's scenario parser, and the line it drives for a few simulated minutes.
 #include "FuzzSupport.h"
 
-#include "platform/SimClock.h"
+#include "platform/Clock.h"
 #include "platform/SimDialup.h"
 #include "platform/SimScenario.h"
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto s = SimScenario::parse(QString::fromUtf8(fuzzBytes(data, size)), &error);
     if (!s)
         return 0;
-    auto clock = std::make_shared<ManualSimClock>();
+    auto clock = std::make_shared<ManualClock>();
     SimDialup line(*s, clock, QStringLiteral("/nonexistent"));
     for (int step = 0; step < 6; ++step) {
         QList<DialupConnectionInfo> conns;
