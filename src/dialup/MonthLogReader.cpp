@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -70,7 +72,21 @@ double number(QByteArrayView item)
     }
     if (i != n)
         wrongType();
-    const double v = std::strtod(QByteArray(t.data(), t.size()).constData(), nullptr);
+    // Read in place; to_chars' counterpart takes no "+" and reports a value out of range
+    // without one, so those few go through strtod as before.
+    const char *from = t.data() + (t[0] == '+' ? 1 : 0);
+    double v = 0;
+    const auto r = std::from_chars(from, t.data() + n, v);
+    if (r.ec != std::errc() || r.ptr != t.data() + n) {
+        char buf[128];
+        if (n < qsizetype(sizeof buf)) {
+            std::memcpy(buf, t.data(), size_t(n));
+            buf[n] = '\0';
+            v = std::strtod(buf, nullptr);
+        } else {
+            v = std::strtod(QByteArray(t.data(), t.size()).constData(), nullptr);
+        }
+    }
     if (!std::isfinite(v))
         wrongType();
     return v;
@@ -81,6 +97,14 @@ double number(QByteArrayView item)
 int64_t whole(QByteArrayView item)
 {
     const QByteArrayView t = trimmed(item);
+    if (!t.isEmpty()) {
+        // Plain digits, the common case, read in place.
+        int64_t exact = 0;
+        const char *from = t.data() + (t[0] == '+' && t.size() > 1 && t[1] != '-' ? 1 : 0);
+        const auto r = std::from_chars(from, t.data() + t.size(), exact);
+        if (r.ec == std::errc() && r.ptr == t.data() + t.size())
+            return exact;
+    }
     bool ok = false;
     const qlonglong exact = QByteArray(t.data(), t.size()).toLongLong(&ok);
     if (ok)
@@ -129,20 +153,29 @@ MonthLogEntry MonthLogReader::parse(QByteArrayView line)
     // The items around the name are numbers and hold no ",": the name is everything between
     // the third item and the last fourteen, so a "," or a double quote inside it is read as
     // written.
-    QList<qsizetype> commas;
-    for (qsizetype i = 0; i < line.size(); ++i)
+    // The first three "," from the front and the last fourteen from the back; they overlap
+    // on a line of fewer than 18 items.
+    qsizetype front[3], back[14];
+    int nFront = 0, nBack = 0;
+    for (qsizetype i = 0; i < line.size() && nFront < 3; ++i)
         if (line[i] == ',')
-            commas.append(i);
-    const qsizetype n = commas.size() + 1;
-    if (n < kItems)
+            front[nFront++] = i;
+    for (qsizetype i = line.size() - 1; i >= 0 && nBack < 14; --i)
+        if (line[i] == ',')
+            back[13 - nBack++] = i;
+    if (nFront < 3 || nBack < 14 || back[0] <= front[2])
         cutShort();
-    auto item = [&](qsizetype k) {
-        const qsizetype from = k == 0 ? 0 : commas[k - 1] + 1;
-        const qsizetype to = k == n - 1 ? line.size() : commas[k];
+    auto head = [&](int k) {
+        const qsizetype from = k == 0 ? 0 : front[k - 1] + 1;
+        return line.sliced(from, front[k] - from);
+    };
+    auto tail = [&](int k) {
+        const qsizetype from = back[k] + 1;
+        const qsizetype to = k == 13 ? line.size() : back[k + 1];
         return line.sliced(from, to - from);
     };
-    const qsizetype nameFrom = commas[2] + 1;
-    const qsizetype nameTo = commas[n - 15];
+    const qsizetype nameFrom = front[2] + 1;
+    const qsizetype nameTo = back[0];
     const QByteArrayView raw = trimmed(line.sliced(nameFrom, nameTo - nameFrom));
     QByteArrayView name = raw;
     if (raw.startsWith('"')) {
@@ -161,9 +194,9 @@ MonthLogEntry MonthLogReader::parse(QByteArrayView line)
     }
 
     MonthLogEntry e;
-    e.Start = number(item(0));
-    e.End = number(item(1));
-    e.IdleSeconds = number(item(2));
+    e.Start = number(head(0));
+    e.End = number(head(1));
+    e.IdleSeconds = number(head(2));
     e.ConnectionName = fromCp1252Name(name);
     int64_t *counts[] = {&e.BytesReceived,          &e.BytesTransmitted,
                          &e.BufferOverrunErrors,    &e.FramingErrors,
@@ -173,7 +206,7 @@ MonthLogEntry MonthLogReader::parse(QByteArrayView line)
                          &e.FramesReceived,         &e.CompressionIn,
                          &e.CompressionOut,         &e.bps};
     for (int k = 0; k < 14; ++k)
-        *counts[k] = whole(item(n - 14 + k));
+        *counts[k] = whole(tail(k));
     return e;
 }
 

@@ -5,13 +5,16 @@
 #include "services/DateValue.h"
 #include "services/FormatPattern.h"
 #include "services/Resources.h"
+#include "services/ServiceHooks.h"
 #include "services/TextHelpers.h"
 #include "services/TextNumbers.h"
 
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -81,10 +84,80 @@ QVariant wallTime(double dayNumber)
     return DateValue::toDateTime(dayNumber, Qt::UTC);
 }
 
-QString timeOfDay(double dayNumber)
+// The digits Format gives a >= 0 with frac decimals: at most 15 significant digits,
+// rounded half away from zero; integer digits without leading zeros ("" for zero).
+void fixedDigits(double a, int frac, std::string &whole, std::string &fraction)
 {
-    return Format(wallTime(dayNumber), QStringLiteral("hh:mm:ss"));
+    whole.clear();
+    fraction.assign(size_t(frac), '0');
+    if (a == 0)
+        return;
+    char buf[40];
+    const auto end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14).ptr;
+    std::string digits(1, buf[0]);
+    const char *p = buf + 2;
+    for (; p < end && *p != 'e'; ++p)
+        digits += *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
+    const int keep = exponent + 1 + frac;
+    if (keep < 0)
+        return;
+    if (size_t(keep) < digits.size()) {
+        const bool up = digits[size_t(keep)] >= '5';
+        digits.resize(size_t(keep));
+        if (up) {
+            int i = keep - 1;
+            for (; i >= 0; --i) {
+                if (digits[size_t(i)] == '9') {
+                    digits[size_t(i)] = '0';
+                } else {
+                    ++digits[size_t(i)];
+                    break;
+                }
+            }
+            if (i < 0) {
+                digits.insert(digits.begin(), '1');
+                ++exponent;
+            }
+        }
+    }
+    const int intCount = exponent + 1;
+    if (intCount > 0) {
+        whole = digits.substr(0, size_t(intCount));
+        whole.resize(size_t(intCount), '0');
+        fraction = size_t(intCount) < digits.size() ? digits.substr(size_t(intCount)) : std::string();
+    } else {
+        fraction = std::string(size_t(-intCount), '0') + digits;
+    }
+    fraction.resize(size_t(frac), '0');
+    const size_t nonZero = whole.find_first_not_of('0');
+    whole.erase(0, nonZero == std::string::npos ? whole.size() : nonZero);
 }
+
+} // namespace
+
+// The locale's marks, looked up once per report.
+struct EvaluationReport::Marks {
+    QString point = QLocale().decimalPoint();
+    QString group = QLocale().groupSeparator();
+    QChar timeSep = Format(wallTime(0), QStringLiteral("hh:mm")).at(2);
+    bool mod1000 = runningMod1000();
+};
+
+namespace {
+
+QString twoDecimals(double v, const QString &point, const char *suffix)
+{
+    std::string whole, fraction;
+    fixedDigits(v, 2, whole, fraction);
+    QString out = whole.empty() ? QStringLiteral("0") : QString::fromLatin1(whole);
+    out += point;
+    out += QLatin1StringView(fraction);
+    out += QLatin1StringView(suffix);
+    return out;
+}
+
 
 } // namespace
 
@@ -94,7 +167,8 @@ const QString EvaluationReport::kCopyright = QStringLiteral("Copyright (C) Bront
 const QString EvaluationReport::kFileName = QStringLiteral("tmp_Brontel.htm");
 
 EvaluationReport::EvaluationReport(const ZLLogData &data, int32_t winVersion, int32_t languageIndex)
-    : m_data(data), m_winVersion(winVersion), m_languageIndex(languageIndex)
+    : m_data(data), m_winVersion(winVersion), m_languageIndex(languageIndex),
+      m_marks(std::make_shared<Marks>())
 {
     const Resources &r = AppResources();
     for (int32_t i = 0; i < kReportTexts.count(); ++i)
@@ -238,12 +312,59 @@ void EvaluationReport::WriteGlossaryRow(const QString &label, const QString &exp
     line(QStringLiteral("</tr>"));
 }
 
+QString EvaluationReport::grouped(double v) const
+{
+    if (!(v >= 0 && v < 1e15 && v == std::floor(v)))
+        return Format(v, QStringLiteral("#,##0"));
+    const QByteArray digits = QByteArray::number(int64_t(v));
+    QString out;
+    out.reserve(digits.size() * 2);
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        out += QLatin1Char(digits[i]);
+        const qsizetype position = digits.size() - 1 - i;
+        if (position > 0 && position % 3 == 0)
+            out += m_marks->group;
+    }
+    return out;
+}
+
+QString EvaluationReport::bytesText(double count) const
+{
+    if (!(count >= 1000) || !std::isfinite(count))
+        return FormatBytes(count);
+    static const char *const units[] = {"", "kB", "MB", "GB"};
+    const double factor = m_marks->mod1000 ? 1000.0 : 1024.0;
+    double v = count / factor;
+    int steps = 1;
+    while (v >= 1000 && steps < 3) {
+        v /= factor;
+        ++steps;
+    }
+    return twoDecimals(v, m_marks->point, units[steps]);
+}
+
+QString EvaluationReport::timeOfDay(double dayNumber) const
+{
+    const QTime t = DateValue::toTime(dayNumber);
+    if (!t.isValid())
+        return Format(wallTime(dayNumber), QStringLiteral("hh:mm:ss"));
+    QString out(8, Qt::Uninitialized);
+    QChar *o = out.data();
+    for (int part : {t.hour(), t.minute(), t.second()}) {
+        *o++ = QLatin1Char(char('0' + part / 10));
+        *o++ = QLatin1Char(char('0' + part % 10));
+        if (o - out.data() < 8)
+            *o++ = m_marks->timeSep;
+    }
+    return out;
+}
+
 QString EvaluationReport::volumeValue(double bytes, bool month) const
 {
-    return (month ? kMonthValueCell : kValueCell) + FormatBytes(bytes) +
+    return (month ? kMonthValueCell : kValueCell) + bytesText(bytes) +
            (month ? QStringLiteral(R"(<br> </strong><font  color="#000000" >)")
                   : QStringLiteral("<br> </strong>")) +
-           QStringLiteral("(") + Format(bytes, QStringLiteral("#,##0")) +
+           QStringLiteral("(") + grouped(bytes) +
            QStringLiteral(" Byte)</font></td>");
 }
 
@@ -329,13 +450,34 @@ QString EvaluationReport::lineRate(double bytes, double online, double idle)
            QStringLiteral(" bps");
 }
 
+QString EvaluationReport::shareText(double online, double idle) const
+{
+    const double share = online > 0 ? shownIdle(online, idle) / online : 0.0;
+    if (!(share >= 0) || !std::isfinite(share * 100.0))
+        return Format(share, QStringLiteral("0.00%"));
+    return twoDecimals(share * 100.0, m_marks->point, "%");
+}
+
+QString EvaluationReport::rateText(double bytes, double online, double idle) const
+{
+    return bytesText(bytes / activeSeconds(online, idle)) + QStringLiteral("/s");
+}
+
+QString EvaluationReport::lineRateText(double bytes, double online, double idle) const
+{
+    const double v = bytes / activeSeconds(online, idle) * 8;
+    if (!(v >= 0) || !std::isfinite(v))
+        return Format(v, QStringLiteral("0.00")) + QStringLiteral(" bps");
+    return twoDecimals(v, m_marks->point, " bps");
+}
+
 void EvaluationReport::idleAndRateRows(double online, double idle, double bytes, bool withLineRate)
 {
     WriteValueRow(text(412), duration(shownIdle(online, idle)));
-    WriteValueRow(text(412) + QStringLiteral(" ( % )"), idleShare(online, idle));
-    WriteValueRow(text(413), rate(bytes, online, idle));
+    WriteValueRow(text(412) + QStringLiteral(" ( % )"), shareText(online, idle));
+    WriteValueRow(text(413), rateText(bytes, online, idle));
     if (withLineRate)
-        WriteValueRow(text(413) + QStringLiteral("(BPS)"), lineRate(bytes, online, idle));
+        WriteValueRow(text(413) + QStringLiteral("(BPS)"), lineRateText(bytes, online, idle));
 }
 
 void EvaluationReport::errorRows(const LogTotalsRow &row, bool onlyAboveZero)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 // The HTML report of one month read by lade_ZLLog: the head, a contents list when more than
 // one section is chosen, the chosen sections, the glossary and the footer. Every line ends
@@ -86,6 +87,13 @@ private:
     // Closes the value table and writes the error table of a totals row.
     void errorTable(const LogTotalsRow &row);
     QString volumeValue(double bytes, bool month) const;
+    // The forms above and Format's, with the locale's marks looked up once.
+    QString grouped(double v) const;          // "#,##0"
+    QString bytesText(double count) const;    // FormatBytes
+    QString timeOfDay(double dayNumber) const; // "hh:mm:ss"
+    QString shareText(double online, double idle) const;
+    QString rateText(double bytes, double online, double idle) const;
+    QString lineRateText(double bytes, double online, double idle) const;
     // Rows 417 (or 409 to 411 for a session) come from the caller; these are the idle and
     // rate rows shared by every block.
     void idleAndRateRows(double online, double idle, double bytes, bool withLineRate);
@@ -100,4 +108,6 @@ private:
     std::array<QString, 39> m_texts; // 400 to 438
     QString m_sent, m_received;
     QByteArray m_bytes;
+    struct Marks;
+    std::shared_ptr<const Marks> m_marks;
 };

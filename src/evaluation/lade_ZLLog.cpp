@@ -8,8 +8,11 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <QHash>
+
 #include <algorithm>
-#include <cstdio>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -46,21 +49,48 @@ QChar timeSeparator()
                                                                                  : QLatin1Char(':');
 }
 
+// The key's date and time: the logged wall-clock time as it stands, with no time zone to
+// look up.
+struct KeyTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+
+    explicit KeyTime(double dayNumber)
+    {
+        DateValue::toDate(dayNumber).getDate(&year, &month, &day);
+        const QTime t = DateValue::toTime(dayNumber);
+        hour = t.hour();
+        minute = t.minute();
+    }
+    // The same order as the key's leading "yyyy.mm.dd hh:mm".
+    int64_t ordinal() const
+    {
+        return ((((int64_t(year) * 13 + month) * 32 + day) * 24 + hour) * 60) + minute;
+    }
+};
+
 QString sessionKey(const MonthLogEntry &e, QChar sep)
 {
-    // The logged wall-clock time as it stands, with no time zone to look up.
-    const QDateTime start = DateValue::toDateTime(e.Start, Qt::UTC);
-    const QDate d = start.date();
-    const QTime t = start.time();
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%04d.%02d.%02d %02d", d.year(), d.month(),
-                                d.day(), t.hour());
-    QString key = QString::fromLatin1(buf, n);
-    key += sep;
-    key += QLatin1Char(char('0' + t.minute() / 10));
-    key += QLatin1Char(char('0' + t.minute() % 10));
-    key += QLatin1String(" - ");
-    key += e.ConnectionName;
+    const KeyTime k(e.Start);
+    const QLatin1StringView between(" - ");
+    QString key(16 + between.size() + e.ConnectionName.size(), Qt::Uninitialized);
+    QChar *out = key.data();
+    auto digits = [&out](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[i] = QLatin1Char(char('0' + value % 10));
+        out += width;
+    };
+    digits(k.year, 4);
+    *out++ = QLatin1Char('.');
+    digits(k.month, 2);
+    *out++ = QLatin1Char('.');
+    digits(k.day, 2);
+    *out++ = QLatin1Char(' ');
+    digits(k.hour, 2);
+    *out++ = sep;
+    digits(k.minute, 2);
+    for (char c : between)
+        *out++ = QLatin1Char(c);
+    std::copy(e.ConnectionName.cbegin(), e.ConnectionName.cend(), out);
     return key;
 }
 
@@ -105,29 +135,60 @@ int32_t lade_ZLLog(const QString &DateiName, ZLLogData &data)
         return 1;
 
     data.Entries = accepted;
-    for (const MonthLogEntry &e : accepted)
-        if (!data.Connections.contains(e.ConnectionName))
-            data.Connections.append(e.ConnectionName);
+    // Each entry's connection row, the names in order of first appearance.
+    QHash<QString, int> rowOf;
+    QList<int> rows(accepted.size());
+    for (int k = 0; k < accepted.size(); ++k) {
+        const QString &name = accepted[k].ConnectionName;
+        auto it = rowOf.constFind(name);
+        if (it == rowOf.cend()) {
+            data.Connections.append(name);
+            it = rowOf.insert(name, int(data.Connections.size()));
+        }
+        rows[k] = *it;
+    }
     data.Period = mediumDate(accepted.first().Start) + QStringLiteral(" - ") +
                   mediumDate(accepted.last().End);
 
     data.LogTotals.resize(data.Connections.size() + 1);
     data.LogTotals[0].Sessions = accepted.size();
-    const QChar sep = timeSeparator();
     for (int k = 0; k < accepted.size(); ++k) {
         const MonthLogEntry &e = accepted[k];
         const int64_t seconds = MonthLogReader::sessionSeconds(e);
         add(data.LogTotals[0], e, seconds);
-        LogTotalsRow &row = data.LogTotals[data.Connections.indexOf(e.ConnectionName) + 1];
+        LogTotalsRow &row = data.LogTotals[rows[k]];
         add(row, e, seconds);
         row.Sessions += 1;
-
-        LogSession s{sessionKey(e, sep), int32_t(k + 1)};
-        const auto at = std::upper_bound(data.Sessions.begin(), data.Sessions.end(), s,
-                                         [](const LogSession &a, const LogSession &b) {
-                                             return a.key.compare(b.key, Qt::CaseInsensitive) < 0;
-                                         });
-        data.Sessions.insert(at, s);
     }
+
+    // Keys differ first in their fixed-width date and time, then in the name: the order is
+    // that of the time, then of the names compared without case. The names are ranked once.
+    QList<int> byName(data.Connections.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(), [&](int a, int b) {
+        return data.Connections[a].compare(data.Connections[b], Qt::CaseInsensitive) < 0;
+    });
+    QList<int> rank(data.Connections.size() + 1);
+    for (qsizetype i = 0; i < byName.size(); ++i) {
+        const bool same = i > 0 && data.Connections[byName[i]].compare(
+                                        data.Connections[byName[i - 1]], Qt::CaseInsensitive) == 0;
+        rank[byName[i] + 1] = same ? rank[byName[i - 1] + 1] : int(i);
+    }
+    struct Order {
+        int64_t time;
+        int name;
+        int32_t entry;
+    };
+    std::vector<Order> order;
+    order.reserve(size_t(accepted.size()));
+    for (int k = 0; k < accepted.size(); ++k)
+        order.push_back({KeyTime(accepted[k].Start).ordinal(), rank[rows[k]], int32_t(k + 1)});
+    std::stable_sort(order.begin(), order.end(), [](const Order &a, const Order &b) {
+        return a.time != b.time ? a.time < b.time : a.name < b.name;
+    });
+    const QChar sep = timeSeparator();
+    data.Sessions.reserve(accepted.size());
+    for (const Order &o : order)
+        data.Sessions.append(LogSession{sessionKey(accepted[o.entry - 1], sep), o.entry});
     return 0;
 }
