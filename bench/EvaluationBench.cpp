@@ -1,15 +1,23 @@
-// The log evaluation: reading a month log of 100 000 lines, and writing the report of a
-// month of 10 000 sessions with every section chosen.
+// The log evaluation: reading a month log of 100 000 lines (the reader alone, the month
+// totals and lade_ZLLog, in order and shuffled), and writing the report of a month of
+// 10 000 sessions with every section chosen.
+#include "dialup/MonthLog.h"
 #include "dialup/MonthLogEntry.h"
+#include "dialup/MonthLogReader.h"
 #include "evaluation/EvaluationReport.h"
 #include "evaluation/lade_ZLLog.h"
 #include "services/DateValue.h"
 #include "services/Resources.h"
+#include "shell/MonthTotals.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <random>
 
 #include <benchmark/benchmark.h>
 
@@ -17,15 +25,21 @@ namespace {
 
 QString g_dir;
 
-// A month of sessions of a few connections, two every hour or so, some with errors.
-QString writeMonth(int lines)
+// A month of sessions of a few connections, two every hour or so, some with errors; in
+// file order or shuffled (the same order every run). Each kind of month has its own folder,
+// the file under its standard name for June 2000.
+QString writeMonth(int lines, bool shuffled = false)
 {
-    const QString path = g_dir + QStringLiteral("/ZLLog200006_%1.kws").arg(lines);
+    const QString folder =
+        g_dir + QStringLiteral("/%1%2/").arg(lines).arg(shuffled ? "s" : "");
+    const QString path = MonthLog::standardPath(folder, 2000, 6);
     if (QFile::exists(path))
         return path;
+    QDir().mkpath(folder);
     const double first = DateValue::fromDateTime(QDateTime(QDate(2000, 6, 1), QTime(0, 0)));
     const QString names[] = {"T-Online", "Arcor", "Büro", "AOL Deutschland", "Freenet"};
-    QByteArray bytes;
+    QList<QByteArray> all;
+    all.reserve(lines);
     for (int i = 0; i < lines; ++i) {
         MonthLogEntry e;
         e.Start = DateValue::addSeconds(first, 29.0 * 86400 * i / lines);
@@ -37,17 +51,54 @@ QString writeMonth(int lines)
         e.CRCErrors = i % 7 == 0 ? 2 : 0;
         e.TimeoutErrors = i % 11 == 0 ? 1 : 0;
         e.bps = 56000;
-        bytes += e.line();
+        all.append(e.line());
     }
+    if (shuffled)
+        std::shuffle(all.begin(), all.end(), std::mt19937(2000));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    if (!f.open(QIODevice::WriteOnly))
         return {};
+    for (const QByteArray &l : all)
+        if (f.write(l) != l.size())
+            return {};
     return path;
 }
 
-void BM_ReadMonthLog(benchmark::State &state)
+void BM_MonthLogReader(benchmark::State &state)
 {
     const QString path = writeMonth(int(state.range(0)));
+    for (auto _ : state) {
+        MonthLogReader reader;
+        if (!reader.open(path))
+            state.SkipWithError("the month was not read");
+        MonthLogEntry e;
+        int64_t bytes = 0;
+        while (reader.next(e))
+            bytes += e.BytesReceived;
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MonthLogReader)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadMonthTotals(benchmark::State &state)
+{
+    const QString path = writeMonth(int(state.range(0)));
+    const QString folder = QFileInfo(path).path() + QLatin1Char('/');
+    for (auto _ : state) {
+        const MonthTotalsData totals = ReadMonthTotals(QStringLiteral("Büro"), folder,
+                                                       QDate(2000, 6, 30));
+        if (totals.VolumeEntry <= 0)
+            state.SkipWithError("the month was not read");
+        benchmark::DoNotOptimize(totals.VolumeAll);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadMonthTotals)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadMonthLog(benchmark::State &state)
+{
+    const QString path = writeMonth(int(state.range(0)), state.range(1) != 0);
     ZLLogData data;
     for (auto _ : state) {
         if (lade_ZLLog(path, data) != 0)
@@ -56,7 +107,8 @@ void BM_ReadMonthLog(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ReadMonthLog)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The second argument: 1 for the shuffled month.
+BENCHMARK(BM_ReadMonthLog)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_WriteReport(benchmark::State &state)
 {

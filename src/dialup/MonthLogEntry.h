@@ -50,3 +50,6 @@ struct MonthLogEntry {
     // comparing a connection's name with the logged one compares loggedName() of it.
     static QString loggedName(const QString &name);
 };
+
+// Entries move in memory as a whole, so that a growing list of them moves no name.
+Q_DECLARE_TYPEINFO(MonthLogEntry, Q_RELOCATABLE_TYPE);

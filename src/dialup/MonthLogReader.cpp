@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int kItems = 18;
+// The piece of the file read at a time.
+constexpr qsizetype kBufferSize = 64 * 1024;
 
 [[noreturn]] void cutShort()
 {
@@ -119,36 +121,90 @@ int64_t whole(QByteArrayView item)
 
 bool MonthLogReader::open(const QString &path)
 {
-    m_data.clear();
-    m_pos = 0;
+    m_file.close();
+    m_pos = m_size = 0;
+    m_atEnd = true;
     m_line = 0;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    m_data = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    m_atEnd = false;
+    if (m_buffer.size() < kBufferSize)
+        m_buffer.resize(kBufferSize);
+    return true;
+}
+
+bool MonthLogReader::refill()
+{
+    if (m_atEnd)
+        return false;
+    const qsizetype rest = m_size - m_pos;
+    if (m_pos > 0 && rest > 0)
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(rest));
+    m_pos = 0;
+    m_size = rest;
+    // A line longer than the buffer: the buffer grows to hold it.
+    if (m_size == m_buffer.size())
+        m_buffer.resize(2 * m_buffer.size());
+    const qint64 n = m_file.read(m_buffer.data() + m_size, m_buffer.size() - m_size);
+    if (n < 0)
+        throw ProgramError(75, QStringLiteral("MonthLog"),
+                           QStringLiteral("Path/File access error: %1").arg(m_file.errorString()));
+    if (n == 0) {
+        m_atEnd = true;
+        m_file.close();
+        return false;
+    }
+    m_size += n;
+    return true;
 }
 
 bool MonthLogReader::next(MonthLogEntry &entry)
 {
-    while (m_pos < m_data.size()) {
-        qsizetype end = m_data.indexOf('\n', m_pos);
-        if (end < 0)
-            end = m_data.size();
-        QByteArrayView line(m_data.constData() + m_pos, end - m_pos);
-        m_pos = end + 1;
+    for (;;) {
+        const char *from = m_buffer.constData() + m_pos;
+        const auto *end = static_cast<const char *>(std::memchr(from, '\n', size_t(m_size - m_pos)));
+        if (!end && refill())
+            continue;
+        if (!end && m_pos == m_size)
+            return false;
+        // The last line may end without a line break.
+        from = m_buffer.constData() + m_pos;
+        if (!end)
+            end = m_buffer.constData() + m_size;
+        QByteArrayView line(from, end - from);
+        m_pos = qMin(m_size, end - m_buffer.constData() + 1);
         ++m_line;
         if (line.endsWith('\r'))
             line.chop(1);
         if (trimmed(line).isEmpty())
             continue;
-        entry = parse(line);
+        parseInto(line, entry, &m_names);
         return true;
     }
-    return false;
+}
+
+QString MonthLogReader::Names::decode(QByteArrayView raw)
+{
+    for (const Slot &s : recent)
+        if (s.used && s.raw == raw)
+            return s.name;
+    Slot &s = recent[nextSlot];
+    nextSlot = (nextSlot + 1) % recent.size();
+    s.raw = raw.toByteArray();
+    s.name = fromCp1252Name(raw);
+    s.used = true;
+    return s.name;
 }
 
 MonthLogEntry MonthLogReader::parse(QByteArrayView line)
+{
+    MonthLogEntry e;
+    parseInto(line, e, nullptr);
+    return e;
+}
+
+void MonthLogReader::parseInto(QByteArrayView line, MonthLogEntry &e, Names *names)
 {
     // The items around the name are numbers and hold no ",": the name is everything between
     // the third item and the last fourteen, so a "," or a double quote inside it is read as
@@ -193,11 +249,10 @@ MonthLogEntry MonthLogReader::parse(QByteArrayView line)
         wrongType(); // more items than an entry has
     }
 
-    MonthLogEntry e;
     e.Start = number(head(0));
     e.End = number(head(1));
     e.IdleSeconds = number(head(2));
-    e.ConnectionName = fromCp1252Name(name);
+    e.ConnectionName = names ? names->decode(name) : fromCp1252Name(name);
     int64_t *counts[] = {&e.BytesReceived,          &e.BytesTransmitted,
                          &e.BufferOverrunErrors,    &e.FramingErrors,
                          &e.HardwareOverrunErrors,  &e.AlignmentErrors,
@@ -207,7 +262,6 @@ MonthLogEntry MonthLogReader::parse(QByteArrayView line)
                          &e.CompressionOut,         &e.bps};
     for (int k = 0; k < 14; ++k)
         *counts[k] = whole(tail(k));
-    return e;
 }
 
 int64_t MonthLogReader::sessionSeconds(const MonthLogEntry &e)
@@ -222,8 +276,17 @@ bool MonthLogReader::accepted(const MonthLogEntry &e)
     const double start = DateValue::toLinearDays(e.Start);
     if (start > DateValue::toLinearDays(e.End))
         return false;
-    const QDate end = DateValue::toDate(e.End);
-    const auto monthBefore = DateValue::dateSerial(end.year(), end.month() - 1, end.day());
+    int year = 0, month = 0, day = 0;
+    int64_t endDay = 0, second = 0;
+    if (DateValue::toDayAndSecond(e.End, endDay, second)) {
+        DateValue::civilDate(endDay, year, month, day);
+    } else {
+        const QDate end = DateValue::toDate(e.End);
+        year = end.year();
+        month = end.month();
+        day = end.day();
+    }
+    const auto monthBefore = DateValue::dateSerial(year, month - 1, day);
     if (!monthBefore || start < DateValue::toLinearDays(*monthBefore))
         return false;
     return static_cast<double>(sessionSeconds(e)) >= e.IdleSeconds;

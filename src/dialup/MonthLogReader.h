@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 // Reads a standard monthly log entry by entry, the one reader of the month totals and of
@@ -14,12 +16,16 @@
 // name may stand in double quotes or bare. The name is everything between the third item
 // and the last fourteen, so a quoted name may hold "," and double quotes. Empty lines are
 // skipped.
+//
+// The file is read in pieces as the entries are asked for, so that a log of any size takes
+// no more memory than its longest line.
 class MonthLogReader {
 public:
-    // Reads the whole file; false when it is missing or cannot be read.
+    // Opens the file; false when it is missing or cannot be opened.
     bool open(const QString &path);
     // The next entry into entry; false when none is left. A damaged entry raises a
-    // ProgramError: 62 for a line cut short, 13 for an item of the wrong type.
+    // ProgramError: 62 for a line cut short, 13 for an item of the wrong type; a file that
+    // cannot be read on raises 75.
     bool next(MonthLogEntry &entry);
     // The line number of the entry last read (from 1).
     int lineNumber() const { return m_line; }
@@ -45,7 +51,28 @@ public:
     static QString setAside(const QString &path, QString *error = nullptr);
 
 private:
-    QByteArray m_data;
-    qsizetype m_pos = 0;
+    // The names read last, as they stand in the file and decoded: a log holds few
+    // connections, so most entries share the text of an earlier one.
+    struct Names {
+        struct Slot {
+            QByteArray raw;
+            QString name;
+            bool used = false;
+        };
+        std::array<Slot, 8> recent;
+        size_t nextSlot = 0;
+        QString decode(QByteArrayView raw);
+    };
+    static void parseInto(QByteArrayView line, MonthLogEntry &entry, Names *names);
+    // Moves what is left of the buffer to its front and reads on behind it; false at the
+    // end of the file.
+    bool refill();
+
+    QFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;  // the next line starts here
+    qsizetype m_size = 0; // bytes in the buffer
+    bool m_atEnd = true;
     int m_line = 0;
+    Names m_names;
 };

@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -49,30 +50,39 @@ QChar timeSeparator()
                                                                                  : QLatin1Char(':');
 }
 
-// The key's date and time: the logged wall-clock time as it stands, with no time zone to
-// look up.
+// The key's date and time: the logged wall-clock time as it stands, taken to the nearest
+// second, with no time zone to look up. A time that rounds past the last valid day has no
+// date (all 0) and no time (-1).
 struct KeyTime {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    int year = 0, month = 0, day = 0, hour = -1, minute = -1;
 
-    explicit KeyTime(double dayNumber)
+    static constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
+    // The whole minutes since the epoch, in the key's order; kNone, before all, for a time
+    // without date.
+    static int64_t minutes(double dayNumber)
     {
-        DateValue::toDate(dayNumber).getDate(&year, &month, &day);
-        const QTime t = DateValue::toTime(dayNumber);
-        hour = t.hour();
-        minute = t.minute();
+        int64_t d = 0, second = 0;
+        if (!DateValue::toDayAndSecond(dayNumber, d, second))
+            return kNone;
+        return d * 1440 + second / 60;
     }
-    // The same order as the key's leading "yyyy.mm.dd hh:mm".
-    int64_t ordinal() const
+
+    explicit KeyTime(int64_t minutes)
     {
-        return ((((int64_t(year) * 13 + month) * 32 + day) * 24 + hour) * 60) + minute;
+        if (minutes == kNone)
+            return;
+        const int64_t d = minutes / 1440 - (minutes % 1440 < 0 ? 1 : 0);
+        DateValue::civilDate(d, year, month, day);
+        const int64_t inDay = minutes - d * 1440;
+        hour = int(inDay / 60);
+        minute = int(inDay % 60);
     }
 };
 
-QString sessionKey(const MonthLogEntry &e, QChar sep)
+QString sessionKey(const KeyTime &k, const QString &name, QChar sep)
 {
-    const KeyTime k(e.Start);
     const QLatin1StringView between(" - ");
-    QString key(16 + between.size() + e.ConnectionName.size(), Qt::Uninitialized);
+    QString key(16 + between.size() + name.size(), Qt::Uninitialized);
     QChar *out = key.data();
     auto digits = [&out](int value, int width) {
         for (int i = width - 1; i >= 0; --i, value /= 10)
@@ -90,7 +100,7 @@ QString sessionKey(const MonthLogEntry &e, QChar sep)
     digits(k.minute, 2);
     for (char c : between)
         *out++ = QLatin1Char(c);
-    std::copy(e.ConnectionName.cbegin(), e.ConnectionName.cend(), out);
+    std::copy(name.cbegin(), name.cend(), out);
     return key;
 }
 
@@ -98,7 +108,7 @@ QString sessionKey(const MonthLogEntry &e, QChar sep)
 
 QString sessionKey(const MonthLogEntry &e)
 {
-    return sessionKey(e, timeSeparator());
+    return sessionKey(KeyTime(KeyTime::minutes(e.Start)), e.ConnectionName, timeSeparator());
 }
 
 QString mediumDate(double dayNumber)
@@ -111,55 +121,75 @@ int32_t lade_ZLLog(const QString &DateiName, ZLLogData &data)
     if (!QFileInfo(DateiName).isFile())
         return 1;
     data = ZLLogData();
-    QList<MonthLogEntry> accepted;
+    // The list's order: the key's date and time, then the name compared without case
+    // (ranked once the names are known), then the file order.
+    struct Order {
+        int64_t time;
+        int name; // the rank of the connection's name
+        int32_t entry;
+        int row;
+        bool operator<(const Order &o) const
+        {
+            return time != o.time ? time < o.time : name != o.name ? name < o.name : entry < o.entry;
+        }
+    };
+    std::vector<Order> order;
+    QHash<QString, int> rowOf;
+    data.LogTotals.resize(1);
     try {
         MonthLogReader reader;
         if (!reader.open(DateiName))
             throw ProgramError(75, QStringLiteral("lade_ZLLog"),
                                QStringLiteral("Path/File access error"));
         MonthLogEntry e;
+        QString unnamed;
+        // Entries of one connection mostly share one text: the row of the last one is
+        // kept.
+        QString lastName;
+        int lastRow = 0;
         while (reader.next(e)) {
-            if (e.ConnectionName.isEmpty())
-                e.ConnectionName = AppResources().LoadResString(41);
+            if (e.ConnectionName.isEmpty()) {
+                if (unnamed.isNull())
+                    unnamed = AppResources().LoadResString(41);
+                e.ConnectionName = unnamed;
+            }
             if (!MonthLogReader::accepted(e))
                 continue;
             MonthLogReader::clampCounts(e);
-            accepted.append(e);
+            const QString &name = e.ConnectionName;
+            if (lastRow == 0 || name.constData() != lastName.constData() ||
+                name.size() != lastName.size()) {
+                auto it = rowOf.constFind(name);
+                if (it == rowOf.cend()) {
+                    data.Connections.append(name);
+                    data.LogTotals.append(LogTotalsRow());
+                    it = rowOf.insert(name, int(data.Connections.size()));
+                }
+                lastName = name;
+                lastRow = *it;
+            }
+            const int64_t seconds = MonthLogReader::sessionSeconds(e);
+            add(data.LogTotals[0], e, seconds);
+            LogTotalsRow &row = data.LogTotals[lastRow];
+            add(row, e, seconds);
+            row.Sessions += 1;
+            order.push_back(
+                {KeyTime::minutes(e.Start), 0, int32_t(data.Entries.size() + 1), lastRow});
+            data.Entries.append(std::move(e));
         }
     } catch (const ProgramError &) {
         // Set aside so that the month list no longer offers it; nothing is reported here.
+        data = ZLLogData();
         MonthLogReader::setAside(DateiName);
         return 1;
     }
-    if (accepted.isEmpty())
+    if (data.Entries.isEmpty()) {
+        data = ZLLogData();
         return 1;
-
-    data.Entries = accepted;
-    // Each entry's connection row, the names in order of first appearance.
-    QHash<QString, int> rowOf;
-    QList<int> rows(accepted.size());
-    for (int k = 0; k < accepted.size(); ++k) {
-        const QString &name = accepted[k].ConnectionName;
-        auto it = rowOf.constFind(name);
-        if (it == rowOf.cend()) {
-            data.Connections.append(name);
-            it = rowOf.insert(name, int(data.Connections.size()));
-        }
-        rows[k] = *it;
     }
-    data.Period = mediumDate(accepted.first().Start) + QStringLiteral(" - ") +
-                  mediumDate(accepted.last().End);
-
-    data.LogTotals.resize(data.Connections.size() + 1);
-    data.LogTotals[0].Sessions = accepted.size();
-    for (int k = 0; k < accepted.size(); ++k) {
-        const MonthLogEntry &e = accepted[k];
-        const int64_t seconds = MonthLogReader::sessionSeconds(e);
-        add(data.LogTotals[0], e, seconds);
-        LogTotalsRow &row = data.LogTotals[rows[k]];
-        add(row, e, seconds);
-        row.Sessions += 1;
-    }
+    data.LogTotals[0].Sessions = data.Entries.size();
+    data.Period = mediumDate(data.Entries.first().Start) + QStringLiteral(" - ") +
+                  mediumDate(data.Entries.last().End);
 
     // Keys differ first in their fixed-width date and time, then in the name: the order is
     // that of the time, then of the names compared without case. The names are ranked once.
@@ -174,21 +204,15 @@ int32_t lade_ZLLog(const QString &DateiName, ZLLogData &data)
                                         data.Connections[byName[i - 1]], Qt::CaseInsensitive) == 0;
         rank[byName[i] + 1] = same ? rank[byName[i - 1] + 1] : int(i);
     }
-    struct Order {
-        int64_t time;
-        int name;
-        int32_t entry;
-    };
-    std::vector<Order> order;
-    order.reserve(size_t(accepted.size()));
-    for (int k = 0; k < accepted.size(); ++k)
-        order.push_back({KeyTime(accepted[k].Start).ordinal(), rank[rows[k]], int32_t(k + 1)});
-    std::stable_sort(order.begin(), order.end(), [](const Order &a, const Order &b) {
-        return a.time != b.time ? a.time < b.time : a.name < b.name;
-    });
+    for (Order &o : order)
+        o.name = rank[o.row];
+    // A log is mostly written in order already.
+    if (!std::is_sorted(order.begin(), order.end()))
+        std::sort(order.begin(), order.end());
     const QChar sep = timeSeparator();
-    data.Sessions.reserve(accepted.size());
+    data.Sessions.reserve(data.Entries.size());
     for (const Order &o : order)
-        data.Sessions.append(LogSession{sessionKey(accepted[o.entry - 1], sep), o.entry});
+        data.Sessions.append(LogSession{
+            sessionKey(KeyTime(o.time), data.Connections[o.row - 1], sep), o.entry});
     return 0;
 }

@@ -53,20 +53,29 @@ QDate epoch()
     return QDate(1899, 12, 30);
 }
 
-bool isValid(double value)
+// Both count in eras of 400 years (146097 days) from 0000-03-01, so that the leap day
+// ends a year.
+void civilDate(int64_t day, int &year, int &month, int &dayOfMonth)
 {
-    if (!std::isfinite(value))
-        return false;
-    const double day = std::trunc(value);
-    return day >= kMinDay && day <= kMaxDay;
+    const int64_t z = day + kEpochJulianDay - 1721120; // days since 0000-03-01
+    const int64_t era = floorDiv(z, 146097);
+    const int64_t doe = z - era * 146097;                                   // 0 to 146096
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365; // 0 to 399
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);             // 0 to 365
+    const int64_t mp = (5 * doy + 2) / 153;                                  // March = 0
+    dayOfMonth = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = int(era * 400 + yoe + (month <= 2 ? 1 : 0));
 }
 
-double toLinearDays(double value)
+int64_t civilDay(int64_t year, int month, int dayOfMonth)
 {
-    if (!(value < 0))
-        return value;
-    const double day = std::trunc(value);
-    return day + (day - value);
+    const int64_t y = year - (month <= 2 ? 1 : 0);
+    const int64_t era = floorDiv(y, 400);
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + dayOfMonth - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe + 1721120 - kEpochJulianDay;
 }
 
 double fromLinearDays(double days)
@@ -107,6 +116,11 @@ double fromDateTime(const QDateTime &dateTime)
     if (!dateTime.isValid())
         return kNoDate;
     return fromDateTime(dateTime.date(), dateTime.time());
+}
+
+bool toDayAndSecond(double value, int64_t &day, int64_t &second)
+{
+    return split(value, kSecPerDay, day, second);
 }
 
 QDate toDate(double value, Resolution resolution)
@@ -154,8 +168,7 @@ std::optional<double> dateSerial(int year, int month, int day)
     const int64_t m = m0 - floorDiv(m0, 12) * 12 + 1;
     if (y < 100 || y > 9999)
         return std::nullopt;
-    const QDate first(static_cast<int>(y), static_cast<int>(m), 1);
-    const int64_t d = first.toJulianDay() - kEpochJulianDay + (int64_t(day) - 1);
+    const int64_t d = civilDay(y, int(m), 1) + (int64_t(day) - 1);
     if (!dayInRange(d))
         return std::nullopt;
     return double(d);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -25,13 +26,35 @@ constexpr double kMaxDay = 2958465.0; // 9999-12-31
 
 QDate epoch();
 
-// Finite and within the valid range.
-bool isValid(double value);
+// Finite and within the valid range. Inline, as the month log reader asks it several
+// times an entry.
+inline bool isValid(double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    const double day = std::trunc(value);
+    return day >= kMinDay && day <= kMaxDay;
+}
 
 // Days since the epoch counted straight on (-1.25 -> -0.75); date arithmetic runs on this
 // form. fromLinearDays() is the inverse.
-double toLinearDays(double value);
+inline double toLinearDays(double value)
+{
+    if (!(value < 0))
+        return value;
+    const double day = std::trunc(value);
+    return day + (day - value);
+}
 double fromLinearDays(double days);
+
+// The date of a whole day since the epoch (counted straight on) and back, in the calendar
+// QDate uses (proleptic Gregorian), by integer arithmetic alone. civilDay takes a month of 1
+// to 12 and a day of 1 to 31 (a day past the month's end runs into the next).
+void civilDate(int64_t day, int &year, int &month, int &dayOfMonth);
+int64_t civilDay(int64_t year, int month, int dayOfMonth);
+// The value taken to the nearest second, as toDate() and toTime() see it, split into the
+// whole day since the epoch and the second of that day; false where toDate() gives no date.
+bool toDayAndSecond(double value, int64_t &day, int64_t &second);
 
 // From Qt types; an invalid or out-of-range argument gives kNoDate. fromDateTime() takes the
 // wall-clock date and time of the QDateTime in its own time spec (a UTC QDateTime gives the

@@ -209,4 +209,75 @@ TEST(MonthLogReader, NamesOutsideTheCodePageAndLargeCountsRoundTrip)
     }
 }
 
+TEST(MonthLogReader, StreamsALogLargerThanItsBufferEntryByEntry)
+{
+    // More names than the reader keeps decoded, one name longer than the buffer, lines
+    // across every piece's end, empty lines, and a last line without its line end.
+    TestEnv env;
+    QList<MonthLogEntry> expected;
+    QByteArray bytes;
+    int lines = 0;
+    for (int i = 0; i < 6000; ++i) {
+        MonthLogEntry e = office();
+        e.Start += i / 100.0;
+        e.End = DateValue::addSeconds(e.Start, i);
+        e.ConnectionName = i == 2500 ? QString(200 * 1024, QLatin1Char('x'))
+                                     : QStringLiteral("Büro %1").arg(i % 13);
+        e.BytesReceived = i;
+        expected.append(e);
+        bytes += i == 5999 ? e.line().chopped(2) : e.line();
+        ++lines;
+        if (i % 1000 == 7) {
+            bytes += i % 2000 == 7 ? "\r\n" : "  \n";
+            ++lines;
+        }
+    }
+    const QString path = env.path("ZLLog200101.kws");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+
+    MonthLogReader reader;
+    ASSERT_TRUE(reader.open(path));
+    MonthLogEntry e;
+    qsizetype n = 0;
+    while (reader.next(e)) {
+        ASSERT_LT(n, expected.size());
+        ASSERT_EQ(e.text(), expected[n].text()) << "entry " << n;
+        ASSERT_EQ(e.ConnectionName, MonthLogEntry::loggedName(expected[n].ConnectionName));
+        ++n;
+    }
+    EXPECT_EQ(n, expected.size());
+    EXPECT_EQ(reader.lineNumber(), lines);
+    EXPECT_FALSE(reader.next(e));
+}
+
+TEST(MonthLogReader, ADamagedLineFarIntoTheLogRaisesWhereItStands)
+{
+    TestEnv env;
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += office().line();
+    bytes += "36892.75,36892.8,0,\"cut\r\n" + office().line();
+    const QString path = env.path("ZLLog200101.kws");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    MonthLogReader reader;
+    ASSERT_TRUE(reader.open(path));
+    MonthLogEntry e;
+    int n = 0;
+    try {
+        while (reader.next(e))
+            ++n;
+        ADD_FAILURE() << "no error";
+    } catch (const ProgramError &error) {
+        EXPECT_EQ(error.number(), 62u);
+    }
+    EXPECT_EQ(n, 3000);
+    EXPECT_EQ(reader.lineNumber(), 3001);
+}
+
 } // namespace

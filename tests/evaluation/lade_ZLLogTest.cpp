@@ -12,6 +12,11 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
+#include <ctime>
+#include <numeric>
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +154,71 @@ TEST_F(ZLLogTest, MonthTotalsAndTheReportAgree)
     EXPECT_EQ(totals.VolumeEntry, data.LogTotals[1].BytesTotal);
     EXPECT_EQ(totals.SecondsEntry, data.LogTotals[1].TotalSeconds);
     setMsgBoxSink(nullptr);
+}
+
+TEST_F(ZLLogTest, SessionListIsTheSameInAnyLineOrder)
+{
+    // Sessions of names differing in case, several in one minute, in file order and
+    // shuffled; the list is that of the keys compared without case, equal keys in file order.
+    const QString names[] = {"Office", "office", "home", "Zebra", "ärger"};
+    QList<MonthLogEntry> entries;
+    for (int i = 0; i < 600; ++i) {
+        MonthLogEntry e = entry(names[i % 5], at(1 + i % 29, i % 24, (i * 7) % 3), 60 + i, i, 1);
+        e.Start += (i % 50) / 86400.0; // seconds within the minute
+        entries.append(e);
+    }
+    std::mt19937 random(17);
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0)
+            std::shuffle(entries.begin(), entries.end(), random);
+        write(entries);
+        ASSERT_EQ(lade_ZLLog(path(), data), 0);
+        QList<int> expected(entries.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            return sessionKey(entries[a]).compare(sessionKey(entries[b]), Qt::CaseInsensitive) < 0;
+        });
+        ASSERT_EQ(data.Sessions.size(), entries.size());
+        for (qsizetype k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(data.Sessions[k].entry, expected[k] + 1) << round << " " << k;
+            EXPECT_EQ(data.Sessions[k].key, sessionKey(entries[expected[k]]));
+        }
+    }
+}
+
+TEST_F(ZLLogTest, SessionKeyIsTheLoggedWallClockAcrossDaylightSavingChanges)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    auto wall = [](int month, int day, int hh, int mm, int ss) {
+        return DateValue::fromDateTime(QDate(2000, month, day), QTime(hh, mm, ss));
+    };
+    struct Case {
+        double start;
+        const char *key;
+    } cases[] = {
+        {wall(3, 26, 1, 59, 59), "2000.03.26 01:59 - x"},
+        {wall(3, 26, 2, 30, 0), "2000.03.26 02:30 - x"}, // skipped by the clock
+        {wall(3, 26, 3, 0, 0), "2000.03.26 03:00 - x"},
+        {wall(10, 29, 2, 30, 0), "2000.10.29 02:30 - x"}, // passed twice
+        {wall(10, 29, 23, 59, 59) + 0.6 / 86400, "2000.10.30 00:00 - x"}, // to the second
+        {-1.25, "1899.12.29 06:00 - x"},
+    };
+    QStringList keys, expected;
+    for (const Case &c : cases) {
+        MonthLogEntry e;
+        e.Start = c.start;
+        e.ConnectionName = QStringLiteral("x");
+        keys << sessionKey(e);
+        expected << QString::fromLatin1(c.key);
+    }
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+    EXPECT_EQ(keys, expected);
 }
 
 } // namespace

@@ -202,3 +202,42 @@ TEST(DateValue, LocalTimeSkippedByADaylightSavingChange)
     EXPECT_EQ(skippedUtc, QTime(1, 30));
     EXPECT_EQ(normal.time(), QTime(4, 0));
 }
+
+TEST(DateValue, CivilDatesAgreeWithQDateOverTheValidRange)
+{
+    int year = 0, month = 0, day = 0;
+    for (int64_t d = int64_t(kMinDay); d <= int64_t(kMaxDay); ++d) {
+        civilDate(d, year, month, day);
+        const QDate q = epoch().addDays(d);
+        ASSERT_EQ(QDate(year, month, day), q) << d;
+        ASSERT_EQ(civilDay(year, month, day), d) << d;
+    }
+    EXPECT_EQ(civilDay(2000, 2, 30), civilDay(2000, 3, 1)); // past the month's end
+    EXPECT_EQ(civilDay(1899, 12, 30), 0);
+}
+
+TEST(DateValue, DayAndSecondAsTheDateAndTimeSeeThem)
+{
+    struct Case {
+        double value;
+        bool ok;
+        int64_t day, second;
+    } cases[] = {
+        {36892.75, true, 36892, 64800},
+        {-1.25, true, -1, 21600},                         // 1899-12-29 06:00
+        {36892.0 + 86399.6 / 86400, true, 36893, 0},      // rounds into the next day
+        {kMaxDay + 86399.6 / 86400, false, 0, 0},         // past the last valid day
+        {std::nan(""), false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        int64_t day = 0, second = 0;
+        ASSERT_EQ(toDayAndSecond(c.value, day, second), c.ok) << c.value;
+        EXPECT_EQ(toDate(c.value).isValid(), c.ok) << c.value;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(day, c.day) << c.value;
+        EXPECT_EQ(second, c.second) << c.value;
+        EXPECT_EQ(epoch().addDays(day), toDate(c.value)) << c.value;
+        EXPECT_EQ(QTime(0, 0).addSecs(int(second)), toTime(c.value)) << c.value;
+    }
+}
