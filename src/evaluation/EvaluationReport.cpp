@@ -4,37 +4,41 @@
 #include "services/CodePage1252.h"
 #include "services/DateValue.h"
 #include "services/FormatPattern.h"
+#include "services/NumberText.h"
 #include "services/Resources.h"
+#include "services/RoundHalfEven.h"
 #include "services/ServiceHooks.h"
 #include "services/TextHelpers.h"
 #include "services/TextNumbers.h"
 
 #include <QLocale>
+#include <QTime>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr TextRun kReportTexts{400, 438};
 
-const QString kTableOpen = QStringLiteral(
+constexpr QByteArrayView kTableOpen(
     R"(<div align="center"><center> <table border="1" width="90%" cellpadding="3"> <tr>)");
-const QString kTableClose = QStringLiteral("</table></center></div>");
-const QString kParagraph =
-    QStringLiteral(R"(<p align="left"><font face="Tahoma" color="#000080">)");
-const QString kLabelCell = QStringLiteral(
+constexpr QByteArrayView kTableClose("</table></center></div>");
+constexpr QByteArrayView kParagraph(R"(<p align="left"><font face="Tahoma" color="#000080">)");
+constexpr QByteArrayView kLabelCell(
     R"(<th width="50%" valign="top" align="left" colspan="2"><font face="Tahoma" size="2">)");
-const QString kValueCell = QStringLiteral(
+constexpr QByteArrayView kValueCell(
     R"(<td width="50%" valign="top" align="right"><font face="Tahoma" size="2"><strong>)");
-const QString kMonthValueCell = QStringLiteral(
+constexpr QByteArrayView kMonthValueCell(
     R"(<td width="50%" valign="top" align="right"><font face="Tahoma" color="#000080"  size="2"><strong>)");
-const QString kErrorLead = QStringLiteral(R"(<tr><th width="5%" valign="top" align="left"></th>)");
-const QString kErrorLabel =
-    QStringLiteral(R"(<th width="45%" valign="top" align="left"><font face="Tahoma" size="2">)");
-const QString kValueEnd = QStringLiteral("</strong></font></td>");
+constexpr QByteArrayView kErrorLead(R"(<tr><th width="5%" valign="top" align="left"></th>)");
+constexpr QByteArrayView kErrorLabel(
+    R"(<th width="45%" valign="top" align="left"><font face="Tahoma" size="2">)");
+constexpr QByteArrayView kValueEnd("</strong></font></td>");
+constexpr QByteArrayView kLabelEnd("</font></th>");
 
 // The error counters with their labels; explanation = label + 1.
 struct ErrorCounter {
@@ -135,29 +139,170 @@ void fixedDigits(double a, int frac, std::string &whole, std::string &fraction)
     whole.erase(0, nonZero == std::string::npos ? whole.size() : nonZero);
 }
 
+// The long time form (the locale's long time format without its time zone) as pieces that
+// are laid out without asking the locale each time. Formats with other fields than hours,
+// minutes, seconds and the AM/PM text are not taken apart, nor any whose pieces do not give
+// what the locale gives for a few times of day (digits of another script, say): those go
+// through the locale.
+struct TimeForm {
+    enum Kind { Text, Hour, Hour12, Minute, Second, AmPm };
+    struct Piece {
+        Kind kind;
+        bool twoDigits = false;
+        bool upper = false;
+        QByteArray text;
+    };
+    std::vector<Piece> pieces;
+    QByteArray am[2], pm[2]; // lower, upper
+    bool usable = false;
+
+    TimeForm()
+    {
+        const QLocale locale;
+        usable = compile(longTimeFormat(locale));
+        am[0] = toCp1252(locale.amText().toLower());
+        am[1] = toCp1252(locale.amText().toUpper());
+        pm[0] = toCp1252(locale.pmText().toLower());
+        pm[1] = toCp1252(locale.pmText().toUpper());
+        for (int second : {0, 3723, 35999, 43199, 43200, 45296, 46807, 86399}) {
+            QByteArray mine;
+            write(mine, second);
+            if (mine != toCp1252(DefaultText(QTime(0, 0).addSecs(second))))
+                usable = false;
+        }
+    }
+
+    bool compile(const QString &format)
+    {
+        bool twelve = false;
+        for (qsizetype i = 0; i < format.size(); ++i) {
+            const QChar c = format[i];
+            if (c == u'\'') {
+                // Quoted text; two quotes stand for one.
+                QString text;
+                qsizetype j = i + 1;
+                for (; j < format.size(); ++j) {
+                    if (format[j] == u'\'') {
+                        if (j + 1 < format.size() && format[j + 1] == u'\'') {
+                            text += u'\'';
+                            ++j;
+                            continue;
+                        }
+                        break;
+                    }
+                    text += format[j];
+                }
+                if (j == i + 1 && j < format.size())
+                    text = QStringLiteral("'");
+                pieces.push_back({Text, false, false, toCp1252(text)});
+                i = j;
+                continue;
+            }
+            const bool two = i + 1 < format.size() && format[i + 1] == c;
+            if (c == u'h' || c == u'H' || c == u'm' || c == u's') {
+                const Kind kind = c == u'h' ? Hour12 : c == u'H' ? Hour : c == u'm' ? Minute : Second;
+                pieces.push_back({kind, two, false, {}});
+                i += two ? 1 : 0;
+            } else if (c == u'a' || c == u'A') {
+                twelve = true;
+                pieces.push_back({AmPm, false, c == u'A', {}});
+                if (i + 1 < format.size() && format[i + 1].toLower() == u'p')
+                    ++i;
+            } else if (c.unicode() < 0x80 && c.isLetter()) {
+                return false;
+            } else {
+                pieces.push_back({Text, false, false, toCp1252(QString(c))});
+            }
+        }
+        // "h" counts to 12 only beside an AM/PM text.
+        if (!twelve)
+            for (Piece &p : pieces)
+                if (p.kind == Hour12)
+                    p.kind = Hour;
+        return true;
+    }
+
+    void write(QByteArray &out, int second) const
+    {
+        const int hour = second / 3600, minute = second / 60 % 60, sec = second % 60;
+        for (const Piece &p : pieces) {
+            int n = 0;
+            switch (p.kind) {
+            case Text:
+                out += p.text;
+                continue;
+            case AmPm:
+                out += hour >= 12 ? pm[p.upper] : am[p.upper];
+                continue;
+            case Hour:
+                n = hour;
+                break;
+            case Hour12:
+                n = hour % 12 == 0 ? 12 : hour % 12;
+                break;
+            case Minute:
+                n = minute;
+                break;
+            case Second:
+                n = sec;
+                break;
+            }
+            if (p.twoDigits || n >= 10)
+                out += char('0' + n / 10);
+            out += char('0' + n % 10);
+        }
+    }
+};
+
 } // namespace
 
 // The locale's marks, looked up once per report.
 struct EvaluationReport::Marks {
-    QString point = QLocale().decimalPoint();
-    QString group = QLocale().groupSeparator();
-    QChar timeSep = Format(wallTime(0), QStringLiteral("hh:mm")).at(2);
+    QByteArray point = toCp1252(QLocale().decimalPoint());
+    QByteArray group = toCp1252(QLocale().groupSeparator());
+    QByteArray timeSep = toCp1252(Format(wallTime(0), QStringLiteral("hh:mm")).mid(2, 1));
+    // Between the hours, minutes and seconds of a duration of a day and more.
+    char longSep = QLocale().timeFormat(QLocale::LongFormat).contains(QLatin1Char('.')) &&
+                           !QLocale().timeFormat(QLocale::LongFormat).contains(QLatin1Char(':'))
+                       ? '.'
+                       : ':';
     bool mod1000 = runningMod1000();
+    // Whole numbers in the user's number format are plain ASCII digits.
+    bool asciiDigits = [] {
+        QLocale l;
+        l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+        return l.toString(qint64(9876543210)) == QLatin1StringView("9876543210");
+    }();
+    TimeForm timeForm;
 };
 
 namespace {
 
-QString twoDecimals(double v, const QString &point, const char *suffix)
+void appendNumber(QByteArray &out, int64_t n)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr - buf);
+}
+
+void appendTwoDigits(QByteArray &out, int64_t n)
+{
+    out += char('0' + n / 10 % 10);
+    out += char('0' + n % 10);
+}
+
+void twoDecimals(QByteArray &out, double v, const QByteArray &point, const char *suffix)
 {
     std::string whole, fraction;
     fixedDigits(v, 2, whole, fraction);
-    QString out = whole.empty() ? QStringLiteral("0") : QString::fromLatin1(whole);
+    if (whole.empty())
+        out += '0';
+    else
+        out.append(whole.data(), qsizetype(whole.size()));
     out += point;
-    out += QLatin1StringView(fraction);
-    out += QLatin1StringView(suffix);
-    return out;
+    out.append(fraction.data(), qsizetype(fraction.size()));
+    out += suffix;
 }
-
 
 } // namespace
 
@@ -171,10 +316,14 @@ EvaluationReport::EvaluationReport(const ZLLogData &data, int32_t winVersion, in
       m_marks(std::make_shared<Marks>())
 {
     const Resources &r = AppResources();
-    for (int32_t i = 0; i < kReportTexts.count(); ++i)
+    for (int32_t i = 0; i < kReportTexts.count(); ++i) {
         m_texts[size_t(i)] = r.LoadResString(kReportTexts.at(i));
+        m_textBytes[size_t(i)] = toCp1252(m_texts[size_t(i)]);
+    }
     m_sent = r.LoadResString(302);
     m_received = r.LoadResString(303);
+    m_sentBytes = toCp1252(m_sent);
+    m_receivedBytes = toCp1252(m_received);
 }
 
 QByteArray EvaluationReport::write(const ZLLogData &data, const Boxes &boxes,
@@ -182,6 +331,9 @@ QByteArray EvaluationReport::write(const ZLLogData &data, const Boxes &boxes,
                                    int32_t languageIndex)
 {
     EvaluationReport report(data, winVersion, languageIndex);
+    // The list of all sessions makes most of a large document: room for it at once.
+    if (boxes[3])
+        report.m_bytes.reserve(64 * 1024 + data.Sessions.size() * 3 * 1024);
     report.WriteReportHead();
     report.WriteContents(boxes);
     for (int box = 0; box < 4; ++box)
@@ -204,6 +356,11 @@ QString EvaluationReport::text(int32_t number) const
     return AppResources().LoadResString(number);
 }
 
+QByteArrayView EvaluationReport::textBytes(int32_t number) const
+{
+    return m_textBytes[size_t(number - kReportTexts.first)];
+}
+
 QString EvaluationReport::sectionTitle(int box) const
 {
     return text(401 + box);
@@ -216,43 +373,90 @@ QByteArray EvaluationReport::take()
     return bytes;
 }
 
-void EvaluationReport::line(const QString &text)
+void EvaluationReport::put(QStringView text)
 {
-    // A month of many sessions makes a document of many megabytes: the bytes go straight
-    // into one buffer that grows by doubling.
-    const qsizetype n = text.size(), at = m_bytes.size();
-    if (m_bytes.capacity() < at + n + 2)
-        m_bytes.reserve(std::max<qsizetype>(at + n + 2, 2 * m_bytes.capacity()));
-    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    const char16_t *src = text.utf16();
     qsizetype ascii = 0;
     while (ascii < n && src[ascii] < 0x80)
         ++ascii;
-    if (ascii == n) {
-        m_bytes.resize(at + n + 2);
-        char *dst = m_bytes.data() + at;
-        for (qsizetype i = 0; i < n; ++i)
-            dst[i] = char(src[i]);
-        dst[n] = '\r';
-        dst[n + 1] = '\n';
+    if (ascii < n) {
+        m_bytes += toCp1252(text);
         return;
     }
-    m_bytes += toCp1252(text);
-    m_bytes += "\r\n";
+    const qsizetype at = m_bytes.size();
+    m_bytes.resize(at + n);
+    char *dst = m_bytes.data() + at;
+    for (qsizetype i = 0; i < n; ++i)
+        dst[i] = char(src[i]);
+}
+
+void EvaluationReport::putNumber(int64_t n)
+{
+    appendNumber(m_bytes, n);
+}
+
+void EvaluationReport::line(const QString &text)
+{
+    put(text);
+    endLine();
+}
+
+void EvaluationReport::valueRow(QByteArrayView label, QByteArrayView value)
+{
+    put("<tr>\r\n");
+    put(kLabelCell);
+    put(label);
+    put(kLabelEnd);
+    endLine();
+    put(kValueCell);
+    put(value);
+    put(kValueEnd);
+    put("\r\n</tr>\r\n");
+}
+
+void EvaluationReport::errorRow(QByteArrayView label, QByteArrayView value)
+{
+    put(kErrorLead);
+    endLine();
+    put(kErrorLabel);
+    put(label);
+    put(kLabelEnd);
+    endLine();
+    put(kValueCell);
+    put(value);
+    put(kValueEnd);
+    put("\r\n</tr>\r\n");
+}
+
+QByteArrayView EvaluationReport::value(void (EvaluationReport::*form)(QByteArray &, double) const,
+                                       double v)
+{
+    m_value.clear();
+    (this->*form)(m_value, v);
+    return m_value;
 }
 
 void EvaluationReport::tableOpen()
 {
-    line(kTableOpen);
+    put(kTableOpen);
+    endLine();
 }
 
 void EvaluationReport::tableClose(bool rule)
 {
-    line(rule ? kTableClose + QStringLiteral("<hr>") : kTableClose);
+    put(kTableClose);
+    if (rule)
+        put("<hr>");
+    endLine();
 }
 
-void EvaluationReport::paragraph(const QString &text, const QString &end)
+void EvaluationReport::paragraph(QStringView text, QByteArrayView end)
 {
-    line(kParagraph + text + end);
+    put(kParagraph);
+    put(text);
+    put(end);
+    endLine();
 }
 
 void EvaluationReport::WriteReportHead()
@@ -285,18 +489,12 @@ void EvaluationReport::WriteSubHeading(const QString &text)
 
 void EvaluationReport::WriteValueRow(const QString &label, const QString &value)
 {
-    line(QStringLiteral("<tr>"));
-    line(kLabelCell + label + QStringLiteral("</font></th>"));
-    line(kValueCell + value + kValueEnd);
-    line(QStringLiteral("</tr>"));
+    valueRow(toCp1252(label), toCp1252(value));
 }
 
 void EvaluationReport::WriteErrorRow(const QString &label, const QString &value)
 {
-    line(kErrorLead);
-    line(kErrorLabel + label + QStringLiteral("</font></th>"));
-    line(kValueCell + value + kValueEnd);
-    line(QStringLiteral("</tr>"));
+    errorRow(toCp1252(label), toCp1252(value));
 }
 
 void EvaluationReport::WriteGlossaryRow(const QString &label, const QString &explanation)
@@ -312,26 +510,37 @@ void EvaluationReport::WriteGlossaryRow(const QString &label, const QString &exp
     line(QStringLiteral("</tr>"));
 }
 
-QString EvaluationReport::grouped(double v) const
+void EvaluationReport::grouped(QByteArray &out, double v) const
 {
-    if (!(v >= 0 && v < 1e15 && v == std::floor(v)))
-        return Format(v, QStringLiteral("#,##0"));
-    const QByteArray digits = QByteArray::number(int64_t(v));
-    QString out;
-    out.reserve(digits.size() * 2);
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        out += QLatin1Char(digits[i]);
-        const qsizetype position = digits.size() - 1 - i;
+    if (!(v >= 0 && v < 1e15 && v == std::floor(v))) {
+        out += toCp1252(Format(v, QStringLiteral("#,##0")));
+        return;
+    }
+    char digits[24];
+    const qsizetype n = std::to_chars(digits, digits + sizeof digits, int64_t(v)).ptr - digits;
+    for (qsizetype i = 0; i < n; ++i) {
+        out += digits[i];
+        const qsizetype position = n - 1 - i;
         if (position > 0 && position % 3 == 0)
             out += m_marks->group;
     }
-    return out;
 }
 
-QString EvaluationReport::bytesText(double count) const
+void EvaluationReport::bytesText(QByteArray &out, double count) const
 {
-    if (!(count >= 1000) || !std::isfinite(count))
-        return FormatBytes(count);
+    if (!std::isfinite(count) || !(count >= 0)) {
+        out += toCp1252(FormatBytes(count));
+        return;
+    }
+    if (count < 1000) {
+        if (!m_marks->asciiDigits) {
+            out += toCp1252(FormatBytes(count));
+            return;
+        }
+        appendNumber(out, int64_t(roundHalfEven(count)));
+        out += " Byte";
+        return;
+    }
     static const char *const units[] = {"", "kB", "MB", "GB"};
     const double factor = m_marks->mod1000 ? 1000.0 : 1024.0;
     double v = count / factor;
@@ -340,46 +549,58 @@ QString EvaluationReport::bytesText(double count) const
         v /= factor;
         ++steps;
     }
-    return twoDecimals(v, m_marks->point, units[steps]);
+    twoDecimals(out, v, m_marks->point, units[steps]);
 }
 
-QString EvaluationReport::timeOfDay(double dayNumber) const
+void EvaluationReport::timeOfDay(QByteArray &out, double dayNumber) const
 {
-    const QTime t = DateValue::toTime(dayNumber);
-    if (!t.isValid())
-        return Format(wallTime(dayNumber), QStringLiteral("hh:mm:ss"));
-    QString out(8, Qt::Uninitialized);
-    QChar *o = out.data();
-    for (int part : {t.hour(), t.minute(), t.second()}) {
-        *o++ = QLatin1Char(char('0' + part / 10));
-        *o++ = QLatin1Char(char('0' + part % 10));
-        if (o - out.data() < 8)
-            *o++ = m_marks->timeSep;
+    int64_t day = 0, second = 0;
+    if (!DateValue::toDayAndSecond(dayNumber, day, second)) {
+        out += toCp1252(Format(wallTime(dayNumber), QStringLiteral("hh:mm:ss")));
+        return;
     }
-    return out;
+    appendTwoDigits(out, second / 3600);
+    out += m_marks->timeSep;
+    appendTwoDigits(out, second / 60 % 60);
+    out += m_marks->timeSep;
+    appendTwoDigits(out, second % 60);
 }
 
-QString EvaluationReport::volumeValue(double bytes, bool month) const
+void EvaluationReport::longTime(QByteArray &out, int secondOfDay) const
 {
-    return (month ? kMonthValueCell : kValueCell) + bytesText(bytes) +
-           (month ? QStringLiteral(R"(<br> </strong><font  color="#000000" >)")
-                  : QStringLiteral("<br> </strong>")) +
-           QStringLiteral("(") + grouped(bytes) +
-           QStringLiteral(" Byte)</font></td>");
+    if (m_marks->timeForm.usable)
+        m_marks->timeForm.write(out, secondOfDay);
+    else
+        out += toCp1252(DefaultText(QTime(0, 0).addSecs(secondOfDay)));
+}
+
+void EvaluationReport::volumeValue(double bytes, bool month)
+{
+    put(month ? kMonthValueCell : kValueCell);
+    bytesText(m_bytes, bytes);
+    put(month ? QByteArrayView(R"(<br> </strong><font  color="#000000" >)")
+              : QByteArrayView("<br> </strong>"));
+    put("(");
+    grouped(m_bytes, bytes);
+    put(" Byte)</font></td>");
+    endLine();
 }
 
 void EvaluationReport::volumeRow(double bytes, bool month)
 {
-    line(kLabelCell + text(408) + QStringLiteral("</font></th>"));
-    line(volumeValue(bytes, month));
-    line(QStringLiteral("</tr>"));
+    put(kLabelCell);
+    put(textBytes(408));
+    put(kLabelEnd);
+    endLine();
+    volumeValue(bytes, month);
+    put("</tr>\r\n");
 }
 
 void EvaluationReport::volumeRows(double total, double received, double sent, bool month)
 {
     volumeRow(total, month);
-    indentedVolumeRow(m_received, received);
-    indentedVolumeRow(m_sent, sent);
+    indentedVolumeRow(m_receivedBytes, received);
+    indentedVolumeRow(m_sentBytes, sent);
 }
 
 void EvaluationReport::errorTable(const LogTotalsRow &row)
@@ -387,19 +608,20 @@ void EvaluationReport::errorTable(const LogTotalsRow &row)
     tableClose(false);
     WriteSubHeading(text(414));
     tableOpen();
-    WriteValueRow(text(415), QString::number(row.ErrorsTotal));
+    m_value.clear();
+    appendNumber(m_value, row.ErrorsTotal);
+    valueRow(textBytes(415), m_value);
     errorRows(row, false);
     tableClose(true);
 }
 
-void EvaluationReport::indentedVolumeRow(const QString &label, double bytes)
+void EvaluationReport::indentedVolumeRow(QByteArrayView label, double bytes)
 {
-    line(
-        QStringLiteral(
-            R"(<tr><th width="50%" valign="top" align="left" colspan="2"><blockquote><font face="Tahoma" size="2">)") +
-        label + QStringLiteral("</font></blockquote></th>"));
-    line(volumeValue(bytes, false));
-    line(QStringLiteral("</tr>"));
+    put(R"(<tr><th width="50%" valign="top" align="left" colspan="2"><blockquote><font face="Tahoma" size="2">)");
+    put(label);
+    put("</font></blockquote></th>\r\n");
+    volumeValue(bytes, false);
+    put("</tr>\r\n");
 }
 
 QString EvaluationReport::duration(double seconds)
@@ -417,6 +639,27 @@ QString EvaluationReport::duration(double seconds)
                          QStringLiteral("%1").arg(whole / 60 % 60, 2, 10, QLatin1Char('0')) + sep +
                          QStringLiteral("%1").arg(whole % 60, 2, 10, QLatin1Char('0'));
     return seconds < 0 ? QStringLiteral("-") + text : text;
+}
+
+void EvaluationReport::durationText(QByteArray &out, double seconds) const
+{
+    if (!std::isfinite(seconds)) {
+        out += toCp1252(duration(seconds));
+        return;
+    }
+    if (seconds < 0)
+        out += '-';
+    if (std::fabs(seconds) < 86400) {
+        // FormatSeconds: whole seconds, halves to even, a day starting again from 0.
+        longTime(out, int(std::fmod(roundHalfEven(std::fabs(seconds)), 86400.0)));
+        return;
+    }
+    const int64_t whole = int64_t(std::llround(std::fabs(seconds)));
+    appendNumber(out, whole / 3600);
+    out += m_marks->longSep;
+    appendTwoDigits(out, whole / 60 % 60);
+    out += m_marks->longSep;
+    appendTwoDigits(out, whole % 60);
 }
 
 double EvaluationReport::shownIdle(double online, double idle)
@@ -450,34 +693,53 @@ QString EvaluationReport::lineRate(double bytes, double online, double idle)
            QStringLiteral(" bps");
 }
 
-QString EvaluationReport::shareText(double online, double idle) const
+void EvaluationReport::shareText(QByteArray &out, double online, double idle) const
 {
     const double share = online > 0 ? shownIdle(online, idle) / online : 0.0;
-    if (!(share >= 0) || !std::isfinite(share * 100.0))
-        return Format(share, QStringLiteral("0.00%"));
-    return twoDecimals(share * 100.0, m_marks->point, "%");
+    if (!(share >= 0) || !std::isfinite(share * 100.0)) {
+        out += toCp1252(Format(share, QStringLiteral("0.00%")));
+        return;
+    }
+    twoDecimals(out, share * 100.0, m_marks->point, "%");
 }
 
-QString EvaluationReport::rateText(double bytes, double online, double idle) const
+void EvaluationReport::rateText(QByteArray &out, double bytes, double online, double idle) const
 {
-    return bytesText(bytes / activeSeconds(online, idle)) + QStringLiteral("/s");
+    bytesText(out, bytes / activeSeconds(online, idle));
+    out += "/s";
 }
 
-QString EvaluationReport::lineRateText(double bytes, double online, double idle) const
+void EvaluationReport::lineRateText(QByteArray &out, double bytes, double online,
+                                    double idle) const
 {
     const double v = bytes / activeSeconds(online, idle) * 8;
-    if (!(v >= 0) || !std::isfinite(v))
-        return Format(v, QStringLiteral("0.00")) + QStringLiteral(" bps");
-    return twoDecimals(v, m_marks->point, " bps");
+    if (!(v >= 0) || !std::isfinite(v)) {
+        out += toCp1252(Format(v, QStringLiteral("0.00")) + QStringLiteral(" bps"));
+        return;
+    }
+    twoDecimals(out, v, m_marks->point, " bps");
 }
 
 void EvaluationReport::idleAndRateRows(double online, double idle, double bytes, bool withLineRate)
 {
-    WriteValueRow(text(412), duration(shownIdle(online, idle)));
-    WriteValueRow(text(412) + QStringLiteral(" ( % )"), shareText(online, idle));
-    WriteValueRow(text(413), rateText(bytes, online, idle));
-    if (withLineRate)
-        WriteValueRow(text(413) + QStringLiteral("(BPS)"), lineRateText(bytes, online, idle));
+    valueRow(textBytes(412), value(&EvaluationReport::durationText, shownIdle(online, idle)));
+    m_value.clear();
+    shareText(m_value, online, idle);
+    m_label.clear();
+    m_label += textBytes(412);
+    m_label += " ( % )";
+    valueRow(m_label, m_value);
+    m_value.clear();
+    rateText(m_value, bytes, online, idle);
+    valueRow(textBytes(413), m_value);
+    if (withLineRate) {
+        m_value.clear();
+        lineRateText(m_value, bytes, online, idle);
+        m_label.clear();
+        m_label += textBytes(413);
+        m_label += "(BPS)";
+        valueRow(m_label, m_value);
+    }
 }
 
 void EvaluationReport::errorRows(const LogTotalsRow &row, bool onlyAboveZero)
@@ -488,7 +750,9 @@ void EvaluationReport::errorRows(const LogTotalsRow &row, bool onlyAboveZero)
         const int64_t n = row.*c.count;
         if (onlyAboveZero && n <= 0)
             continue;
-        WriteErrorRow(text(c.label), QString::number(n));
+        m_value.clear();
+        appendNumber(m_value, n);
+        errorRow(textBytes(c.label), m_value);
     }
 }
 
@@ -546,9 +810,9 @@ void EvaluationReport::WriteLastSession()
          QStringLiteral("</p>"));
     tableOpen();
     volumeRows(sessionBytes(e), e.BytesReceived, e.BytesTransmitted, false);
-    WriteValueRow(text(409), timeOfDay(e.Start));
-    WriteValueRow(text(410), timeOfDay(e.End));
-    WriteValueRow(text(411), duration(online));
+    valueRow(textBytes(409), value(&EvaluationReport::timeOfDay, e.Start));
+    valueRow(textBytes(410), value(&EvaluationReport::timeOfDay, e.End));
+    valueRow(textBytes(411), value(&EvaluationReport::durationText, online));
     idleAndRateRows(online, e.IdleSeconds, sessionBytes(e), true);
     tableClose(false);
     WriteSubHeading(text(414));
@@ -568,9 +832,11 @@ void EvaluationReport::WriteLastSession()
 
 void EvaluationReport::totalsBlock(const LogTotalsRow &row)
 {
-    WriteValueRow(text(417), duration(row.TotalSeconds));
+    valueRow(textBytes(417), value(&EvaluationReport::durationText, row.TotalSeconds));
     idleAndRateRows(row.TotalSeconds, row.TotalIdleSeconds, row.BytesTotal, false);
-    WriteValueRow(text(418), QString::number(row.Sessions));
+    m_value.clear();
+    appendNumber(m_value, row.Sessions);
+    valueRow(textBytes(418), m_value);
 }
 
 void EvaluationReport::WriteMonthSummary()
@@ -579,20 +845,26 @@ void EvaluationReport::WriteMonthSummary()
         return;
     const LogTotalsRow &row = m_data.LogTotals.at(0);
     WriteSectionHeading(text(402), QStringLiteral("monat"));
-    paragraph(text(416) + QStringLiteral(" : ") + escaped(m_data.Period),
-              QStringLiteral("</font></p>"));
+    paragraph(text(416) + QStringLiteral(" : ") + escaped(m_data.Period), "</font></p>");
     tableOpen();
     volumeRows(row.BytesTotal, row.BytesReceived, row.BytesTransmitted, true);
     totalsBlock(row);
     const qsizetype n = m_data.Connections.size();
     WriteValueRow(text(419), QString::number(n));
     for (qsizetype r = 1; r <= n && r < m_data.LogTotals.size(); ++r) {
-        line(kErrorLead);
-        line(kErrorLabel + QString::number(r) + QStringLiteral(". ") +
-             escaped(m_data.Connections.at(r - 1)) + QStringLiteral("</font></th>"));
-        line(kValueCell + QString::number(m_data.LogTotals.at(r).Sessions) +
-             QStringLiteral(" Sitzungen") + kValueEnd);
-        line(QStringLiteral("</tr>"));
+        put(kErrorLead);
+        endLine();
+        put(kErrorLabel);
+        putNumber(r);
+        put(". ");
+        put(escaped(m_data.Connections.at(r - 1)));
+        put(kLabelEnd);
+        endLine();
+        put(kValueCell);
+        putNumber(m_data.LogTotals.at(r).Sessions);
+        put(" Sitzungen");
+        put(kValueEnd);
+        put("\r\n</tr>\r\n");
     }
     errorTable(row);
 }
@@ -600,13 +872,12 @@ void EvaluationReport::WriteMonthSummary()
 void EvaluationReport::WriteConnectionSummary()
 {
     WriteSectionHeading(text(403), QStringLiteral("verbindungen"));
-    paragraph(text(416) + QStringLiteral(" : ") + escaped(m_data.Period),
-              QStringLiteral("</font><hr></p>"));
+    paragraph(text(416) + QStringLiteral(" : ") + escaped(m_data.Period), "</font><hr></p>");
     for (qsizetype r = 1; r <= m_data.Connections.size() && r < m_data.LogTotals.size(); ++r) {
         const LogTotalsRow &row = m_data.LogTotals.at(r);
         paragraph(QStringLiteral("( #") + QString::number(r) + QStringLiteral(" ) -- ") +
                       escaped(m_data.Connections.at(r - 1)),
-                  QStringLiteral("</font></p>"));
+                  "</font></p>");
         tableOpen();
         volumeRows(row.BytesTotal, row.BytesReceived, row.BytesTransmitted, false);
         totalsBlock(row);
@@ -614,28 +885,55 @@ void EvaluationReport::WriteConnectionSummary()
     }
 }
 
+void EvaluationReport::sessionParagraph(int64_t number, const MonthLogEntry &e)
+{
+    put(kParagraph);
+    put("# ");
+    putNumber(number);
+    put(" - ");
+    int64_t day = 0, second = 0;
+    if (DateValue::toDayAndSecond(e.Start, day, second)) {
+        // Sessions come in time order: most share the day of the one before.
+        if (day != m_longDateDay || m_longDate.isNull()) {
+            m_longDate = toCp1252(QLocale().toString(DateValue::epoch().addDays(day),
+                                                     QLocale::LongFormat));
+            m_longDateDay = day;
+        }
+        put(m_longDate);
+        put(" - ");
+        longTime(m_bytes, int(second));
+    } else {
+        put(Format(wallTime(e.Start), QStringLiteral("dddddd")));
+        put(" - ");
+        put(Format(wallTime(e.Start), QStringLiteral("ttttt")));
+    }
+    put(" -> ");
+    auto name = m_escapedNames.constFind(e.ConnectionName);
+    if (name == m_escapedNames.cend())
+        name = m_escapedNames.insert(e.ConnectionName, toCp1252(escaped(e.ConnectionName)));
+    put(*name);
+    put("</font></p>\r\n");
+}
+
 void EvaluationReport::WriteAllSessions()
 {
     WriteSectionHeading(text(404), QStringLiteral("Einzelaufstellung"));
-    paragraph(text(416) + QStringLiteral(" : ") + escaped(m_data.Period),
-              QStringLiteral("</font><hr></p>"));
+    paragraph(text(416) + QStringLiteral(" : ") + escaped(m_data.Period), "</font><hr></p>");
     int64_t k = 0;
     for (const LogSession &s : m_data.Sessions) {
         const MonthLogEntry &e = m_data.Entries.at(s.entry - 1);
         const double online = double(MonthLogReader::sessionSeconds(e));
-        paragraph(QStringLiteral("# ") + QString::number(++k) + QStringLiteral(" - ") +
-                      Format(wallTime(e.Start), QStringLiteral("dddddd")) + QStringLiteral(" - ") +
-                      Format(wallTime(e.Start), QStringLiteral("ttttt")) + QStringLiteral(" -> ") +
-                      escaped(e.ConnectionName),
-                  QStringLiteral("</font></p>"));
+        sessionParagraph(++k, e);
         tableOpen();
         volumeRows(sessionBytes(e), e.BytesReceived, e.BytesTransmitted, false);
-        WriteValueRow(text(409), timeOfDay(e.Start));
-        WriteValueRow(text(410), timeOfDay(e.End));
-        WriteValueRow(text(411), duration(online));
+        valueRow(textBytes(409), value(&EvaluationReport::timeOfDay, e.Start));
+        valueRow(textBytes(410), value(&EvaluationReport::timeOfDay, e.End));
+        valueRow(textBytes(411), value(&EvaluationReport::durationText, online));
         idleAndRateRows(online, e.IdleSeconds, sessionBytes(e), false);
         const LogTotalsRow errors = errorsOf(e);
-        WriteValueRow(text(415), QString::number(errors.ErrorsTotal));
+        m_value.clear();
+        appendNumber(m_value, errors.ErrorsTotal);
+        valueRow(textBytes(415), m_value);
         errorRows(errors, true);
         tableClose(true);
     }

@@ -3,6 +3,7 @@
 #include "lade_ZLLog.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -76,38 +77,64 @@ public:
     static const QString kFileName;
 
 private:
+    // The document is built as bytes: the fixed pieces of a line go in as they stand, texts
+    // in Windows-1252, numbers as their digits.
+    void put(QByteArrayView ascii) { m_bytes.append(ascii); }
+    void put(QStringView text);
+    void putNumber(int64_t n);
+    void endLine() { m_bytes.append("\r\n", 2); }
     void line(const QString &text);
+    void valueRow(QByteArrayView label, QByteArrayView value);
+    void errorRow(QByteArrayView label, QByteArrayView value);
     void tableOpen();
     void tableClose(bool rule);
-    void paragraph(const QString &text, const QString &end);
+    void paragraph(QStringView text, QByteArrayView end);
     void volumeRow(double bytes, bool month);
-    void indentedVolumeRow(const QString &label, double bytes);
+    void indentedVolumeRow(QByteArrayView label, double bytes);
+    void volumeValue(double bytes, bool month);
     // The volume row and its two indented rows, received and sent.
     void volumeRows(double total, double received, double sent, bool month);
     // Closes the value table and writes the error table of a totals row.
     void errorTable(const LogTotalsRow &row);
-    QString volumeValue(double bytes, bool month) const;
-    // The forms above and Format's, with the locale's marks looked up once.
-    QString grouped(double v) const;          // "#,##0"
-    QString bytesText(double count) const;    // FormatBytes
-    QString timeOfDay(double dayNumber) const; // "hh:mm:ss"
-    QString shareText(double online, double idle) const;
-    QString rateText(double bytes, double online, double idle) const;
-    QString lineRateText(double bytes, double online, double idle) const;
     // Rows 417 (or 409 to 411 for a session) come from the caller; these are the idle and
     // rate rows shared by every block.
     void idleAndRateRows(double online, double idle, double bytes, bool withLineRate);
     void errorRows(const LogTotalsRow &row, bool onlyAboveZero);
     void totalsBlock(const LogTotalsRow &row);
+    // A session's paragraph: its number, date, time and name.
+    void sessionParagraph(int64_t number, const MonthLogEntry &e);
+
+    // The value forms, appended to out with the locale's marks looked up once; each gives
+    // the bytes its counterpart in Format's forms gives.
+    void grouped(QByteArray &out, double v) const;          // "#,##0"
+    void bytesText(QByteArray &out, double count) const;    // FormatBytes
+    void timeOfDay(QByteArray &out, double dayNumber) const; // "hh:mm:ss"
+    void longTime(QByteArray &out, int secondOfDay) const;  // the long time form
+    void durationText(QByteArray &out, double seconds) const; // duration()
+    void shareText(QByteArray &out, double online, double idle) const;
+    void rateText(QByteArray &out, double bytes, double online, double idle) const;
+    void lineRateText(QByteArray &out, double bytes, double online, double idle) const;
+    // The value in m_value, which each row's value is built in.
+    QByteArrayView value(void (EvaluationReport::*form)(QByteArray &, double) const, double v);
+
     QString text(int32_t number) const;
+    QByteArrayView textBytes(int32_t number) const;
     bool family9x() const { return m_winVersion < 4; }
 
     const ZLLogData &m_data;
     int32_t m_winVersion;
     int32_t m_languageIndex;
-    std::array<QString, 39> m_texts; // 400 to 438
+    std::array<QString, 39> m_texts;       // 400 to 438
+    std::array<QByteArray, 39> m_textBytes; // the same in Windows-1252
     QString m_sent, m_received;
+    QByteArray m_sentBytes, m_receivedBytes;
     QByteArray m_bytes;
+    QByteArray m_value, m_label; // a row's value and label while it is written
+    // The long date of the session paragraph last written, and the names as they stand in
+    // the document.
+    int64_t m_longDateDay = 0;
+    QByteArray m_longDate;
+    QHash<QString, QByteArray> m_escapedNames;
     struct Marks;
     std::shared_ptr<const Marks> m_marks;
 };

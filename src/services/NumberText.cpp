@@ -18,22 +18,6 @@ QLocale userLocale()
     return locale;
 }
 
-// The locale's long time format without the time zone, which the general date form omits.
-QString longTimeFormat(const QLocale &locale)
-{
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
-            continue;
-        out += c;
-    }
-    return out.simplified();
-}
-
 QString timeText(const QLocale &locale, const QTime &time)
 {
     return locale.toString(time, longTimeFormat(locale));
@@ -52,6 +36,21 @@ QString dateTimeText(const QDate &date, const QTime &time)
 }
 
 } // namespace
+
+QString longTimeFormat(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        out += c;
+    }
+    return out.simplified();
+}
 
 QString formatNumber(double value, int significantDigits)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -17,6 +18,10 @@ QString formatNumber(qint64 value);
 // grouping separators and an exponent accepted. nullopt for anything else ("", " ",
 // "XXX", "1a", infinities).
 std::optional<double> parseNumber(const QString &text);
+
+// The Qt format of the long time form the values below are written in: the locale's long
+// time format without its time zone.
+QString longTimeFormat(const QLocale &locale);
 
 // The text of any value as settings store it: truth values "True" and "False", numbers by
 // formatNumber (float kinds with their own precision), a date and time in the general date

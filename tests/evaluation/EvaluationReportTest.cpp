@@ -6,6 +6,7 @@
 #include "evaluation/lade_ZLLog.h"
 #include "services/CodePage1252.h"
 #include "services/DateValue.h"
+#include "services/FormatPattern.h"
 #include "services/Resources.h"
 
 #include <QFile>
@@ -241,6 +242,41 @@ TEST_F(EvaluationReportTest, GermanReportInItsCodePage)
     EXPECT_TRUE(doc.contains("/logs/\xC4\x80.kws")); // the euro sign's own byte
     EXPECT_TRUE(doc.contains("(5.470.612 Byte)"));
     EXPECT_FALSE(doc.contains("\xC3")); // no UTF-8
+}
+
+TEST_F(EvaluationReportTest, SessionDatesTimesAndDurationsInTheLocalesForms)
+{
+    // The list of all sessions lays out dates, times and durations itself: they are the
+    // locale's forms (AM/PM, "." between the hours and minutes, digits of another script).
+    // Two sessions a day apart, one of a second short of a day, one past midnight of 25 h.
+    const QList<MonthLogEntry> entries = {entry("Büro", at(3, 0, 5), 86399, 3, 1500, 100),
+                                          entry("Büro", at(4, 13, 7), 90061, 25.5, 10, 10)};
+    for (const char *name : {"en_US", "fi_FI", "de_DE", "ar_EG", "ja_JP"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const ZLLogData data = read(entries);
+        const QStringList doc = report(data, {false, false, false, true});
+        const QLocale locale;
+        for (int k = 0; k < 2; ++k) {
+            const QDateTime start = DateValue::toDateTime(entries[k].Start, Qt::UTC);
+            const QString paragraph =
+                QStringLiteral(R"(<p align="left"><font face="Tahoma" color="#000080"># %1 - )")
+                    .arg(k + 1) +
+                locale.toString(start.date(), QLocale::LongFormat) + " - " +
+                DefaultText(start.time()) + " -> Büro</font></p>";
+            EXPECT_TRUE(doc.contains(fromCp1252(toCp1252(paragraph))))
+                << paragraph.toStdString();
+        }
+        for (double seconds : {86399.0, 90061.0, 3.0, 25.5}) {
+            const QString value = fromCp1252(toCp1252(EvaluationReport::duration(seconds)));
+            // Digits outside the code page all become "?": such durations look alike.
+            const qsizetype rows = doc.filter("<strong>" + value + "</strong>").size();
+            if (value.contains(u'?'))
+                EXPECT_GE(rows, 1) << seconds;
+            else
+                EXPECT_EQ(rows, 1) << seconds;
+        }
+    }
 }
 
 } // namespace
