@@ -402,10 +402,12 @@ void EvaluationReport::line(const QString &text)
     endLine();
 }
 
-void EvaluationReport::valueRow(QByteArrayView label, QByteArrayView value)
+void EvaluationReport::row(QByteArrayView lead, QByteArrayView labelCell, QByteArrayView label,
+                           QByteArrayView value)
 {
-    put("<tr>\r\n");
-    put(kLabelCell);
+    put(lead);
+    endLine();
+    put(labelCell);
     put(label);
     put(kLabelEnd);
     endLine();
@@ -415,18 +417,14 @@ void EvaluationReport::valueRow(QByteArrayView label, QByteArrayView value)
     put("\r\n</tr>\r\n");
 }
 
+void EvaluationReport::valueRow(QByteArrayView label, QByteArrayView value)
+{
+    row("<tr>", kLabelCell, label, value);
+}
+
 void EvaluationReport::errorRow(QByteArrayView label, QByteArrayView value)
 {
-    put(kErrorLead);
-    endLine();
-    put(kErrorLabel);
-    put(label);
-    put(kLabelEnd);
-    endLine();
-    put(kValueCell);
-    put(value);
-    put(kValueEnd);
-    put("\r\n</tr>\r\n");
+    row(kErrorLead, kErrorLabel, label, value);
 }
 
 QByteArrayView EvaluationReport::value(void (EvaluationReport::*form)(QByteArray &, double) const,

@@ -84,6 +84,9 @@ private:
     void putNumber(int64_t n);
     void endLine() { m_bytes.append("\r\n", 2); }
     void line(const QString &text);
+    // A row of a label and a value: its lead, the label's cell, the value's cell.
+    void row(QByteArrayView lead, QByteArrayView labelCell, QByteArrayView label,
+             QByteArrayView value);
     void valueRow(QByteArrayView label, QByteArrayView value);
     void errorRow(QByteArrayView label, QByteArrayView value);
     void tableOpen();

@@ -209,6 +209,13 @@ TEST(MonthLogReader, NamesOutsideTheCodePageAndLargeCountsRoundTrip)
     }
 }
 
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
 TEST(MonthLogReader, StreamsALogLargerThanItsBufferEntryByEntry)
 {
     // More names than the reader keeps decoded, one name longer than the buffer, lines
@@ -233,10 +240,7 @@ TEST(MonthLogReader, StreamsALogLargerThanItsBufferEntryByEntry)
         }
     }
     const QString path = env.path("ZLLog200101.kws");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-    f.close();
+    writeBytes(path, bytes);
 
     MonthLogReader reader;
     ASSERT_TRUE(reader.open(path));
@@ -261,10 +265,7 @@ TEST(MonthLogReader, ADamagedLineFarIntoTheLogRaisesWhereItStands)
         bytes += office().line();
     bytes += "36892.75,36892.8,0,\"cut\r\n" + office().line();
     const QString path = env.path("ZLLog200101.kws");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-    f.close();
+    writeBytes(path, bytes);
     MonthLogReader reader;
     ASSERT_TRUE(reader.open(path));
     MonthLogEntry e;
