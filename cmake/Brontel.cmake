@@ -4,6 +4,17 @@ function(brontel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 endfunction()
 
+# brontel_layer_headers(target layer) makes the headers of src/<layer> visible to target and
+# to everything that links it, as "<layer>/File.h". Each layer's folder in the build tree holds
+# one link, to its own sources, so a library sees its own headers and, through its link list,
+# those of the layers below it; a header of a layer above it is not found.
+function(brontel_layer_headers target layer)
+  set(_dir ${CMAKE_BINARY_DIR}/layer-include/${layer})
+  file(MAKE_DIRECTORY ${_dir})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${layer} ${_dir}/${layer} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${_dir})
+endfunction()
+
 # brontel_layer(name DEPS lib...) builds src/<name>/*.cpp into brontel_<name>.
 function(brontel_layer name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -15,7 +26,7 @@ function(brontel_layer name)
     set(_src ${_stub})
   endif()
   add_library(brontel_${name} STATIC ${_src})
-  target_include_directories(brontel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  brontel_layer_headers(brontel_${name} ${name})
   target_link_libraries(brontel_${name} PUBLIC ${ARG_DEPS})
   brontel_warnings(brontel_${name})
 endfunction()
