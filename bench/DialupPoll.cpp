@@ -84,6 +84,57 @@ void BM_PollPppd(benchmark::State &state)
     ProcessInstance<DialupService>::reset();
 }
 BENCHMARK(BM_PollPppd);
+
+// The poll with N pppd links up (pid files, /proc entries and interfaces of a fixture tree):
+// it should grow linearly with the number of connections.
+void BM_PollPppdLinks(benchmark::State &state)
+{
+    const int links = int(state.range(0));
+    QTemporaryDir dir;
+    auto write = [&](const QString &rel, const QByteArray &data) {
+        QDir().mkpath(QFileInfo(dir.path() + "/" + rel).path());
+        QFile f(dir.path() + "/" + rel);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+    };
+    QList<PppInterface> interfaces;
+    for (int i = 0; i < links; ++i) {
+        const QByteArray pid = QByteArray::number(5000 + i);
+        const QString n = QString::number(i);
+        write("run/ppp" + n + ".pid", pid + "\n");
+        write("proc/" + pid + "/comm", "pppd\n");
+        write("proc/" + pid + "/cmdline", QByteArray("/usr/sbin/pppd\0call\0bench\0", 26));
+        interfaces.append({"ppp" + n, true, true, "192.0.2." + QString::number(i % 250 + 1),
+                           "192.0.2.254", false});
+    }
+    write("peers/bench", "/dev/ttyS0\n115200\n");
+    const timespec upSince[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+    QDir run(dir.path() + "/run");
+    for (const QString &n : run.entryList(QDir::Files))
+        ::utimensat(AT_FDCWD, QFile::encodeName(run.filePath(n)).constData(), upSince, 0);
+    ::utimensat(AT_FDCWD, QFile::encodeName(run.path()).constData(), upSince, 0);
+    PppDialup::Options o;
+    o.roots.run = dir.path() + "/run";
+    o.roots.proc = dir.path() + "/proc";
+    o.roots.peers = dir.path() + "/peers";
+    o.interfaces = [interfaces] { return interfaces; };
+    o.sendSignal = [](int, int) { return 1; };
+    ProcessInstance<DialupService>::set(
+        std::make_unique<DialupService>(std::make_unique<PppDialup>(o)));
+    setMsgBoxSink(&noBoxes);
+    {
+        RASEngine engine;
+        for (auto _ : state) {
+            const int16_t n = engine.Connections().Count();
+            int32_t s = n > 0 ? engine.Connections(0)->State() : 0;
+            benchmark::DoNotOptimize(s);
+        }
+        if (engine.Connections().lastCount() != links)
+            state.SkipWithError("not every link is listed");
+    }
+    ProcessInstance<DialupService>::reset();
+}
+BENCHMARK(BM_PollPppdLinks)->ArgName("links")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv)

@@ -3,12 +3,10 @@
 #include "AppState.h"
 
 #include "dialup/cRAS_Data.h"
-#include "platform/RegistryValue.h"
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
 #include "services/WinVersion.h"
-#include "services/cRegistry.h"
 #include "ui/MsgBox.h"
 #include "ui/UiFont.h"
 
@@ -44,13 +42,6 @@ constexpr Row kRows[] = {
     {19, 15, true},  {30, 14, true}, {20, 27, true},  {21, 26, true},  {22, 25, true},
     {23, 24, true},
 };
-
-QString storedRecord()
-{
-    cRegistry r(RegRoot::CurrentUser, cRAS_Data::RegSaveKey(), QStringLiteral("SaveArray"));
-    r.setDefault(QString());
-    return r.Value().toString().trimmed();
-}
 
 } // namespace
 
@@ -164,22 +155,22 @@ void FormDetails1::changeEvent(QEvent *event)
     SkinnedWindow::changeEvent(event);
 }
 
-void FormDetails1::fill(const QStringList &fields)
+void FormDetails1::fill(const SaveRecord &record)
 {
-    const std::array<QString, DetailsTexts::kValues> texts = DetailsTexts::values(fields);
+    const std::array<QString, DetailsTexts::kValues> texts =
+        DetailsTexts::values(record.plainText().split(QLatin1Char('|')));
     for (int i = 0; i < DetailsTexts::kValues; ++i)
         DUN1[i]->setText(texts[i]);
 }
 
 void Details_Aktualisieren(bool mute)
 {
-    const QString stored = storedRecord();
-    if (stored.isEmpty()) {
+    const std::optional<SaveRecord> record = RASData().lastRecord();
+    if (!record) {
         if (FormDetails1 *w = FormDetails1::current())
             w->close();
         return;
     }
-    const QStringList fields = DetailsTexts::fields(stored);
     if (!mute && !appState().OnlineFlag)
         ShowMsgBox(AppResources().LoadResString(527), MsgBoxCode::OkOnly, QStringLiteral("BRONTEL"),
                    0);
@@ -187,7 +178,7 @@ void Details_Aktualisieren(bool mute)
     QPointer<FormDetails1> w = FormDetails1::current();
     if (!w)
         w = new FormDetails1;
-    w->fill(fields);
+    w->fill(*record);
     if (w && !w->isVisible())
         w->open();
 }

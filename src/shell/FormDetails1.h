@@ -6,6 +6,7 @@
 
 #include <array>
 
+struct SaveRecord;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -13,7 +14,7 @@ class QPushButton;
 
 // The connection details window: the line error counters, frames, compression, bytes and
 // speed, and the name, device, addresses, start, duration, idle time and account data of
-// the running or last connection, all taken from the saved record in the registry.
+// the running or last connection, as the connection data object gives its record.
 class FormDetails1 : public SkinnedWindow {
     Q_OBJECT
 public:
@@ -25,8 +26,8 @@ public:
     // The loaded details window, nullptr while none is loaded.
     static FormDetails1 *current();
 
-    // Fills the value labels from the fields of a save record.
-    void fill(const QStringList &fields);
+    // Fills the value labels from a connection's record.
+    void fill(const SaveRecord &record);
 
     std::array<QLabel *, 31> Label1{};
     std::array<QLabel *, DetailsTexts::kValues> DUN1{};
@@ -44,7 +45,8 @@ private:
     void applyTexts();
 };
 
-// Refills the details window from the saved record and shows it when it is not visible;
-// an empty or missing record closes an open one and shows nothing. Unless mute, a refresh
+// Refills the details window from the record of the running or last connection
+// (cRAS_Data::lastRecord) and shows it when it is not visible; without a record an open one
+// closes and nothing is shown. Unless mute, a refresh
 // while offline first tells that the data is that of the last connection.
 void Details_Aktualisieren(bool mute);
