@@ -1,9 +1,8 @@
 #pragma once
 
-#include "AppState.h"
-
 #include "dialup/ConnectionSample.h"
 #include "services/AlarmLimit.h"
+#include "services/AppState.h"
 
 #include <QDateTime>
 #include <QString>

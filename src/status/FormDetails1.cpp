@@ -1,8 +1,7 @@
 #include "FormDetails1.h"
 
-#include "AppState.h"
-
 #include "dialup/cRAS_Data.h"
+#include "services/AppState.h"
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
