@@ -18,7 +18,6 @@
 
 namespace {
 
-QPointer<FormDetails1> s_current;
 
 constexpr int kTop = 8;
 constexpr int kRow = 16;
@@ -47,7 +46,7 @@ constexpr Row kRows[] = {
 FormDetails1::FormDetails1(QWidget *owner) : SkinnedWindow(QStringLiteral("FormDetails1"), owner)
 {
     resize(kWidth, kHeight);
-    s_current = this;
+    becomeCurrent();
     const QFont title = designFont(QStringLiteral("Tahoma"), 8.25, true);
     const QFont value = designFont(QStringLiteral("Tahoma"), 8.25);
     const QFont heading = designFont(QStringLiteral("Tahoma"), 9.75, true, true);
@@ -95,11 +94,6 @@ FormDetails1::FormDetails1(QWidget *owner) : SkinnedWindow(QStringLiteral("FormD
     connect(Bef_exit, &QPushButton::clicked, this, &QWidget::close);
     connect(Command1, &QPushButton::clicked, this, [] { ShowHelp(20000); });
     applyTexts();
-}
-
-FormDetails1 *FormDetails1::current()
-{
-    return s_current.data();
 }
 
 void FormDetails1::applyTexts()

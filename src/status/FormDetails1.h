@@ -2,6 +2,7 @@
 
 #include "DetailsTexts.h"
 
+#include "ui/SingleWindow.h"
 #include "ui/SkinnedWindow.h"
 
 #include <array>
@@ -15,7 +16,7 @@ class QPushButton;
 // The connection details window: the line error counters, frames, compression, bytes and
 // speed, and the name, device, addresses, start, duration, idle time and account data of
 // the running or last connection, as the connection data object gives its record.
-class FormDetails1 : public SkinnedWindow {
+class FormDetails1 : public SkinnedWindow, public SingleWindow<FormDetails1> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 520;
@@ -23,8 +24,6 @@ public:
 
     explicit FormDetails1(QWidget *owner = nullptr);
 
-    // The loaded details window, nullptr while none is loaded.
-    static FormDetails1 *current();
 
     // Fills the value labels from a connection's record.
     void fill(const SaveRecord &record);
