@@ -121,11 +121,11 @@ QDateTime cRAS_Data::now() const
 namespace {
 // The sample's count of each kind, in the order of cRAS_Data::Count.
 constexpr int64_t ConnectionSample::*kCountField[] = {
-    &ConnectionSample::BytesTransmitted,      &ConnectionSample::BytesReceived,
-    &ConnectionSample::FramesTransmitted,     &ConnectionSample::FramesReceived,
-    &ConnectionSample::CRCErrors,             &ConnectionSample::TimeoutErrors,
-    &ConnectionSample::AlignmentErrors,       &ConnectionSample::HardwareOverrunErrors,
-    &ConnectionSample::FramingErrors,         &ConnectionSample::BufferOverrunErrors};
+    &ConnectionSample::BytesTransmitted,  &ConnectionSample::BytesReceived,
+    &ConnectionSample::FramesTransmitted, &ConnectionSample::FramesReceived,
+    &ConnectionSample::CRCErrors,         &ConnectionSample::TimeoutErrors,
+    &ConnectionSample::AlignmentErrors,   &ConnectionSample::HardwareOverrunErrors,
+    &ConnectionSample::FramingErrors,     &ConnectionSample::BufferOverrunErrors};
 } // namespace
 
 int64_t &cRAS_Data::count(int kind)
@@ -168,19 +168,15 @@ void cRAS_Data::setZeit_Start(double dayNumber)
 
 void cRAS_Data::resetConnectionData()
 {
-    setCounts(Counts{});
-    m_sample.CompressionIn = m_sample.CompressionOut = m_sample.bps = m_sample.ConnectionDuration = 0;
-    m_sample.hRasConn = 0;
-    m_sample.IPAdress.clear();
-    m_sample.IPXAdress.clear();
-    m_sample.DeviceName.clear();
-    m_sample.DeviceType.clear();
-    m_sample.LANA.clear();
-    m_sample.WorkstationName.clear();
-    m_sample.PhoneNumber.clear();
-    m_sample.UserName.clear();
-    m_sample.CallbackNumber.clear();
-    m_sample.Domain.clear();
+    // The name, the times, the state and the processor load stay; the rest starts empty.
+    ConnectionSample empty;
+    empty.ConnectionName = m_sample.ConnectionName;
+    empty.active = m_sample.active;
+    empty.State = m_sample.State;
+    empty.Zeit_Start = m_sample.Zeit_Start;
+    empty.Zeit_Idle = m_sample.Zeit_Idle;
+    empty.CPU = m_sample.CPU;
+    m_sample = std::move(empty);
 }
 
 // A connection that the object has not counted yet: its counts start from nothing, a record
@@ -324,7 +320,8 @@ void cRAS_Data::readWin2000()
         m_sample.CompressionIn = r.compressionRatioIn;
         m_sample.CompressionOut = r.compressionRatioOut;
         m_sample.bps = r.bps;
-        m_sample.ConnectionDuration = std::max<int64_t>(0, raw.durationMs - m_carry.durationMs) / 1000;
+        m_sample.ConnectionDuration =
+            std::max<int64_t>(0, raw.durationMs - m_carry.durationMs) / 1000;
     }
     modPerformanceAPI::CollectQuery();
     double cpu = 0;
@@ -459,7 +456,8 @@ int32_t cRAS_Data::ClearConnectionStatistics(bool unused)
                 ongoing = rasEngine().Connections(0)->hRasConn() == m_countedHandle;
         }
         const Counts before = counts();
-        const int64_t bps = m_sample.bps, in = m_sample.CompressionIn, out = m_sample.CompressionOut;
+        const int64_t bps = m_sample.bps, in = m_sample.CompressionIn,
+                      out = m_sample.CompressionOut;
         readNinetyStatistics();
         for (int i = 0; i < kCounts; ++i) {
             m_carry9x[size_t(i)] = ongoing ? count(size_t(i)) : 0;

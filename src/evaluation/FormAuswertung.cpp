@@ -32,7 +32,6 @@
 
 namespace {
 
-
 const QString kTitle = QStringLiteral("BRONTEL");
 
 // Year and month of a name "ZLLogYYYYMM.kws"; false when they are no year and month 1-12.

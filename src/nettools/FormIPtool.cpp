@@ -25,7 +25,6 @@
 
 namespace {
 
-
 constexpr int kPageTop = 30;
 constexpr int kPageHeight = 262;
 

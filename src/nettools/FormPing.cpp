@@ -34,7 +34,6 @@
 
 namespace {
 
-
 struct PageParts {
     std::array<FormPingPageFactory, FormPing::kPages> factories;
 };

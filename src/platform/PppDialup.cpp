@@ -420,8 +420,9 @@ DialupConnectionInfo PppDialup::infoOf(const Link &l) const
     i.handle = uint32_t(l.pid);
     i.entryName = l.entryName;
     i.state = l.state;
-    i.error =
-        l.state == DialupState::kDisconnected && !m_ending.contains(l.pid) ? kRemoteDisconnected : 0;
+    i.error = l.state == DialupState::kDisconnected && !m_ending.contains(l.pid)
+                  ? kRemoteDisconnected
+                  : 0;
     i.deviceType = l.deviceType;
     i.deviceName = l.deviceName;
     i.hasIp = !l.interface.isEmpty();

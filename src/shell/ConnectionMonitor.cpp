@@ -132,9 +132,7 @@ void ConnectionMonitor::connectHandling()
     step([&] { m_host.collectData(); });
     step([&] { m_host.setRateInterval(500); });
     step([&] { app.MonthTotals = m_host.readMonthTotals(m_host.sample().ConnectionName); });
-    step([&] {
-        app.CurrentAlarmLimit = m_host.loadAlarmLimit(m_host.sample().ConnectionName);
-    });
+    step([&] { app.CurrentAlarmLimit = m_host.loadAlarmLimit(m_host.sample().ConnectionName); });
     ShellWindows &w = shellWindows();
     if (app.RunningSettings.StatusON)
         step([&] { callHook(w.showStatusWindow); });

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 constexpr int kTop = 8;
 constexpr int kRow = 16;
 constexpr int kLeftTitle = 10, kLeftValue = 160, kLeftValueWidth = 80;

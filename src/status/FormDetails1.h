@@ -24,7 +24,6 @@ public:
 
     explicit FormDetails1(QWidget *owner = nullptr);
 
-
     // Fills the value labels from a connection's record.
     void fill(const SaveRecord &record);
 

@@ -42,7 +42,6 @@
 
 namespace {
 
-
 const QString kTitle = QStringLiteral("BRONTEL");
 const QString kUnknownTime = QStringLiteral("??:??:??");
 const QString kUnknownDate = QStringLiteral("??????");
