@@ -12,6 +12,26 @@
 #include "platform/SoundOutput.h"
 #include "platform/WindowsVersion.h"
 
+#include <QDir>
+
+namespace {
+QStringList unknownFoldersOf(const QProcessEnvironment &env)
+{
+    auto absolute = [&](const char *name) {
+        const QString value = env.value(QString::fromLatin1(name));
+        return !value.isEmpty() && QDir::isAbsolutePath(value);
+    };
+    if (absolute("HOME"))
+        return {};
+    QStringList missing;
+    if (!absolute("XDG_CONFIG_HOME") && !absolute("BRONTEL_REGISTRY"))
+        missing << QStringLiteral("XDG_CONFIG_HOME (the settings)");
+    if (!absolute("XDG_DATA_HOME"))
+        missing << QStringLiteral("XDG_DATA_HOME (the logs and start lists)");
+    return missing;
+}
+} // namespace
+
 RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &env)
 {
     RunConfiguration c;
@@ -34,6 +54,7 @@ RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &en
                                    "(Windows 95 OSR2), 3 (Windows 98 and ME), 4 (Windows NT 4) or "
                                    "5 (Windows 2000, the default when the variable is not set)")
                         .arg(winver);
+    c.unknownFolders = unknownFoldersOf(env);
     if (c.sim)
         c.simRecordFile = defaultSimRecordFile();
     return c;

@@ -29,6 +29,10 @@ struct RunConfiguration {
     int windowsFamily = 5;
     // Where the recording backends append their lines under sim.
     QString simRecordFile;
+    // The folders the run needs that cannot be known, each named with what it holds: without
+    // an absolute HOME, XDG_CONFIG_HOME (or BRONTEL_REGISTRY) and XDG_DATA_HOME. Qt would make
+    // them up below "/" (and the settings would keep such a folder for later runs).
+    QStringList unknownFolders;
     // The program's clock; the computer's when empty.
     std::shared_ptr<Clock> clock;
     // What could not be taken as it stood (told on standard error at start-up), and what

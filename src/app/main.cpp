@@ -20,34 +20,9 @@
 #include "ui/UiHooks.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QStringList>
 
 #include <cstdio>
-
-namespace {
-
-bool absoluteVariable(const char *name)
-{
-    const QString value = qEnvironmentVariable(name);
-    return !value.isEmpty() && QDir::isAbsolutePath(value);
-}
-
-// The folders a run needs that cannot be known: without HOME, Qt would make them up below
-// "/" (and the settings would keep such a folder for later runs).
-QStringList unknownFolders()
-{
-    if (absoluteVariable("HOME"))
-        return {};
-    QStringList missing;
-    if (!absoluteVariable("XDG_CONFIG_HOME") && !absoluteVariable("BRONTEL_REGISTRY"))
-        missing << QStringLiteral("XDG_CONFIG_HOME (the settings)");
-    if (!absoluteVariable("XDG_DATA_HOME"))
-        missing << QStringLiteral("XDG_DATA_HOME (the logs and start lists)");
-    return missing;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -65,7 +40,7 @@ int main(int argc, char **argv)
     if (config.sim && !user.load(config.simUser))
         return 2;
     installPlatform(config);
-    if (const QStringList missing = unknownFolders(); !missing.isEmpty()) {
+    if (const QStringList &missing = config.unknownFolders; !missing.isEmpty()) {
         const QString text =
             QStringLiteral("BRONTEL cannot know its folders: HOME is not set to a folder, and "
                            "neither is %1.")

@@ -44,7 +44,7 @@ void Connection::RefreshStatus()
     for (const uint32_t size : DialupSize::kConnectionStatus) {
         record = ConnectionStatusRecord{};
         record.size = size;
-        result = dialupService().getConnectStatus(m_hRasConn, record);
+        result = status(record);
         if (result != DialupError::kInvalidSize)
             break;
     }
@@ -54,6 +54,20 @@ void Connection::RefreshStatus()
     m_shared->lastErrorNumber = static_cast<int32_t>(record.error);
     m_deviceType = record.deviceType;
     m_deviceName = record.deviceName;
+}
+
+uint32_t Connection::status(ConnectionStatusRecord &record) const
+{
+    if (m_record && m_record->handle == m_hRasConn)
+        return dialupService().connectStatusOf(*m_record, record);
+    return dialupService().getConnectStatus(m_hRasConn, record);
+}
+
+uint32_t Connection::projection(ProjectionKind kind, ProjectionRecord &record) const
+{
+    if (m_record && m_record->handle == m_hRasConn)
+        return dialupService().projectionOf(*m_record, kind, record);
+    return dialupService().getProjectionInfo(m_hRasConn, kind, record);
 }
 
 void Connection::RefreshProjections()
@@ -69,7 +83,7 @@ void Connection::GetAmbProjection()
 {
     ProjectionRecord r;
     r.size = DialupSize::kAmb;
-    if (dialupService().getProjectionInfo(m_hRasConn, ProjectionKind::Amb, r) == 0)
+    if (projection(ProjectionKind::Amb, r) == 0)
         m_lana = r.lana;
 }
 
@@ -77,7 +91,7 @@ void Connection::GetIpProjection()
 {
     ProjectionRecord r;
     r.size = DialupSize::kPppIp;
-    if (dialupService().getProjectionInfo(m_hRasConn, ProjectionKind::PppIp, r) == 0) {
+    if (projection(ProjectionKind::PppIp, r) == 0) {
         m_ipAddress = r.ipAddress;
         m_ipxAddress = QStringLiteral("Server IP - ") + r.serverIpAddress;
     }
@@ -87,7 +101,7 @@ void Connection::GetIpxProjection()
 {
     ProjectionRecord r;
     r.size = DialupSize::kPppIpx;
-    if (dialupService().getProjectionInfo(m_hRasConn, ProjectionKind::PppIpx, r) == 0)
+    if (projection(ProjectionKind::PppIpx, r) == 0)
         m_ipxAddress = r.ipxAddress;
 }
 
@@ -95,7 +109,7 @@ void Connection::GetNbfProjection()
 {
     ProjectionRecord r;
     r.size = DialupSize::kPppNbf;
-    if (dialupService().getProjectionInfo(m_hRasConn, ProjectionKind::PppNbf, r) == 0)
+    if (projection(ProjectionKind::PppNbf, r) == 0)
         m_workstationName = r.workstationName;
 }
 
@@ -103,6 +117,6 @@ void Connection::GetSlipProjection()
 {
     ProjectionRecord r;
     r.size = DialupSize::kSlip;
-    if (dialupService().getProjectionInfo(m_hRasConn, ProjectionKind::Slip, r) == 0)
+    if (projection(ProjectionKind::Slip, r) == 0)
         m_ipAddress = r.ipAddress;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "RasShared.h"
+#include "platform/DialupBackend.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // A snapshot of one active connection, taken when an enumeration built it. Its setters
 // take values only while an enumeration fills it.
@@ -14,8 +16,11 @@ public:
     explicit Connection(std::shared_ptr<RasShared> shared);
 
     uint32_t hRasConn() const { return m_hRasConn; }
-    // Reads the status and the projections of the connection.
+    // Reads the status and the projections of the connection: from the record it was
+    // enumerated with when that has the handle, otherwise from the dial-up service.
     void setHRasConn(uint32_t hNewConn);
+    // The connection's own record of the enumeration that built it; set before the handle.
+    void setRecord(const DialupConnectionInfo &record) { m_record = record; }
     QString Entryname() const { return m_entryName; }
     void setEntryname(const QString &strNewName);
     int16_t Index() const { return m_index; }
@@ -41,8 +46,11 @@ private:
     void GetIpxProjection();
     void GetNbfProjection();
     void GetSlipProjection();
+    uint32_t status(ConnectionStatusRecord &record) const;
+    uint32_t projection(ProjectionKind kind, ProjectionRecord &record) const;
 
     std::shared_ptr<RasShared> m_shared;
+    std::optional<DialupConnectionInfo> m_record;
     uint32_t m_hRasConn = 0;
     QString m_entryName;
     int16_t m_index = 0;

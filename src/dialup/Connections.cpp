@@ -50,7 +50,10 @@ uint32_t Connections::EnumConnections()
     records[0].size = size;
     uint32_t bytes = uint32_t(m_count) * size;
     uint32_t returned = 0;
-    if (const uint32_t r = service.enumConnections(records, bytes, returned))
+    // Each connection gets its own record of this one listing: its status and projections
+    // cost no further call.
+    QList<DialupConnectionInfo> infos;
+    if (const uint32_t r = service.enumConnections(records, bytes, returned, &infos))
         return r;
     records.resize(std::min<qsizetype>(records.size(), returned));
 
@@ -60,6 +63,8 @@ uint32_t Connections::EnumConnections()
         for (int i = 0; i < records.size(); ++i) {
             auto c = std::make_shared<::Connection>(m_shared);
             c->setIndex(static_cast<int16_t>(i));
+            if (i < infos.size())
+                c->setRecord(infos[i]);
             c->setHRasConn(records[i].handle);
             c->setEntryname(records[i].entryName);
             built.push_back(std::move(c));

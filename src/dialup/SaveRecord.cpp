@@ -52,6 +52,40 @@ std::optional<int64_t> parseCount(const QString &text)
 
 } // namespace
 
+SaveRecord SaveRecord::of(const ConnectionSample &s)
+{
+    SaveRecord r;
+    r.BytesTransmitted = s.BytesTransmitted;
+    r.BytesReceived = s.BytesReceived;
+    r.FramesTransmitted = s.FramesTransmitted;
+    r.FramesReceived = s.FramesReceived;
+    r.CRCErrors = s.CRCErrors;
+    r.TimeoutErrors = s.TimeoutErrors;
+    r.AlignmentErrors = s.AlignmentErrors;
+    r.HardwareOverrunErrors = s.HardwareOverrunErrors;
+    r.FramingErrors = s.FramingErrors;
+    r.BufferOverrunErrors = s.BufferOverrunErrors;
+    r.CompressionIn = s.CompressionIn;
+    r.CompressionOut = s.CompressionOut;
+    r.bps = s.bps;
+    r.ConnectionDuration = s.ConnectionDuration;
+    r.hRasConn = static_cast<int32_t>(s.hRasConn);
+    r.ConnectionName = s.ConnectionName;
+    r.IPAdress = s.IPAdress;
+    r.DeviceName = s.DeviceName;
+    r.DeviceType = s.DeviceType;
+    r.IPXAdress = s.IPXAdress;
+    r.PhoneNumber = s.PhoneNumber;
+    r.UserName = s.UserName;
+    r.Zeit_Start = s.Zeit_Start;
+    r.Zeit_Idle = s.Zeit_Idle;
+    r.LANA = s.LANA;
+    r.WorkstationName = s.WorkstationName;
+    r.CallbackNumber = s.CallbackNumber;
+    r.Domain = s.Domain;
+    return r;
+}
+
 QString SaveRecord::encodedText(const QString &text)
 {
     return text.isEmpty() ? QString()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConnectionSample.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -44,6 +46,9 @@ struct SaveRecord {
     QString CallbackNumber;            // 27, Base64
     QString Domain;                    // 28, Base64
     QString Password;                  // 29, Base64; written empty
+
+    // The record of a connection's sample; the password stays empty.
+    static SaveRecord of(const ConnectionSample &sample);
 
     // The 31 fields joined with "|". A "|" in the two plain fields would shift every later
     // field, so it is written as the broken bar "¦".

@@ -118,6 +118,35 @@ QDateTime cRAS_Data::now() const
     return Clock::instance().now();
 }
 
+namespace {
+// The sample's count of each kind, in the order of cRAS_Data::Count.
+constexpr int64_t ConnectionSample::*kCountField[] = {
+    &ConnectionSample::BytesTransmitted,  &ConnectionSample::BytesReceived,
+    &ConnectionSample::FramesTransmitted, &ConnectionSample::FramesReceived,
+    &ConnectionSample::CRCErrors,         &ConnectionSample::TimeoutErrors,
+    &ConnectionSample::AlignmentErrors,   &ConnectionSample::HardwareOverrunErrors,
+    &ConnectionSample::FramingErrors,     &ConnectionSample::BufferOverrunErrors};
+} // namespace
+
+int64_t &cRAS_Data::count(int kind)
+{
+    return m_sample.*kCountField[kind];
+}
+
+cRAS_Data::Counts cRAS_Data::counts() const
+{
+    Counts c{};
+    for (int i = 0; i < kCounts; ++i)
+        c[size_t(i)] = m_sample.*kCountField[i];
+    return c;
+}
+
+void cRAS_Data::setCounts(const Counts &c)
+{
+    for (int i = 0; i < kCounts; ++i)
+        m_sample.*kCountField[i] = c[size_t(i)];
+}
+
 QString cRAS_Data::logDirectory() const
 {
     if (m_logDirectory)
@@ -132,25 +161,22 @@ void cRAS_Data::setZeit_Start(double dayNumber)
         resetConnectionData();
         m_logged = false;
         m_newPending = true;
+        m_ownRecord = false; // the last connection's record is the stored one until a save
     }
-    m_start = dayNumber;
+    m_sample.Zeit_Start = dayNumber;
 }
 
 void cRAS_Data::resetConnectionData()
 {
-    m_counts = Counts{};
-    m_compressionIn = m_compressionOut = m_bps = m_duration = 0;
-    m_hRasConn = 0;
-    m_ipAddress.clear();
-    m_ipxAddress.clear();
-    m_deviceName.clear();
-    m_deviceType.clear();
-    m_lana.clear();
-    m_workstationName.clear();
-    m_phoneNumber.clear();
-    m_userName.clear();
-    m_callbackNumber.clear();
-    m_domain.clear();
+    // The name, the times, the state and the processor load stay; the rest starts empty.
+    ConnectionSample empty;
+    empty.ConnectionName = m_sample.ConnectionName;
+    empty.active = m_sample.active;
+    empty.State = m_sample.State;
+    empty.Zeit_Start = m_sample.Zeit_Start;
+    empty.Zeit_Idle = m_sample.Zeit_Idle;
+    empty.CPU = m_sample.CPU;
+    m_sample = std::move(empty);
 }
 
 // A connection that the object has not counted yet: its counts start from nothing, a record
@@ -180,26 +206,30 @@ int32_t cRAS_Data::CollectData()
 {
     try {
         RASEngine &engine = rasEngine();
-        if (engine.Connections().Count() < 1)
+        if (engine.Connections().Count() < 1) {
+            m_sample.active = false;
             return kNothing;
+        }
         const std::shared_ptr<Connection> c = engine.Connections(0);
         const bool fresh = m_logged || m_newPending || c->hRasConn() != m_countedHandle;
         if (fresh)
             beginConnection(c->hRasConn());
-        m_hRasConn = c->hRasConn();
-        m_name = c->Entryname();
-        m_ipAddress = c->IPAddress();
-        m_deviceName = c->DeviceName();
-        m_deviceType = c->DeviceType();
-        m_ipxAddress = c->IPXAddress();
-        m_lana = QString::number(c->LANA());
-        m_workstationName = c->WorkstationName();
+        m_sample.active = true;
+        m_sample.State = c->State();
+        m_sample.hRasConn = c->hRasConn();
+        m_sample.ConnectionName = c->Entryname();
+        m_sample.IPAdress = c->IPAddress();
+        m_sample.DeviceName = c->DeviceName();
+        m_sample.DeviceType = c->DeviceType();
+        m_sample.IPXAdress = c->IPXAddress();
+        m_sample.LANA = QString::number(c->LANA());
+        m_sample.WorkstationName = c->WorkstationName();
 
         // The phonebook is read for a new connection or a new name only: its data does not
         // change under a running connection, and reading it costs more than all the rest.
-        if (fresh || m_entryReadFor != m_name) {
-            readEntry(m_name);
-            m_entryReadFor = m_name;
+        if (fresh || m_entryReadFor != m_sample.ConnectionName) {
+            readEntry(m_sample.ConnectionName);
+            m_entryReadFor = m_sample.ConnectionName;
         }
 
         const int64_t ms = Clock::instance().msecsSinceEpoch();
@@ -236,17 +266,17 @@ void cRAS_Data::readEntry(const QString &entryName)
     const int16_t n = engine.PhoneEntries().Count();
     // A connection without a phonebook entry of its name keeps the entry's fields empty
     // rather than borrowing another entry's.
-    m_phoneNumber.clear();
-    m_userName.clear();
-    m_callbackNumber.clear();
-    m_domain.clear();
+    m_sample.PhoneNumber.clear();
+    m_sample.UserName.clear();
+    m_sample.CallbackNumber.clear();
+    m_sample.Domain.clear();
     for (int16_t i = 0; i < n; ++i) {
         const std::shared_ptr<PhoneEntry> e = engine.PhoneEntries(i);
         if (e->Entryname() == entryName) {
-            m_phoneNumber = e->PhoneNumber();
-            m_userName = e->UserName();
-            m_callbackNumber = e->CallbackNumber();
-            m_domain = e->Domain();
+            m_sample.PhoneNumber = e->PhoneNumber();
+            m_sample.UserName = e->UserName();
+            m_sample.CallbackNumber = e->CallbackNumber();
+            m_sample.Domain = e->Domain();
             return;
         }
     }
@@ -259,7 +289,7 @@ void cRAS_Data::applyRaw(const Raw &raw)
     if (m_carryOpen) {
         m_carryOpen = false;
         const LoggedPart &p = m_loggedPart;
-        if (p.valid && p.handle == m_hRasConn && p.name == m_name) {
+        if (p.valid && p.handle == m_sample.hRasConn && p.name == m_sample.ConnectionName) {
             bool atLeast = raw.durationMs >= p.raw.durationMs || m_family == 4;
             for (int i = 0; i < kCounts; ++i)
                 atLeast = atLeast && raw.counts[i] >= p.raw.counts[i];
@@ -270,7 +300,7 @@ void cRAS_Data::applyRaw(const Raw &raw)
     }
     m_raw = raw;
     for (int i = 0; i < kCounts; ++i)
-        m_counts[i] = std::max<int64_t>(0, raw.counts[i] - m_carry.counts[i]);
+        count(i) = std::max<int64_t>(0, raw.counts[i] - m_carry.counts[i]);
 }
 
 void cRAS_Data::readWin2000()
@@ -278,7 +308,7 @@ void cRAS_Data::readWin2000()
     StatisticsRecord r;
     r.size = DialupSize::kStatistics;
     // A failed call keeps the last counts: zeros would be saved and logged.
-    if (dialupService().connectionStatistics(m_hRasConn, r) == 0) {
+    if (dialupService().connectionStatistics(m_sample.hRasConn, r) == 0) {
         Raw raw;
         raw.counts = {int64_t(r.bytesTransmitted),  int64_t(r.bytesReceived),
                       int64_t(r.framesTransmitted), int64_t(r.framesReceived),
@@ -287,16 +317,17 @@ void cRAS_Data::readWin2000()
                       int64_t(r.framingErrors),     int64_t(r.bufferOverrunErrors)};
         raw.durationMs = int64_t(r.connectDurationMs);
         applyRaw(raw);
-        m_compressionIn = r.compressionRatioIn;
-        m_compressionOut = r.compressionRatioOut;
-        m_bps = r.bps;
-        m_duration = std::max<int64_t>(0, raw.durationMs - m_carry.durationMs) / 1000;
+        m_sample.CompressionIn = r.compressionRatioIn;
+        m_sample.CompressionOut = r.compressionRatioOut;
+        m_sample.bps = r.bps;
+        m_sample.ConnectionDuration =
+            std::max<int64_t>(0, raw.durationMs - m_carry.durationMs) / 1000;
     }
     modPerformanceAPI::CollectQuery();
     double cpu = 0;
     if (!modPerformanceAPI::GetCounterValue(0, cpu) || cpu < 0)
         cpu = 0;
-    m_cpu = roundHalfEvenToInt32(cpu);
+    m_sample.CPU = roundHalfEvenToInt32(cpu);
 }
 
 double cRAS_Data::standardRate(double bytesPerSecond)
@@ -324,7 +355,7 @@ void cRAS_Data::readNt4(double today)
         const bool ok = modPerformanceAPI::GetCounterValue(slot, table[size_t(slot)].value);
         if (slot == 0) {
             const double cpu = ok ? table[0].value : 0;
-            m_cpu = roundHalfEvenToInt32(cpu < 0 ? 0 : cpu);
+            m_sample.CPU = roundHalfEvenToInt32(cpu < 0 ? 0 : cpu);
             continue;
         }
         v[size_t(slot)] = nonNegativeWhole(table[size_t(slot)].value);
@@ -336,11 +367,11 @@ void cRAS_Data::readNt4(double today)
     Raw raw;
     raw.counts = {v[1], v[2], v[3], v[4], v[7], v[8], v[10], v[9], 0, v[11]};
     applyRaw(raw);
-    m_counts[Framing] = 0;
-    m_compressionOut = v[5];
-    m_compressionIn = v[6];
-    m_bps = int64_t(roundHalfEven(m_highestRate));
-    m_duration = DateValue::wholeSecondsBetween(m_start, today);
+    count(Framing) = 0;
+    m_sample.CompressionOut = v[5];
+    m_sample.CompressionIn = v[6];
+    m_sample.bps = int64_t(roundHalfEven(m_highestRate));
+    m_sample.ConnectionDuration = DateValue::wholeSecondsBetween(m_sample.Zeit_Start, today);
 }
 
 int64_t cRAS_Data::compressionOf(int64_t count, uint32_t total)
@@ -388,25 +419,25 @@ void cRAS_Data::readNinetyStatistics()
     }
     // Keep the other values of this reading for the caller.
     if (rec.read[PerfStatsRecord::ConnectSpeed])
-        m_bps = rec.value[PerfStatsRecord::ConnectSpeed];
+        m_sample.bps = rec.value[PerfStatsRecord::ConnectSpeed];
     for (int i = 0; i < kCounts; ++i)
-        m_counts[size_t(i)] = m_stats[size_t(i)].value - m_base[size_t(i)] + m_carry9x[size_t(i)];
+        count(size_t(i)) = m_stats[size_t(i)].value - m_base[size_t(i)] + m_carry9x[size_t(i)];
     if (rec.read[PerfStatsRecord::TotalBytesXmit])
-        m_compressionOut =
-            compressionOf(m_counts[BytesTx], rec.value[PerfStatsRecord::TotalBytesXmit]);
+        m_sample.CompressionOut =
+            compressionOf(count(BytesTx), rec.value[PerfStatsRecord::TotalBytesXmit]);
     if (rec.read[PerfStatsRecord::TotalBytesRecvd])
-        m_compressionIn =
-            compressionOf(m_counts[BytesRx], rec.value[PerfStatsRecord::TotalBytesRecvd]);
+        m_sample.CompressionIn =
+            compressionOf(count(BytesRx), rec.value[PerfStatsRecord::TotalBytesRecvd]);
 }
 
 void cRAS_Data::readNinety(double today)
 {
     readNinetyStatistics();
-    m_duration = DateValue::wholeSecondsBetween(m_start, today);
+    m_sample.ConnectionDuration = DateValue::wholeSecondsBetween(m_sample.Zeit_Start, today);
     cRegistry cpu(RegRoot::DynData, QStringLiteral("PerfStats\\StatData"),
                   QStringLiteral("KERNEL\\CPUUsage"));
     cpu.setDefault(0);
-    m_cpu = cpu.Value().toInt();
+    m_sample.CPU = cpu.Value().toInt();
 }
 
 int32_t cRAS_Data::ClearConnectionStatistics(bool unused)
@@ -424,19 +455,20 @@ int32_t cRAS_Data::ClearConnectionStatistics(bool unused)
             if (conns.lastCount() > 0)
                 ongoing = rasEngine().Connections(0)->hRasConn() == m_countedHandle;
         }
-        const Counts before = m_counts;
-        const int64_t bps = m_bps, in = m_compressionIn, out = m_compressionOut;
+        const Counts before = counts();
+        const int64_t bps = m_sample.bps, in = m_sample.CompressionIn,
+                      out = m_sample.CompressionOut;
         readNinetyStatistics();
         for (int i = 0; i < kCounts; ++i) {
-            m_carry9x[size_t(i)] = ongoing ? m_counts[size_t(i)] : 0;
+            m_carry9x[size_t(i)] = ongoing ? count(size_t(i)) : 0;
             m_base[size_t(i)] = m_stats[size_t(i)].value;
             m_PerfStatsBaseline[size_t(i)] = m_stats[size_t(i)].last;
         }
         // The fields keep what the last CollectData gave.
-        m_counts = before;
-        m_bps = bps;
-        m_compressionIn = in;
-        m_compressionOut = out;
+        setCounts(before);
+        m_sample.bps = bps;
+        m_sample.CompressionIn = in;
+        m_sample.CompressionOut = out;
     } catch (const std::exception &) {
     }
     return 0;
@@ -444,42 +476,23 @@ int32_t cRAS_Data::ClearConnectionStatistics(bool unused)
 
 SaveRecord cRAS_Data::saveRecord() const
 {
-    SaveRecord r;
-    r.BytesTransmitted = m_counts[BytesTx];
-    r.BytesReceived = m_counts[BytesRx];
-    r.FramesTransmitted = m_counts[FramesTx];
-    r.FramesReceived = m_counts[FramesRx];
-    r.CRCErrors = m_counts[Crc];
-    r.TimeoutErrors = m_counts[Timeout];
-    r.AlignmentErrors = m_counts[Alignment];
-    r.HardwareOverrunErrors = m_counts[Overrun];
-    r.FramingErrors = m_counts[Framing];
-    r.BufferOverrunErrors = m_counts[Buffer];
-    r.CompressionIn = m_compressionIn;
-    r.CompressionOut = m_compressionOut;
-    r.bps = m_bps;
-    r.ConnectionDuration = m_duration;
-    r.hRasConn = static_cast<int32_t>(m_hRasConn);
-    r.ConnectionName = m_name;
-    r.IPAdress = m_ipAddress;
-    r.DeviceName = m_deviceName;
-    r.DeviceType = m_deviceType;
-    r.IPXAdress = m_ipxAddress;
-    r.PhoneNumber = m_phoneNumber;
-    r.UserName = m_userName;
-    r.Zeit_Start = m_start;
-    r.Zeit_Idle = m_idle;
-    r.LANA = m_lana;
-    r.WorkstationName = m_workstationName;
-    r.CallbackNumber = m_callbackNumber;
-    r.Domain = m_domain;
-    return r;
+    return SaveRecord::of(m_sample);
+}
+
+std::optional<SaveRecord> cRAS_Data::lastRecord() const
+{
+    if (m_ownRecord)
+        return saveRecord();
+    const QString stored = readRegSave(kSaveArray).trimmed();
+    if (stored.isEmpty())
+        return std::nullopt;
+    return SaveRecord::fromStoredForm(stored);
 }
 
 QString cRAS_Data::rawText() const
 {
     QStringList parts;
-    parts << QString::number(m_hRasConn);
+    parts << QString::number(m_sample.hRasConn);
     for (int i = 0; i < kCounts; ++i)
         parts << QString::number(m_raw.counts[size_t(i)]);
     parts << QString::number(m_raw.durationMs);
@@ -530,6 +543,7 @@ void cRAS_Data::writeRecord(const QString &stored, const QString &pending)
         writeRegSave(kLogPending, pending);
     commitOrRaise(t, kSourceSave);
     m_lastRegSave = Clock::instance().msecsSinceEpoch();
+    m_ownRecord = true;
 }
 
 void cRAS_Data::SaveToRegistry()

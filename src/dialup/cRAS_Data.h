@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionSample.h"
 #include "SaveRecord.h"
 
 #include "platform/ProcessInstance.h"
@@ -45,9 +46,9 @@ public:
     // also when another LogSave is running; kNothing when the data was logged already. A log
     // that cannot be written raises a ProgramError; the record then stays unlogged.
     int32_t LogSave();
-    double Zeit_Idle() const { return m_idle; }
-    void setZeit_Idle(double seconds) { m_idle = seconds; }
-    double Zeit_Start() const { return m_start; }
+    double Zeit_Idle() const { return m_sample.Zeit_Idle; }
+    void setZeit_Idle(double seconds) { m_sample.Zeit_Idle = seconds; }
+    double Zeit_Start() const { return m_sample.Zeit_Start; }
     // Setting the start after the last connection was logged begins a new connection: its
     // counters and data start empty (the name stays).
     void setZeit_Start(double dayNumber);
@@ -57,45 +58,45 @@ public:
     bool RegLoad();
     int32_t RegSaveIntervall() const { return m_saveInterval; }
     void setRegSaveIntervall(int32_t seconds) { m_saveInterval = seconds; }
-    int32_t zCPULast() const { return m_cpu; }
-    QString zUserName() const { return m_userName; }
-    void setZUserName(const QString &v) { m_userName = v; }
-    QString zPhoneNumber() const { return m_phoneNumber; }
-    void setZPhoneNumber(const QString &v) { m_phoneNumber = v; }
-    QString zIPXAdress() const { return m_ipxAddress; }
-    void setZIPXAdress(const QString &v) { m_ipxAddress = v; }
-    QString zDeviceType() const { return m_deviceType; }
-    void setZDeviceType(const QString &v) { m_deviceType = v; }
-    QString zDeviceName() const { return m_deviceName; }
-    void setZDeviceName(const QString &v) { m_deviceName = v; }
-    QString zIPAdress() const { return m_ipAddress; }
-    void setZIPAdress(const QString &v) { m_ipAddress = v; }
-    QString ConnectionName() const { return m_name; }
-    void setConnectionName(const QString &v) { m_name = v; }
+    int32_t zCPULast() const { return m_sample.CPU; }
+    QString zUserName() const { return m_sample.UserName; }
+    void setZUserName(const QString &v) { m_sample.UserName = v; }
+    QString zPhoneNumber() const { return m_sample.PhoneNumber; }
+    void setZPhoneNumber(const QString &v) { m_sample.PhoneNumber = v; }
+    QString zIPXAdress() const { return m_sample.IPXAdress; }
+    void setZIPXAdress(const QString &v) { m_sample.IPXAdress = v; }
+    QString zDeviceType() const { return m_sample.DeviceType; }
+    void setZDeviceType(const QString &v) { m_sample.DeviceType = v; }
+    QString zDeviceName() const { return m_sample.DeviceName; }
+    void setZDeviceName(const QString &v) { m_sample.DeviceName = v; }
+    QString zIPAdress() const { return m_sample.IPAdress; }
+    void setZIPAdress(const QString &v) { m_sample.IPAdress = v; }
+    QString ConnectionName() const { return m_sample.ConnectionName; }
+    void setConnectionName(const QString &v) { m_sample.ConnectionName = v; }
     // Windows 95, 98 and ME: takes the counter baseline (counts of a connection that is
     // still being counted carry on); elsewhere nothing. Always 0.
     int32_t ClearConnectionStatistics(bool unused = true);
-    uint32_t hRasConn() const { return m_hRasConn; }
-    void setHRasConn(uint32_t v) { m_hRasConn = v; }
+    uint32_t hRasConn() const { return m_sample.hRasConn; }
+    void setHRasConn(uint32_t v) { m_sample.hRasConn = v; }
     // Refreshes the object from the first active connection and saves the record when it is
     // due (at once for a new connection). 0 when done, also when it stopped at an error;
     // kNothing when no connection is active.
     int32_t CollectData();
-    int64_t ConnectionDuration() const { return m_duration; }
-    void setConnectionDuration(int64_t seconds) { m_duration = seconds; }
-    int64_t bps() const { return m_bps; }
-    int64_t CompressionOut() const { return m_compressionOut; }
-    int64_t CompressionIn() const { return m_compressionIn; }
-    int64_t BufferOverrunErrors() const { return m_counts[Buffer]; }
-    int64_t FramingErrors() const { return m_counts[Framing]; }
-    int64_t HardwareOverrunErrors() const { return m_counts[Overrun]; }
-    int64_t AlignmentErrors() const { return m_counts[Alignment]; }
-    int64_t TimeoutErrors() const { return m_counts[Timeout]; }
-    int64_t CRCErrors() const { return m_counts[Crc]; }
-    int64_t FramesReceived() const { return m_counts[FramesRx]; }
-    int64_t FramesTransmitted() const { return m_counts[FramesTx]; }
-    int64_t BytesReceived() const { return m_counts[BytesRx]; }
-    int64_t BytesTransmitted() const { return m_counts[BytesTx]; }
+    int64_t ConnectionDuration() const { return m_sample.ConnectionDuration; }
+    void setConnectionDuration(int64_t seconds) { m_sample.ConnectionDuration = seconds; }
+    int64_t bps() const { return m_sample.bps; }
+    int64_t CompressionOut() const { return m_sample.CompressionOut; }
+    int64_t CompressionIn() const { return m_sample.CompressionIn; }
+    int64_t BufferOverrunErrors() const { return m_sample.BufferOverrunErrors; }
+    int64_t FramingErrors() const { return m_sample.FramingErrors; }
+    int64_t HardwareOverrunErrors() const { return m_sample.HardwareOverrunErrors; }
+    int64_t AlignmentErrors() const { return m_sample.AlignmentErrors; }
+    int64_t TimeoutErrors() const { return m_sample.TimeoutErrors; }
+    int64_t CRCErrors() const { return m_sample.CRCErrors; }
+    int64_t FramesReceived() const { return m_sample.FramesReceived; }
+    int64_t FramesTransmitted() const { return m_sample.FramesTransmitted; }
+    int64_t BytesReceived() const { return m_sample.BytesReceived; }
+    int64_t BytesTransmitted() const { return m_sample.BytesTransmitted; }
 
     // The family the object counts for (WinVersion at construction).
     int family() const { return m_family; }
@@ -107,8 +108,14 @@ public:
     QString logDirectory() const;
     // The settings key of the saved record (values SaveArray and SaveFlag).
     static QString RegSaveKey();
+    // The object's fields as they stand: the last reading with what was set since.
+    ConnectionSample sample() const { return m_sample; }
     // The record of the object's current fields.
     SaveRecord saveRecord() const;
+    // The record of the running or the last connection, for the details window: the
+    // object's own once it has saved or logged one, before that the one an earlier run
+    // saved; nullopt when there is none that reads.
+    std::optional<SaveRecord> lastRecord() const;
 
     // The standard rate in bits per second for a receive rate in bytes per second (NT 4).
     static double standardRate(double bytesPerSecond);
@@ -154,6 +161,11 @@ private:
         int64_t value = 0;
     };
 
+    // The sample's count of that kind.
+    int64_t &count(int kind);
+    Counts counts() const;
+    void setCounts(const Counts &counts);
+
     QDateTime now() const;
     void beginConnection(uint32_t handle);
     void resetConnectionData();
@@ -171,27 +183,8 @@ private:
     bool logStoredRecord(bool tellUser);
 
     int m_family = 0;
-    double m_start = 0;
-    double m_idle = 0;
+    ConnectionSample m_sample; // the fields of the reading, kept between readings
     int32_t m_saveInterval = 0;
-    Counts m_counts{};
-    int64_t m_compressionIn = 0;
-    int64_t m_compressionOut = 0;
-    int64_t m_bps = 0;
-    int64_t m_duration = 0;
-    uint32_t m_hRasConn = 0;
-    QString m_name;
-    QString m_ipAddress;
-    QString m_ipxAddress;
-    QString m_deviceName;
-    QString m_deviceType;
-    QString m_lana;
-    QString m_workstationName;
-    QString m_phoneNumber;
-    QString m_userName;
-    QString m_callbackNumber;
-    QString m_domain;
-    int32_t m_cpu = 0;
 
     // Windows 95, 98 and ME.
     std::array<uint32_t, kCounts> m_PerfStatsBaseline{};
@@ -209,6 +202,7 @@ private:
     std::optional<int64_t> m_lastRegSave; // milliseconds since the epoch
     bool m_logBusy = false;
     bool m_logged = true;      // the data held has been logged, or there is none
+    bool m_ownRecord = false;  // the fields are those of the record saved last, or newer
     bool m_newPending = false; // a connection began and has not been seen yet
     uint32_t m_countedHandle = 0;
     QString m_entryReadFor; // the connection name the entry data was read for

@@ -32,8 +32,6 @@
 
 namespace {
 
-QPointer<FormAuswertung> s_current;
-
 const QString kTitle = QStringLiteral("BRONTEL");
 
 // Year and month of a name "ZLLogYYYYMM.kws"; false when they are no year and month 1-12.
@@ -55,7 +53,7 @@ const QString FormAuswertung::kFolderListKey = QStringLiteral("Software\\Brontel
 FormAuswertung::FormAuswertung(QWidget *owner)
     : SkinnedWindow(QStringLiteral("FormAuswertung"), owner)
 {
-    s_current = this;
+    becomeCurrent();
     resize(kWidth, kHeight);
     QPalette body = picBody->palette();
     body.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
@@ -110,11 +108,6 @@ FormAuswertung::FormAuswertung(QWidget *owner)
 }
 
 FormAuswertung::~FormAuswertung() = default;
-
-FormAuswertung *FormAuswertung::current()
-{
-    return s_current.data();
-}
 
 FormAuswertung *FormAuswertung::Show(QWidget *owner)
 {

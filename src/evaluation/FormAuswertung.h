@@ -2,6 +2,7 @@
 
 #include "lade_ZLLog.h"
 
+#include "ui/SingleWindow.h"
 #include "ui/SkinnedWindow.h"
 
 #include <QStringList>
@@ -18,7 +19,7 @@ class QPushButton;
 // The log evaluation window: a log folder (from the folders used before or by browsing), a
 // month among the monthly logs found there, the report sections, and the report shown in
 // the browser or printed.
-class FormAuswertung : public SkinnedWindow {
+class FormAuswertung : public SkinnedWindow, public SingleWindow<FormAuswertung> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 533;
@@ -31,7 +32,6 @@ public:
 
     // The open window, or a new one opened (non-modal, owned by owner).
     static FormAuswertung *Show(QWidget *owner);
-    static FormAuswertung *current();
 
     // Refills the folder list and chooses the folder at the position (0 for position 1).
     void FillDirectoryList(int32_t position);

@@ -25,8 +25,6 @@
 
 namespace {
 
-QPointer<FormIPtool> s_current;
-
 constexpr int kPageTop = 30;
 constexpr int kPageHeight = 262;
 
@@ -57,7 +55,7 @@ QPushButton *button(QWidget *parent, int x, int y, int w)
 FormIPtool::FormIPtool(QWidget *owner) : SkinnedWindow(QStringLiteral("FormIPtool"), owner)
 {
     resize(kWidth, kHeight);
-    s_current = this;
+    becomeCurrent();
     picBody->setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
     RegisterTop = new RegisterHeader(picBody);
     RegisterTop->setGeometry(6, 6, kWidth - 14, 22);
@@ -104,11 +102,6 @@ FormIPtool::FormIPtool(QWidget *owner) : SkinnedWindow(QStringLiteral("FormIPtoo
 }
 
 FormIPtool::~FormIPtool() = default;
-
-FormIPtool *FormIPtool::current()
-{
-    return s_current;
-}
 
 FormIPtool *FormIPtool::Show(QWidget *owner)
 {
@@ -238,15 +231,6 @@ void FormIPtool::applyTexts()
         mnu_Activ[i]->setText(text(entries[i]));
     for (int i = 0; i < 3; ++i)
         Label2[i]->setText(text(619 + i));
-}
-
-template <class F> void FormIPtool::handle(const char *source, F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        showHandlerError(QString::fromLatin1(source));
-    }
 }
 
 QString FormIPtool::BoxesToDotted(const Octets &boxes)

@@ -3,6 +3,7 @@
 #include "HostsList.h"
 #include "ToolDial.h"
 
+#include "ui/SingleWindow.h"
 #include "ui/SkinnedWindow.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ class RegisterPage;
 // The address tools window: an address looked up by name and a name by address, either
 // result taken over into the program's hosts list, and that list with its entry actions.
 // It opens on the page MarkerOption names ("0" to "2").
-class FormIPtool : public SkinnedWindow {
+class FormIPtool : public SkinnedWindow, public SingleWindow<FormIPtool> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 470;
@@ -28,7 +29,6 @@ public:
     explicit FormIPtool(QWidget *owner = nullptr);
     ~FormIPtool() override;
 
-    static FormIPtool *current();
     // Opens the window, or shows the loaded one.
     static FormIPtool *Show(QWidget *owner);
 
@@ -82,7 +82,6 @@ private:
     void fillList(int select);
     void entryButtonsByLine();
     void writeHosts();
-    template <class F> void handle(const char *source, F &&f);
     // ToolDial, the look-up, ToolHangUp.
     template <class F> void lookUp(F &&work);
 

@@ -34,8 +34,6 @@
 
 namespace {
 
-QPointer<FormPing> s_current;
-
 struct PageParts {
     std::array<FormPingPageFactory, FormPing::kPages> factories;
 };
@@ -73,7 +71,7 @@ FormPingPageFactory formPingPage(int index)
 FormPing::FormPing(QWidget *owner) : SkinnedWindow(QStringLiteral("FormPing"), owner)
 {
     resize(kWidth, kHeight);
-    s_current = this;
+    becomeCurrent();
     RegisterTop = new RegisterHeader(picBody);
     RegisterTop->setGeometry(kMargin, kMargin, kPageWidth, 21);
     for (int i = 0; i < kPages; ++i) {
@@ -175,11 +173,6 @@ void FormPing::buildPage(int i)
     connect(Bef_Print[i], &QPushButton::clicked, this, [this, i] { ResultPrint(i); });
     connect(Bef_SAVE[i], &QPushButton::clicked, this, [this, i] { ResultSave(i); });
     connect(Bef_Help[i], &QPushButton::clicked, this, [i] { ShowHelp(31000 + 1000 * i); });
-}
-
-FormPing *FormPing::current()
-{
-    return s_current.data();
 }
 
 void FormPing::Show(QWidget *owner)

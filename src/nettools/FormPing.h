@@ -3,6 +3,7 @@
 #include "FormPingPage.h"
 #include "ToolDial.h"
 
+#include "ui/SingleWindow.h"
 #include "ui/SkinnedWindow.h"
 
 #include <array>
@@ -19,7 +20,7 @@ class ResultBox;
 // The network diagnostics window: ping (page 0), trace route (1), whois (2) and the TCP/IP
 // values (3) on a tab strip, one address bar shared by pages 0 to 2, a result box each with
 // print and save. It opens on the page the tray menu put into MarkerOption.
-class FormPing : public SkinnedWindow {
+class FormPing : public SkinnedWindow, public SingleWindow<FormPing> {
     Q_OBJECT
 public:
     static constexpr int kPages = 4;
@@ -30,8 +31,6 @@ public:
     explicit FormPing(QWidget *owner = nullptr);
     ~FormPing() override;
 
-    // The loaded window, nullptr while none is.
-    static FormPing *current();
     // Opens the window, or brings the open one to the front.
     static void Show(QWidget *owner);
 

@@ -82,7 +82,8 @@ public:
     virtual uint32_t open() = 0;
     virtual uint32_t close() = 0;
 
-    // fresh: the start of an enumeration; otherwise a snapshot taken a moment ago may serve.
+    // fresh: the start of an enumeration; otherwise the list of the last one may serve (the
+    // fill that follows its size query, readers of the adapter totals).
     virtual uint32_t connections(QList<DialupConnectionInfo> &out, bool fresh) = 0;
     // kInvalidHandle when no listed connection has the handle.
     virtual uint32_t connection(uint32_t handle, DialupConnectionInfo &out) = 0;

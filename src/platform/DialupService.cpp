@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <utility>
 
 using namespace DialupError;
 
@@ -124,7 +125,7 @@ uint32_t DialupService::close()
 }
 
 uint32_t DialupService::enumConnections(QList<ConnectionRecord> &buffer, uint32_t &bufferBytes,
-                                        uint32_t &count)
+                                        uint32_t &count, QList<DialupConnectionInfo> *infos)
 {
     if (const uint32_t f = m_backend->injectedFailure(DialupCall::EnumConnections))
         return f;
@@ -135,39 +136,64 @@ uint32_t DialupService::enumConnections(QList<ConnectionRecord> &buffer, uint32_
     if (sizeRefused(DialupRecord::Connection, size, code))
         return code;
     QList<DialupConnectionInfo> list;
-    // A buffer that cannot hold one record asks for the size: that starts an enumeration.
-    if (const uint32_t r = m_backend->connections(list, bufferBytes < size))
+    // Every call lists the connections anew, except the fill that follows a size query: it
+    // gets the list the query counted.
+    const bool fill = std::exchange(m_sizeQueried, false) && bufferBytes >= size;
+    if (const uint32_t r = m_backend->connections(list, !fill))
         return r;
     const int nameLength = size == 32 ? 21 : 257;
-    return fillRecords(list, size, buffer, bufferBytes, count,
-                       [&](ConnectionRecord &r, const DialupConnectionInfo &info) {
-                           r.size = size;
-                           r.handle = info.handle;
-                           r.entryName = field(info.entryName, nameLength);
-                       });
+    const uint32_t r = fillRecords(list, size, buffer, bufferBytes, count,
+                                   [&](ConnectionRecord &r, const DialupConnectionInfo &info) {
+                                       r.size = size;
+                                       r.handle = info.handle;
+                                       r.entryName = field(info.entryName, nameLength);
+                                   });
+    if (r == kBufferTooSmall)
+        m_sizeQueried = true;
+    else if (infos)
+        *infos = std::move(list);
+    return r;
 }
 
-uint32_t DialupService::getConnectStatus(uint32_t handle, ConnectionStatusRecord &record)
+uint32_t DialupService::statusRefused(const ConnectionStatusRecord &record)
 {
     if (const uint32_t f = m_backend->injectedFailure(DialupCall::ConnectStatus))
         return f;
     uint32_t code = 0;
-    if (sizeRefused(DialupRecord::ConnectionStatus, record.size, code))
-        return code;
+    return sizeRefused(DialupRecord::ConnectionStatus, record.size, code) ? code : kSuccess;
+}
+
+void DialupService::fillStatus(const DialupConnectionInfo &info, ConnectionStatusRecord &record)
+{
+    record.state = info.state;
+    record.error = info.error;
+    record.deviceType = field(info.deviceType, 17);
+    record.deviceName = field(info.deviceName, record.size == 64 ? 33 : 129);
+}
+
+uint32_t DialupService::getConnectStatus(uint32_t handle, ConnectionStatusRecord &record)
+{
+    if (const uint32_t r = statusRefused(record))
+        return r;
     DialupConnectionInfo info;
     if (handle == 0)
         return kInvalidHandle;
     if (const uint32_t r = m_backend->connection(handle, info))
         return r;
-    record.state = info.state;
-    record.error = info.error;
-    record.deviceType = field(info.deviceType, 17);
-    record.deviceName = field(info.deviceName, record.size == 64 ? 33 : 129);
+    fillStatus(info, record);
     return kSuccess;
 }
 
-uint32_t DialupService::getProjectionInfo(uint32_t handle, ProjectionKind kind,
-                                          ProjectionRecord &record)
+uint32_t DialupService::connectStatusOf(const DialupConnectionInfo &info,
+                                        ConnectionStatusRecord &record)
+{
+    if (const uint32_t r = statusRefused(record))
+        return r;
+    fillStatus(info, record);
+    return kSuccess;
+}
+
+uint32_t DialupService::projectionRefused(ProjectionKind kind, const ProjectionRecord &record)
 {
     if (const uint32_t f = m_backend->injectedFailure(DialupCall::Projection))
         return f;
@@ -176,11 +202,12 @@ uint32_t DialupService::getProjectionInfo(uint32_t handle, ProjectionKind kind,
     uint32_t refusal = kInvalidSize;
     if (!m_backend->acceptsRecordSize(DialupRecord::Projection, record.size, refusal))
         return refusal;
-    if (handle == 0)
-        return kInvalidHandle;
-    DialupConnectionInfo info;
-    if (const uint32_t r = m_backend->connection(handle, info))
-        return r;
+    return kSuccess;
+}
+
+uint32_t DialupService::fillProjection(const DialupConnectionInfo &info, ProjectionKind kind,
+                                       ProjectionRecord &record)
+{
     record.error = 0;
     switch (kind) {
     case ProjectionKind::Amb:
@@ -213,6 +240,27 @@ uint32_t DialupService::getProjectionInfo(uint32_t handle, ProjectionKind kind,
         break;
     }
     return kSuccess;
+}
+
+uint32_t DialupService::getProjectionInfo(uint32_t handle, ProjectionKind kind,
+                                          ProjectionRecord &record)
+{
+    if (const uint32_t r = projectionRefused(kind, record))
+        return r;
+    if (handle == 0)
+        return kInvalidHandle;
+    DialupConnectionInfo info;
+    if (const uint32_t r = m_backend->connection(handle, info))
+        return r;
+    return fillProjection(info, kind, record);
+}
+
+uint32_t DialupService::projectionOf(const DialupConnectionInfo &info, ProjectionKind kind,
+                                     ProjectionRecord &record)
+{
+    if (const uint32_t r = projectionRefused(kind, record))
+        return r;
+    return fillProjection(info, kind, record);
 }
 
 uint32_t DialupService::hangUp(uint32_t handle)

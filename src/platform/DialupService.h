@@ -34,11 +34,17 @@ public:
 
     // buffer[0].size is the record size offered; bufferBytes the buffer length in bytes.
     // Fills buffer with count records, or answers kBufferTooSmall with the needed length in
-    // bufferBytes and the number of connections in count.
+    // bufferBytes and the number of connections in count. With infos, a filled buffer also
+    // gives each connection's whole record as the backend listed it, in the same order, so
+    // that its status and projections need no further call (connectStatusOf, projectionOf).
     uint32_t enumConnections(QList<ConnectionRecord> &buffer, uint32_t &bufferBytes,
-                             uint32_t &count);
+                             uint32_t &count, QList<DialupConnectionInfo> *infos = nullptr);
     uint32_t getConnectStatus(uint32_t handle, ConnectionStatusRecord &record);
     uint32_t getProjectionInfo(uint32_t handle, ProjectionKind kind, ProjectionRecord &record);
+    // The same answers for a connection record an enumeration gave.
+    uint32_t connectStatusOf(const DialupConnectionInfo &info, ConnectionStatusRecord &record);
+    uint32_t projectionOf(const DialupConnectionInfo &info, ProjectionKind kind,
+                          ProjectionRecord &record);
     uint32_t hangUp(uint32_t handle);
 
     // record.size and record.entryName are set by the caller. An empty phonebook is the
@@ -65,8 +71,14 @@ public:
 
 private:
     bool sizeRefused(DialupRecord kind, uint32_t size, uint32_t &code);
+    uint32_t statusRefused(const ConnectionStatusRecord &record);
+    static void fillStatus(const DialupConnectionInfo &info, ConnectionStatusRecord &record);
+    uint32_t projectionRefused(ProjectionKind kind, const ProjectionRecord &record);
+    static uint32_t fillProjection(const DialupConnectionInfo &info, ProjectionKind kind,
+                                   ProjectionRecord &record);
 
     std::unique_ptr<DialupBackend> m_backend;
+    bool m_sizeQueried = false; // the last enumeration answered with the size it needs
 };
 
 inline DialupService &dialupService()

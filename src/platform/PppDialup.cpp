@@ -391,21 +391,14 @@ void PppDialup::scan()
     m_ending.intersect(alive);
     m_wasUp.intersect(alive);
 
-    m_links = links;
+    m_links = std::move(links);
     m_haveSnapshot = true;
-    m_snapshotAt = clock().steadyMs();
 }
 
-bool PppDialup::snapshotStale() const
-{
-    return !m_haveSnapshot || m_options.snapshotReuseMs <= 0 ||
-           clock().steadyMs() - m_snapshotAt > m_options.snapshotReuseMs;
-}
-
-const PppDialup::Link *PppDialup::findLink(uint32_t handle, bool rescan)
+const PppDialup::Link *PppDialup::findLink(uint32_t handle)
 {
     bool scanned = false;
-    if (snapshotStale()) {
+    if (!m_haveSnapshot) {
         scan();
         scanned = true;
     }
@@ -413,12 +406,30 @@ const PppDialup::Link *PppDialup::findLink(uint32_t handle, bool rescan)
         for (const Link &l : m_links)
             if (uint32_t(l.pid) == handle)
                 return &l;
-        if (scanned || !rescan)
+        if (scanned)
             break;
         scan();
         scanned = true;
     }
     return nullptr;
+}
+
+DialupConnectionInfo PppDialup::infoOf(const Link &l) const
+{
+    DialupConnectionInfo i;
+    i.handle = uint32_t(l.pid);
+    i.entryName = l.entryName;
+    i.state = l.state;
+    i.error = l.state == DialupState::kDisconnected && !m_ending.contains(l.pid)
+                  ? kRemoteDisconnected
+                  : 0;
+    i.deviceType = l.deviceType;
+    i.deviceName = l.deviceName;
+    i.hasIp = !l.interface.isEmpty();
+    i.ipComplete = l.hasAddress;
+    i.ipAddress = l.address;
+    i.serverIpAddress = l.peer;
+    return i;
 }
 
 uint32_t PppDialup::open()
@@ -433,38 +444,22 @@ uint32_t PppDialup::close()
 
 uint32_t PppDialup::connections(QList<DialupConnectionInfo> &out, bool fresh)
 {
-    if (fresh || snapshotStale())
+    if (fresh || !m_haveSnapshot)
         scan();
     out.clear();
-    for (const Link &l : m_links) {
-        DialupConnectionInfo i;
-        i.handle = uint32_t(l.pid);
-        i.entryName = l.entryName;
-        i.state = l.state;
-        i.error = l.state == DialupState::kDisconnected && !m_ending.contains(l.pid)
-                      ? kRemoteDisconnected
-                      : 0;
-        i.deviceType = l.deviceType;
-        i.deviceName = l.deviceName;
-        i.hasIp = !l.interface.isEmpty();
-        i.ipComplete = l.hasAddress;
-        i.ipAddress = l.address;
-        i.serverIpAddress = l.peer;
-        out << i;
-    }
+    out.reserve(m_links.size());
+    for (const Link &l : m_links)
+        out << infoOf(l);
     return kSuccess;
 }
 
 uint32_t PppDialup::connection(uint32_t handle, DialupConnectionInfo &out)
 {
-    const Link *l = findLink(handle, true);
-    if (!l)
-        return kInvalidHandle;
-    QList<DialupConnectionInfo> all;
-    connections(all, false);
-    for (const DialupConnectionInfo &i : all) {
-        if (i.handle == handle) {
-            out = i;
+    // Asked for one connection on its own: its state as it is now.
+    scan();
+    for (const Link &l : m_links) {
+        if (uint32_t(l.pid) == handle) {
+            out = infoOf(l);
             return kSuccess;
         }
     }
@@ -726,7 +721,7 @@ int64_t PppDialup::connectedForMs(const Link &l) const
 
 uint32_t PppDialup::statistics(uint32_t handle, StatisticsRecord &out)
 {
-    const Link *l = findLink(handle, true);
+    const Link *l = findLink(handle);
     if (!l)
         return kInvalidHandle;
     StatisticsRecord s;
@@ -739,7 +734,7 @@ uint32_t PppDialup::statistics(uint32_t handle, StatisticsRecord &out)
 
 uint32_t PppDialup::lineStatistics(LineStatistics &out)
 {
-    if (snapshotStale())
+    if (!m_haveSnapshot)
         scan();
     out = LineStatistics{};
     addCounts(out, m_retired);
@@ -816,7 +811,7 @@ ConnectedState PppDialup::connectedState(uint32_t &flags, QString &name)
         flags = installed;
         return ConnectedState::Offline;
     }
-    if (snapshotStale())
+    if (!m_haveSnapshot)
         scan();
     for (const Link &l : m_links) {
         if (l.interface == via) {

@@ -36,19 +36,18 @@ struct PppInterface {
 // Dial-up over pppd: the peer files are the phonebook, running pppd links with their ppp
 // interfaces are the connections (state 2 while pppd runs and its interface has no address
 // yet, 8192 while it has one, 8193 while the link ends). A connection's handle is the pid
-// of its pppd.
+// of its pppd. Each enumeration looks at the links anew; the counters, the adapter totals and
+// the connected state that follow it read the links it found, and a handle it did not find
+// is looked for anew.
 class PppDialup : public DialupBackend {
 public:
     struct Options {
         PppRoots roots;
         QString pppd = QStringLiteral("/usr/sbin/pppd");
         int64_t dialLimitMs = 90000;
-        // How long a snapshot of the links serves the status and projection reads that
-        // follow an enumeration.
-        int64_t snapshotReuseMs = 100;
         // The clock: file times are compared with its wall time, to tell whether a pid file
-        // or the run folder changed since it was read; snapshots and rates go by its steady
-        // time. The program's clock when empty.
+        // or the run folder changed since it was read; rates go by its steady time. The
+        // program's clock when empty.
         std::shared_ptr<Clock> clock;
         // The interface list; when empty, each link's interface is asked for by name.
         std::function<QList<PppInterface>()> interfaces;
@@ -126,8 +125,8 @@ private:
     static bool stampOf(const QString &path, Stamp &out);
     QStringList runPidFiles();
     QByteArray pidFileContent(const QString &path);
-    bool snapshotStale() const;
-    const Link *findLink(uint32_t handle, bool rescan);
+    const Link *findLink(uint32_t handle);
+    DialupConnectionInfo infoOf(const Link &l) const;
     bool livePppd(int pid, QByteArray *cmdline) const;
     QString systemPath(const QString &absolute) const;
     QString readSmall(const QString &path) const;
@@ -139,8 +138,7 @@ private:
     int64_t connectedForMs(const Link &l) const;
 
     Options m_options;
-    QList<Link> m_links;
-    int64_t m_snapshotAt = -1; // steady time of the last scan
+    QList<Link> m_links; // of the last scan
     bool m_haveSnapshot = false;
     QHash<int, Known> m_known;
     QSet<int> m_ending;                      // signalled by us

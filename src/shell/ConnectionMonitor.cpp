@@ -131,8 +131,8 @@ void ConnectionMonitor::connectHandling()
     app.MonthTotals = MonthTotalsData();
     step([&] { m_host.collectData(); });
     step([&] { m_host.setRateInterval(500); });
-    step([&] { app.MonthTotals = m_host.readMonthTotals(m_host.connectionName()); });
-    step([&] { app.CurrentAlarmLimit = m_host.loadAlarmLimit(m_host.connectionName()); });
+    step([&] { app.MonthTotals = m_host.readMonthTotals(m_host.sample().ConnectionName); });
+    step([&] { app.CurrentAlarmLimit = m_host.loadAlarmLimit(m_host.sample().ConnectionName); });
     ShellWindows &w = shellWindows();
     if (app.RunningSettings.StatusON)
         step([&] { callHook(w.showStatusWindow); });
@@ -162,10 +162,10 @@ void ConnectionMonitor::disconnectHandling()
             step([&] { callHook(w.unloadMailNotifier); });
         step([&] { m_host.collectData(); });
         step([&] {
-            if (m_host.connectionDuration() < 2) {
+            const ConnectionSample s = m_host.sample();
+            if (s.ConnectionDuration < 2) {
                 const double now = DateValue::fromDateTime(Clock::instance().now());
-                m_host.setConnectionDuration(
-                    DateValue::wholeSecondsBetween(m_host.zeitStart(), now));
+                m_host.setConnectionDuration(DateValue::wholeSecondsBetween(s.Zeit_Start, now));
             }
         });
         step([&] { m_host.clearConnectionStatistics(); });

@@ -81,18 +81,13 @@ public:
     }
     void clearRasError() override { rasEngine().RASError().Clear(); }
 
-    QString connectionName() override { return RASData().ConnectionName(); }
+    ConnectionSample sample() override { return RASData().sample(); }
+    int32_t collectData() override { return RASData().CollectData(); }
     void setConnectionName(const QString &name) override { RASData().setConnectionName(name); }
     void clearConnectionStatistics() override { RASData().ClearConnectionStatistics(true); }
-    double zeitStart() override { return RASData().Zeit_Start(); }
     void setZeitStart(double dayNumber) override { RASData().setZeit_Start(dayNumber); }
-    double zeitIdle() override { return RASData().Zeit_Idle(); }
     void setZeitIdle(double seconds) override { RASData().setZeit_Idle(seconds); }
-    int32_t collectData() override { return RASData().CollectData(); }
-    int64_t connectionDuration() override { return RASData().ConnectionDuration(); }
     void setConnectionDuration(int64_t s) override { RASData().setConnectionDuration(s); }
-    int64_t bytesReceived() override { return RASData().BytesReceived(); }
-    int64_t bytesTransmitted() override { return RASData().BytesTransmitted(); }
     int32_t logSave() override { return RASData().LogSave(); }
 
     void playWave(int32_t sound) override { PlayWave(sound); }

@@ -57,10 +57,13 @@ void MeasurementTick::xTimerRate_ThatTime()
     step([&] { m_host.collectData(); });
     m_halfSecondToggle = !m_halfSecondToggle;
 
-    int64_t received = m_lastBytesReceived;
-    int64_t sent = m_lastBytesSent;
-    step([&] { received = m_host.bytesReceived(); });
-    step([&] { sent = m_host.bytesTransmitted(); });
+    // One reading for the whole tick; a failed read leaves the counts where they were.
+    ConnectionSample sample;
+    sample.BytesReceived = m_lastBytesReceived;
+    sample.BytesTransmitted = m_lastBytesSent;
+    step([&] { sample = m_host.sample(); });
+    const int64_t received = sample.BytesReceived;
+    const int64_t sent = sample.BytesTransmitted;
     int64_t rxDiff = 0;
     int64_t txDiff = 0;
     bool rxIdle = false;
@@ -80,8 +83,7 @@ void MeasurementTick::xTimerRate_ThatTime()
     m_lastBytesSent = sent;
 
     const MonthTotalsData &month = app.MonthTotals;
-    double duration = 0;
-    step([&] { duration = double(m_host.connectionDuration()); });
+    const double duration = double(sample.ConnectionDuration);
     const double bytes = double(received) + double(sent);
     step([&] { callHook(w.LimitGauge, duration + month.SecondsEntry, bytes + month.VolumeEntry); });
 
@@ -110,7 +112,7 @@ void MeasurementTick::xTimerRate_ThatTime()
                                    QCoreApplication::applicationName());
         });
         step([&] {
-            const QString name = m_host.connectionName();
+            const QString &name = sample.ConnectionName;
             callHook(w.setStatusValue, 0, name);
             callHook(w.setStatusValue, 1, name);
         });
@@ -120,18 +122,18 @@ void MeasurementTick::xTimerRate_ThatTime()
         step([&] { callHook(w.GrafikErstellen, m_receivedThisSecond, m_sentThisSecond); });
 
     if (rxIdle && txIdle)
-        idleTick();
+        idleTick(sample);
     else
         trafficTick();
 }
 
-void MeasurementTick::idleTick()
+void MeasurementTick::idleTick(const ConnectionSample &sample)
 {
     AppState &app = appState();
     const RunningSettingsData &s = app.RunningSettings;
     ShellWindows &w = shellWindows();
 
-    step([&] { m_host.setZeitIdle(m_host.zeitIdle() + 0.5); });
+    step([&] { m_host.setZeitIdle(sample.Zeit_Idle + 0.5); });
     if (s.LeerLaufMSG_ON || s.LeerlaufOFF_ON)
         app.IdleSeconds += 0.5;
     else

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class MonitorHost;
+struct ConnectionSample;
 
 // The measurement tick, every 500 ms while a connection is up: counters, rates, the limit
 // gauge and the status displays, one graph point per second, and the idle time of the line
@@ -33,7 +34,7 @@ public:
     int64_t SentThisSecond() const { return m_sentThisSecond; }
 
 private:
-    void idleTick();
+    void idleTick(const ConnectionSample &sample);
     void trafficTick();
     void automaticHangUp();
     template <class F> void step(F &&f);

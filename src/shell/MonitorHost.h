@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialup/ConnectionSample.h"
 #include "services/AlarmLimit.h"
 #include "services/AppState.h"
 
@@ -26,19 +27,15 @@ public:
     virtual void removeConnection(int16_t index) = 0;
     virtual void clearRasError() = 0;
 
-    // Connection data object.
-    virtual QString connectionName() = 0;
+    // Connection data object: its fields as one value (the last reading with what was set
+    // since), the reading and the fields the poll and the tick set.
+    virtual ConnectionSample sample() = 0;
+    virtual int32_t collectData() = 0;
     virtual void setConnectionName(const QString &name) = 0;
     virtual void clearConnectionStatistics() = 0;
-    virtual double zeitStart() = 0; // day number
     virtual void setZeitStart(double dayNumber) = 0;
-    virtual double zeitIdle() = 0;
     virtual void setZeitIdle(double seconds) = 0;
-    virtual int32_t collectData() = 0;
-    virtual int64_t connectionDuration() = 0;
     virtual void setConnectionDuration(int64_t seconds) = 0;
-    virtual int64_t bytesReceived() = 0;
-    virtual int64_t bytesTransmitted() = 0;
     virtual int32_t logSave() = 0;
 
     // The main window.

@@ -12,7 +12,6 @@
 #include "ui/CaptionDrag.h"
 #include "ui/CaptionImage.h"
 #include "ui/FormList.h"
-#include "ui/HandlerError.h"
 #include "ui/PixelDraw.h"
 #include "ui/UiFont.h"
 
@@ -26,8 +25,6 @@
 #include <algorithm>
 
 namespace {
-
-QPointer<FormAlert> s_current;
 
 constexpr int kRollupLeft = FormAlert::kWidth - 4 - 13;
 constexpr int kImageTop = 6; // 24 / 2 - 6
@@ -67,7 +64,7 @@ private:
 
 } // namespace
 
-FormAlert::FormAlert(QWidget *owner) : QWidget(owner, Qt::Window)
+FormAlert::FormAlert(QWidget *owner) : QWidget(owner, Qt::Window), SingleWindow("FormAlert - ")
 {
     setObjectName(QStringLiteral("FormAlert"));
     ProcessInstance<WindowManager>::get().makeFrameless(this, false);
@@ -138,18 +135,13 @@ FormAlert::FormAlert(QWidget *owner) : QWidget(owner, Qt::Window)
     connect(Timer1, &TimerObject::ThatTime, this,
             [this] { handle("Timer1", [this] { Timer1_ThatTime(); }); });
     FormList::instance().add(this);
-    s_current = this;
+    becomeCurrent();
 }
 
 FormAlert::~FormAlert()
 {
     if (m_loaded && !m_closed)
         appState().AlertWindowOpen = false;
-}
-
-FormAlert *FormAlert::current()
-{
-    return s_current.data();
 }
 
 FormAlert *FormAlert::Show(QWidget *owner)
@@ -162,15 +154,6 @@ FormAlert *FormAlert::Show(QWidget *owner)
     if (w)
         w->show();
     return w;
-}
-
-template <class F> void FormAlert::handle(const char *source, F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        showHandlerError(QStringLiteral("FormAlert - ") + QLatin1String(source));
-    }
 }
 
 void FormAlert::load()

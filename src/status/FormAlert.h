@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/SingleWindow.h"
+
 #include <array>
 #include <cstdint>
 
@@ -17,7 +19,7 @@ class TimerObject;
 // The idle alert: in the top-left corner of the screen above every other window, it blinks
 // every two seconds with an optional sound, shows the idle time and the time left until the
 // automatic disconnect, and offers to extend the idle time or to disconnect.
-class FormAlert : public QWidget {
+class FormAlert : public QWidget, public SingleWindow<FormAlert> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 244;
@@ -27,8 +29,6 @@ public:
     explicit FormAlert(QWidget *owner = nullptr);
     ~FormAlert() override;
 
-    // The loaded alert, nullptr while none is loaded.
-    static FormAlert *current();
     // Loads the alert and shows it without modality, owned by owner.
     static FormAlert *Show(QWidget *owner);
 
@@ -68,7 +68,6 @@ private:
     void load();
     void rollupClicked();
     void paintBody(QPainter &p) const;
-    template <class F> void handle(const char *source, F &&f);
 
     QImage m_captionPicture;
     bool m_blink = false;

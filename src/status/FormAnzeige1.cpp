@@ -29,7 +29,6 @@
 #include "ui/CaptionImage.h"
 #include "ui/FormList.h"
 #include "ui/FormPosition.h"
-#include "ui/HandlerError.h"
 #include "ui/PixelDraw.h"
 #include "ui/UiFont.h"
 
@@ -43,8 +42,6 @@
 #include <algorithm>
 
 namespace {
-
-QPointer<FormAnzeige1> s_current;
 
 constexpr int kCaptionImageTop = 5; // 22 / 2 - 6
 constexpr int kRollupLeft = FormAnzeige1::kWidth - 47;
@@ -96,7 +93,8 @@ constexpr std::array<QPoint, 10> kSendLeds = {{{156, 161},
 
 } // namespace
 
-FormAnzeige1::FormAnzeige1(QWidget *owner) : QWidget(owner, Qt::Window)
+FormAnzeige1::FormAnzeige1(QWidget *owner)
+    : QWidget(owner, Qt::Window), SingleWindow("FormAnzeige1 - ")
 {
     setObjectName(QStringLiteral("FormAnzeige1"));
     ProcessInstance<WindowManager>::get().makeFrameless(this, true);
@@ -108,18 +106,13 @@ FormAnzeige1::FormAnzeige1(QWidget *owner) : QWidget(owner, Qt::Window)
     setAutoFillBackground(true);
     build();
     FormList::instance().add(this);
-    s_current = this;
+    becomeCurrent();
 }
 
 FormAnzeige1::~FormAnzeige1()
 {
     if (m_loaded && !m_unloading)
         appState().StatusWindowOpen = false;
-}
-
-FormAnzeige1 *FormAnzeige1::current()
-{
-    return s_current.data();
 }
 
 FormAnzeige1 *FormAnzeige1::Show(QWidget *owner)
@@ -286,15 +279,6 @@ void FormAnzeige1::build()
             [this] { handle("TimerANIM", [this] { TimerANIM_ThatTime(); }); });
     connect(TimerCPU, &TimerObject::ThatTime, this,
             [this] { handle("TimerCPU", [this] { TimerCPU_ThatTime(); }); });
-}
-
-template <class F> void FormAnzeige1::handle(const char *source, F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        showHandlerError(QStringLiteral("FormAnzeige1 - ") + QLatin1String(source));
-    }
 }
 
 void FormAnzeige1::load()

@@ -2,6 +2,8 @@
 
 #include "LEDCounter.h"
 
+#include "ui/SingleWindow.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRegion>
@@ -27,7 +29,7 @@ class TrafficGraph;
 // entry), the level LEDs with their rate captions, the traffic graph, the limit bar, the
 // CPU dial, the service icons and a caption bar with the Internet time. 187 x 244 pixels,
 // shaped to its caption bar, its round dial and the CPU circle.
-class FormAnzeige1 : public QWidget {
+class FormAnzeige1 : public QWidget, public SingleWindow<FormAnzeige1> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 187;
@@ -37,8 +39,6 @@ public:
     explicit FormAnzeige1(QWidget *owner = nullptr);
     ~FormAnzeige1() override;
 
-    // The loaded status window, nullptr while none is loaded.
-    static FormAnzeige1 *current();
     // Loads the window when none is loaded (position, shape, initialisation, topmost),
     // shows it without modality with its timers running and restores it when minimised.
     static FormAnzeige1 *Show(QWidget *owner);
@@ -133,7 +133,6 @@ private:
     void rollupClicked();
     void serviceClicked(int i);
     void detailsClicked();
-    template <class F> void handle(const char *source, F &&f);
 
     std::unique_ptr<LEDCounter> m_LEDBytSession;
     std::unique_ptr<LEDCounter> m_LEDBytMonth;

@@ -1,13 +1,11 @@
 #include "FormDetails1.h"
 
 #include "dialup/cRAS_Data.h"
-#include "platform/RegistryValue.h"
 #include "services/AppState.h"
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
 #include "services/WinVersion.h"
-#include "services/cRegistry.h"
 #include "ui/MsgBox.h"
 #include "ui/UiFont.h"
 
@@ -19,8 +17,6 @@
 #include <QPushButton>
 
 namespace {
-
-QPointer<FormDetails1> s_current;
 
 constexpr int kTop = 8;
 constexpr int kRow = 16;
@@ -44,19 +40,12 @@ constexpr Row kRows[] = {
     {23, 24, true},
 };
 
-QString storedRecord()
-{
-    cRegistry r(RegRoot::CurrentUser, cRAS_Data::RegSaveKey(), QStringLiteral("SaveArray"));
-    r.setDefault(QString());
-    return r.Value().toString().trimmed();
-}
-
 } // namespace
 
 FormDetails1::FormDetails1(QWidget *owner) : SkinnedWindow(QStringLiteral("FormDetails1"), owner)
 {
     resize(kWidth, kHeight);
-    s_current = this;
+    becomeCurrent();
     const QFont title = designFont(QStringLiteral("Tahoma"), 8.25, true);
     const QFont value = designFont(QStringLiteral("Tahoma"), 8.25);
     const QFont heading = designFont(QStringLiteral("Tahoma"), 9.75, true, true);
@@ -104,11 +93,6 @@ FormDetails1::FormDetails1(QWidget *owner) : SkinnedWindow(QStringLiteral("FormD
     connect(Bef_exit, &QPushButton::clicked, this, &QWidget::close);
     connect(Command1, &QPushButton::clicked, this, [] { ShowHelp(20000); });
     applyTexts();
-}
-
-FormDetails1 *FormDetails1::current()
-{
-    return s_current.data();
 }
 
 void FormDetails1::applyTexts()
@@ -163,22 +147,22 @@ void FormDetails1::changeEvent(QEvent *event)
     SkinnedWindow::changeEvent(event);
 }
 
-void FormDetails1::fill(const QStringList &fields)
+void FormDetails1::fill(const SaveRecord &record)
 {
-    const std::array<QString, DetailsTexts::kValues> texts = DetailsTexts::values(fields);
+    const std::array<QString, DetailsTexts::kValues> texts =
+        DetailsTexts::values(record.plainText().split(QLatin1Char('|')));
     for (int i = 0; i < DetailsTexts::kValues; ++i)
         DUN1[i]->setText(texts[i]);
 }
 
 void Details_Aktualisieren(bool mute)
 {
-    const QString stored = storedRecord();
-    if (stored.isEmpty()) {
+    const std::optional<SaveRecord> record = RASData().lastRecord();
+    if (!record) {
         if (FormDetails1 *w = FormDetails1::current())
             w->close();
         return;
     }
-    const QStringList fields = DetailsTexts::fields(stored);
     if (!mute && !appState().OnlineFlag)
         ShowMsgBox(AppResources().LoadResString(527), MsgBoxCode::OkOnly, QStringLiteral("BRONTEL"),
                    0);
@@ -186,7 +170,7 @@ void Details_Aktualisieren(bool mute)
     QPointer<FormDetails1> w = FormDetails1::current();
     if (!w)
         w = new FormDetails1;
-    w->fill(fields);
+    w->fill(*record);
     if (w && !w->isVisible())
         w->open();
 }

@@ -2,10 +2,12 @@
 
 #include "DetailsTexts.h"
 
+#include "ui/SingleWindow.h"
 #include "ui/SkinnedWindow.h"
 
 #include <array>
 
+struct SaveRecord;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -13,8 +15,8 @@ class QPushButton;
 
 // The connection details window: the line error counters, frames, compression, bytes and
 // speed, and the name, device, addresses, start, duration, idle time and account data of
-// the running or last connection, all taken from the saved record in the registry.
-class FormDetails1 : public SkinnedWindow {
+// the running or last connection, as the connection data object gives its record.
+class FormDetails1 : public SkinnedWindow, public SingleWindow<FormDetails1> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 520;
@@ -22,11 +24,8 @@ public:
 
     explicit FormDetails1(QWidget *owner = nullptr);
 
-    // The loaded details window, nullptr while none is loaded.
-    static FormDetails1 *current();
-
-    // Fills the value labels from the fields of a save record.
-    void fill(const QStringList &fields);
+    // Fills the value labels from a connection's record.
+    void fill(const SaveRecord &record);
 
     std::array<QLabel *, 31> Label1{};
     std::array<QLabel *, DetailsTexts::kValues> DUN1{};
@@ -44,7 +43,8 @@ private:
     void applyTexts();
 };
 
-// Refills the details window from the saved record and shows it when it is not visible;
-// an empty or missing record closes an open one and shows nothing. Unless mute, a refresh
+// Refills the details window from the record of the running or last connection
+// (cRAS_Data::lastRecord) and shows it when it is not visible; without a record an open one
+// closes and nothing is shown. Unless mute, a refresh
 // while offline first tells that the data is that of the last connection.
 void Details_Aktualisieren(bool mute);

@@ -42,8 +42,6 @@
 
 namespace {
 
-QPointer<FormTime> s_current;
-
 const QString kTitle = QStringLiteral("BRONTEL");
 const QString kUnknownTime = QStringLiteral("??:??:??");
 const QString kUnknownDate = QStringLiteral("??????");
@@ -147,10 +145,11 @@ template <class T> T readAs(const QString &text, T fallback)
 
 } // namespace
 
-FormTime::FormTime(QWidget *owner) : SkinnedWindow(QStringLiteral("FormTime"), owner)
+FormTime::FormTime(QWidget *owner)
+    : SkinnedWindow(QStringLiteral("FormTime"), owner), SingleWindow("frmTime - ")
 {
     resize(kWidth, kHeight);
-    s_current = this;
+    becomeCurrent();
     QWidget *body = picBody;
     RegisterTop = new RegisterHeader(body);
     RegisterTop->setGeometry(8, 6, 644, 22);
@@ -293,11 +292,6 @@ FormTime::FormTime(QWidget *owner) : SkinnedWindow(QStringLiteral("FormTime"), o
 
 FormTime::~FormTime() = default;
 
-FormTime *FormTime::current()
-{
-    return s_current.data();
-}
-
 void FormTime::Show(QWidget *owner)
 {
     if (FormTime *w = current()) {
@@ -307,15 +301,6 @@ void FormTime::Show(QWidget *owner)
         return;
     }
     (new FormTime(owner))->open();
-}
-
-template <class F> void FormTime::handle(const char *source, F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        showHandlerError(QStringLiteral("frmTime - ") + QLatin1String(source));
-    }
 }
 
 void FormTime::setLed(int index, Led led)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/ListRecords.h"
+#include "ui/SingleWindow.h"
 #include "ui/SkinnedWindow.h"
 
 #include <array>
@@ -21,7 +22,7 @@ class TimerObject;
 // server and synchronises it, tab 1 queries any listed server once, tab 2 is the world clock
 // on the map, tab 3 the computer's zone and a city's daylight-saving dates of a year. The
 // city list floats over tabs 2 and 3.
-class FormTime : public SkinnedWindow {
+class FormTime : public SkinnedWindow, public SingleWindow<FormTime> {
     Q_OBJECT
 public:
     static constexpr int kWidth = 660;
@@ -34,8 +35,6 @@ public:
     explicit FormTime(QWidget *owner = nullptr);
     ~FormTime() override;
 
-    // The loaded window, nullptr while none is.
-    static FormTime *current();
     // Loads and shows the window, or brings the loaded one to the front.
     static void Show(QWidget *owner);
 
@@ -87,7 +86,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    template <class F> void handle(const char *source, F &&f);
     void Activate();
     void setLed(int index, Led led);
     void setValue(int label, const QString &text);

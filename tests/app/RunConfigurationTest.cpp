@@ -109,3 +109,23 @@ TEST(RunConfiguration, TestsShareTheClockTheyInstall)
     EXPECT_EQ(Clock::instance().steadyMs(), 2500);
     EXPECT_EQ(RegistryStore::instance().file(), testEnv.registryFile());
 }
+
+TEST(RunConfiguration, FoldersThatCannotBeKnown)
+{
+    const QString settings = QStringLiteral("XDG_CONFIG_HOME (the settings)");
+    const QString logs = QStringLiteral("XDG_DATA_HOME (the logs and start lists)");
+    struct Case {
+        QProcessEnvironment env;
+        QStringList missing;
+    } cases[] = {
+        {environment({{"HOME", "/home/u"}}), {}},
+        {environment({}), {settings, logs}},
+        {environment({{"HOME", "relative"}}), {settings, logs}},
+        {environment({{"XDG_CONFIG_HOME", "/c"}, {"XDG_DATA_HOME", "/d"}}), {}},
+        {environment({{"BRONTEL_REGISTRY", "/r.db"}}), {logs}},
+        {environment({{"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "c"}}), {settings}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RunConfiguration::fromEnvironment(c.env).unknownFolders, c.missing)
+            << c.env.toStringList().join(' ').toStdString();
+}

@@ -220,8 +220,10 @@ TEST_F(Ppp, InterfaceCountersAreTheStatistics)
     EXPECT_EQ(line.bytesReceived, 5000u);
     EXPECT_EQ(line.activeConnections, 1u);
     EXPECT_EQ(line.connectSpeed, 115200u);
-    // A link that has gone keeps its share of the adapter totals.
+    // A link that has gone keeps its share of the adapter totals (the totals follow the
+    // links the last enumeration found).
     QFile::remove(tree.root + "/run/ppp0.pid");
+    enumerate();
     ASSERT_EQ(service().lineStatistics(line), 0u);
     EXPECT_EQ(line.bytesReceived, 5000u);
     EXPECT_EQ(line.activeConnections, 0u);

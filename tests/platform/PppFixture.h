@@ -40,7 +40,6 @@ struct PppTree {
         o.roots.run = root + "/run";
         o.roots.proc = root + "/proc";
         o.roots.sys = root + "/sys";
-        o.snapshotReuseMs = 0;
         o.interfaces = [this] { return interfaces; };
         o.sendSignal = [this](int pid, int sig) {
             sent.append({pid, sig});

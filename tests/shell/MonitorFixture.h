@@ -71,16 +71,24 @@ public:
             count = 0;
     }
     void clearRasError() override { log << "clear error"; }
-    QString connectionName() override { return name; }
+    ConnectionSample sample() override
+    {
+        ConnectionSample s;
+        s.ConnectionName = name;
+        s.Zeit_Start = start;
+        s.Zeit_Idle = idle;
+        s.ConnectionDuration = duration;
+        s.BytesReceived = rx;
+        s.BytesTransmitted = tx;
+        return s;
+    }
     void setConnectionName(const QString &n) override { name = n; }
     void clearConnectionStatistics() override { log << "baseline"; }
-    double zeitStart() override { return start; }
     void setZeitStart(double d) override
     {
         log << "start";
         start = d;
     }
-    double zeitIdle() override { return idle; }
     void setZeitIdle(double s) override { idle = s; }
     int32_t collectData() override
     {
@@ -88,10 +96,7 @@ public:
         log << "collect";
         return 0;
     }
-    int64_t connectionDuration() override { return duration; }
     void setConnectionDuration(int64_t s) override { duration = s; }
-    int64_t bytesReceived() override { return rx; }
-    int64_t bytesTransmitted() override { return tx; }
     int32_t logSave() override
     {
         fail("log");

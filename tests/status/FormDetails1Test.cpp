@@ -1,5 +1,6 @@
 #include "StatusTestSupport.h"
 
+#include "dialup/cRAS_Data.h"
 #include "platform/RegistryValue.h"
 #include "services/Base64.h"
 #include "services/cRegistry.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -96,14 +98,35 @@ TEST_F(FormDetails1Test, AnEmptyRecordClosesTheWindow)
     EXPECT_TRUE(m_boxes.boxes.empty());
 }
 
-TEST_F(FormDetails1Test, ABrokenRecordShowsUnknown)
+// A stored record that does not read is no connection's record: nothing is shown (the
+// texts of damaged fields are DetailsTexts' part).
+TEST_F(FormDetails1Test, ARecordThatDoesNotReadShowsNothing)
 {
     storeRecord(Base64().Encode(QStringLiteral("0|12|abc")));
     Details_Aktualisieren(true);
+    EXPECT_EQ(FormDetails1::current(), nullptr);
+    EXPECT_TRUE(m_boxes.boxes.empty());
+}
+
+// Once the data object has a record of its own, the window shows that one, whatever the
+// store holds.
+TEST_F(FormDetails1Test, ShowsTheDataObjectsOwnRecord)
+{
+    storeFixture();
+    cRAS_Data &data = RASData();
+    QTemporaryDir logs;
+    data.setLogDirectory([&] { return logs.path() + "/"; });
+    data.setZeit_Start(36892.5);
+    data.setConnectionName(QStringLiteral("Own line"));
+    data.setConnectionDuration(3725);
+    ASSERT_EQ(data.LogSave(), 0);
+    storeRecord(Base64().Encode(QStringLiteral("0|12|abc")));
+    appState().OnlineFlag = true;
+    Details_Aktualisieren(true);
     FormDetails1 *w = FormDetails1::current();
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->DUN1[11]->text(), "12 Byte");
-    EXPECT_EQ(w->DUN1[12]->text(), "unbekannt");
-    EXPECT_EQ(w->DUN1[20]->text(), "unbekannt");
+    EXPECT_EQ(w->DUN1[20]->text(), "Own line");
+    EXPECT_EQ(w->DUN1[22]->text(), "01:02:05");
+    EXPECT_EQ(w->DUN1[11]->text(), "0 Byte");
 }
 } // namespace
