@@ -188,6 +188,7 @@ FormOption::FormOption(QWidget *owner) : SkinnedWindow(QStringLiteral("FormOptio
     m_menu.StartListEntry_Add = [this](int16_t n) { StartListEntry_Add(n); };
     m_menu.StartListEntry_Del = [this](int16_t n) { StartListEntry_Del(n); };
     m_menu.StartListEntry_Edit = [this](int16_t n, int16_t verb) { StartListEntry_Edit(n, verb); };
+    popupStartListMenu = [this](const QPoint &at, int16_t n) { m_menu.popup(at, n); };
     connectHandlers();
 }
 
@@ -1642,7 +1643,7 @@ void FormOption::startListPressed(int16_t n, Qt::MouseButton button, int row, co
         m_menu.setEnabled(item, onEntry);
     CurrentStartEntry = onEntry ? lvwIcons[size_t(n)]->itemPath(row) : QString();
     QPointer<FormOption> alive(this);
-    m_menu.popup(global, n);
+    popupStartListMenu(global, n);
     if (!alive)
         return;
     CurrentStartEntry.clear();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -84,6 +85,8 @@ public:
     // The entry the start lists' context menu acts on; "" while none.
     QString CurrentStartEntry;
     mnu_FO &startListMenu() { return m_menu; }
+    // Pops the start lists' menu up at a screen point for a list and carries out the choice.
+    std::function<void(const QPoint &at, int16_t list)> popupStartListMenu;
     int currentPage() const { return m_currentPage; }
 
     // Frame.
