@@ -4,7 +4,7 @@
 #include "nettools/FormPing.h"
 #include "services/ServiceHooks.h"
 #include "settings/FormOption.h"
-#include "shell/ShellWindows.h"
+#include "status/ShellWindows.h"
 
 void installToolWindows()
 {

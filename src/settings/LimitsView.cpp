@@ -1,6 +1,6 @@
 #include "LimitsView.h"
 
-#include "shell/AppState.h"
+#include "services/AppState.h"
 
 #include <QLocale>
 

@@ -4,10 +4,10 @@
 #include "services/LedScheme.h"
 #include "services/ScramblePassword.h"
 #include "settings/UpDown.h"
-#include "shell/FormAnzeige1.h"
+#include "status/FormAnzeige1.h"
 #include "shell/ReadSettings.h"
-#include "shell/ShellWindows.h"
-#include "shell/StatusDisplays.h"
+#include "status/ShellWindows.h"
+#include "status/StatusDisplays.h"
 #include "ui/TabStrip.h"
 
 #include <QCheckBox>

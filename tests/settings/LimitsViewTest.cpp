@@ -1,7 +1,7 @@
 #include "settings/LimitsView.h"
 
 #include "TestEnv.h"
-#include "shell/AppState.h"
+#include "services/AppState.h"
 
 #include <QLocale>
 

@@ -13,7 +13,7 @@
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 #include "settings/FormOption.h"
-#include "shell/AppState.h"
+#include "services/AppState.h"
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>
