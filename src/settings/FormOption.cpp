@@ -14,6 +14,7 @@
 #include "platform/ProgramResources.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryValue.h"
+#include "services/AppState.h"
 #include "services/AutoStart.h"
 #include "services/LedScheme.h"
 #include "services/PlayWave.h"
@@ -27,14 +28,13 @@
 #include "services/cRegistry.h"
 #include "services/frmSprachen.h"
 #include "services/mGetFileIcon.h"
-#include "services/AppState.h"
-#include "status/FormAnzeige1.h"
-#include "ui/HandlerError.h"
 #include "shell/Main.h"
-#include "status/ShellWindows.h"
 #include "shell/StartList.h"
+#include "status/FormAnzeige1.h"
+#include "status/ShellWindows.h"
 #include "timetools/TimeServers.h"
 #include "ui/ErrorText.h"
+#include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
 #include "ui/TabStrip.h"
 #include "ui/UiFont.h"
@@ -298,14 +298,18 @@ void FormOption::buildClockPage()
 void FormOption::buildIdlePage()
 {
     QWidget *p = Register[3];
+    // The switch, the minute box with its spinner and the unit of one idle rule.
+    auto minutes = [this](QWidget *f, int i, int32_t top) {
+        Check_Leerlauf[size_t(i)] = check(f, 10, 20, 280);
+        Text1[size_t(i)]->setParent(f);
+        place(Text1[size_t(i)], 300, 19, 40, 22);
+        Text1[size_t(i)]->setToolTip(QStringLiteral("Intervall 1-%1 Min.").arg(top));
+        UpDown1[size_t(i)] = place(new UpDown(f, Text1[size_t(i)], 1, top), 340, 19, 16, 22);
+        Label6[size_t(i)] = label(f, 362, 22, 100);
+    };
     Frame[6] = place(new QGroupBox(p), 8, 6, 482, 130);
     QWidget *f6 = Frame[6];
-    Check_Leerlauf[0] = check(f6, 10, 20, 280);
-    Text1[0]->setParent(f6);
-    place(Text1[0], 300, 19, 40, 22);
-    Text1[0]->setToolTip(QStringLiteral("Intervall 1-120 Min."));
-    UpDown1[0] = place(new UpDown(f6, Text1[0], 1, 120), 340, 19, 16, 22);
-    Label6[0] = label(f6, 362, 22, 100);
+    minutes(f6, 0, 120);
     optionGroup(this, OptionWarnung, f6, 22, 46, 200, 22);
     OptionWarnung[1]->setChecked(true);
     Command1 = place(new QPushButton(f6), 230, 66, 110, 24);
@@ -313,12 +317,7 @@ void FormOption::buildIdlePage()
     CheckReset->setChecked(true);
     Frame[4] = place(new QGroupBox(p), 8, 142, 482, 136);
     QWidget *f4 = Frame[4];
-    Check_Leerlauf[1] = check(f4, 10, 20, 280);
-    Text1[1]->setParent(f4);
-    place(Text1[1], 300, 19, 40, 22);
-    Text1[1]->setToolTip(QStringLiteral("Intervall 1-240 Min."));
-    UpDown1[1] = place(new UpDown(f4, Text1[1], 1, 240), 340, 19, 16, 22);
-    Label6[1] = label(f4, 362, 22, 100);
+    minutes(f4, 1, 240);
     Label8 = label(f4, 10, 48, 460);
     optionGroup(this, Check_Shutdown, f4, 22, 68, 440, 21);
     Check_Shutdown[0]->setChecked(true);
@@ -563,9 +562,6 @@ void FormOption::onLoad()
         busy->Label1->setText(text(437));
         busy->refresh();
     });
-    QPointer<FormOption> alive(this);
-    if (!alive)
-        return;
     step([this] {
         bool ok = false;
         const int page = appState().MarkerOption.trimmed().toInt(&ok);
@@ -997,6 +993,30 @@ void FormOption::Combo_LED_Click()
 
 // ---- Mail page ----
 
+namespace {
+
+// The list line of the account at position p: its name, its position and its mark, which
+// the line also keeps to tell a change of the mark from other changes.
+QListWidgetItem *addAccountItem(QListWidget *list, const clsKonto &a, int32_t p)
+{
+    auto *item = new QListWidgetItem(a.Bezeichnung);
+    item->setData(Qt::UserRole, p);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(a.PopEin ? Qt::Checked : Qt::Unchecked);
+    item->setData(Qt::UserRole + 1, item->checkState());
+    list->addItem(item);
+    return item;
+}
+
+void showState(QLabel *label, bool good, int32_t goodText, int32_t badText)
+{
+    label->setText(text(good ? goodText : badText));
+    label->setStyleSheet(good ? QStringLiteral("color: rgb(0, 128, 0)")
+                              : QStringLiteral("color: rgb(128, 0, 0)"));
+}
+
+} // namespace
+
 void FormOption::Bef_MailEdit_Click(int index)
 {
     if (index == 1) {
@@ -1053,15 +1073,10 @@ void FormOption::Bef_MailEdit_Click(int index)
         return;
     const clsKonto &a = MailAccounts().Item(p);
     if (p > List1->count()) {
-        auto *item = new QListWidgetItem;
+        QListWidgetItem *item = nullptr;
         {
             const QSignalBlocker quiet(List1);
-            item->setText(a.Bezeichnung);
-            item->setData(Qt::UserRole, p);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(a.PopEin ? Qt::Checked : Qt::Unchecked);
-            item->setData(Qt::UserRole + 1, item->checkState());
-            List1->addItem(item);
+            item = addAccountItem(List1, a, p);
         }
         List1->setCurrentItem(item);
     } else {
@@ -1102,13 +1117,8 @@ void FormOption::showAccountState(QListWidgetItem *item)
         const QSignalBlocker quiet(List1);
         item->setText(a.Bezeichnung);
     }
-    const QString green = QStringLiteral("color: rgb(0, 128, 0)");
-    const QString red = QStringLiteral("color: rgb(128, 0, 0)");
-    const bool serviceOn = a.PopVerify && a.PopEin;
-    Label5[3]->setText(text(serviceOn ? 1005 : 1006));
-    Label5[3]->setStyleSheet(serviceOn ? green : red);
-    Label5[4]->setText(text(a.PopVerify ? 1007 : 1008));
-    Label5[4]->setStyleSheet(a.PopVerify ? green : red);
+    showState(Label5[3], a.PopVerify && a.PopEin, 1005, 1006);
+    showState(Label5[4], a.PopVerify, 1007, 1008);
 }
 
 void FormOption::List1_ItemCheck(QListWidgetItem *item)
@@ -1126,10 +1136,7 @@ void FormOption::List1_ItemCheck(QListWidgetItem *item)
         if (a.Bezeichnung != item->text())
             continue;
         a.PopEin = item->checkState() == Qt::Checked;
-        const bool serviceOn = a.PopVerify && a.PopEin;
-        Label5[3]->setText(text(serviceOn ? 1005 : 1006));
-        Label5[3]->setStyleSheet(serviceOn ? QStringLiteral("color: rgb(0, 128, 0)")
-                                           : QStringLiteral("color: rgb(128, 0, 0)"));
+        showState(Label5[3], a.PopVerify && a.PopEin, 1005, 1006);
         return;
     }
 }
@@ -1323,15 +1330,8 @@ void FormOption::Einstellungen_laden()
     {
         const QSignalBlocker quiet(List1);
         List1->clear();
-        for (int32_t i = 1; i <= accounts.Count(); ++i) {
-            const clsKonto &a = accounts.Item(i);
-            auto *item = new QListWidgetItem(a.Bezeichnung);
-            item->setData(Qt::UserRole, i);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(a.PopEin ? Qt::Checked : Qt::Unchecked);
-            item->setData(Qt::UserRole + 1, item->checkState());
-            List1->addItem(item);
-        }
+        for (int32_t i = 1; i <= accounts.Count(); ++i)
+            addAccountItem(List1, accounts.Item(i), i);
         List1->setCurrentRow(-1);
         List1->clearSelection();
     }
