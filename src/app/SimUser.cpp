@@ -6,8 +6,11 @@
 #include "shell/Main.h"
 #include "shell/TrayIcon.h"
 #include "shell/TrayMenuModel.h"
+#include "ui/TabStrip.h"
 #include "ui/frmMsgBox1.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -78,7 +81,7 @@ QList<SimUser::Action> SimUser::parse(const QString &text, QString *error)
     };
     static const QString expected = QStringLiteral(
         "expected \"<time> tray <key>\", \"<time> tray dial|edit|hangup <entry>\" or "
-        "\"<time> box <button>\"");
+        "\"<time> box <button>\" or \"<time> click <caption>\"");
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         // A "#" inside a quoted name is part of the name.
@@ -110,6 +113,9 @@ QList<SimUser::Action> SimUser::parse(const QString &text, QString *error)
         const QString &verb = w->at(1);
         if (verb == QLatin1String("box") && w->size() == 3) {
             a.kind = Kind::Box;
+            a.key = w->at(2);
+        } else if (verb == QLatin1String("click") && w->size() == 3) {
+            a.kind = Kind::Click;
             a.key = w->at(2);
         } else if (verb == QLatin1String("tray") && w->size() == 3) {
             a.key = w->at(2);
@@ -155,6 +161,8 @@ void SimUser::start()
         QTimer::singleShot(std::chrono::milliseconds(a.atMs), this, [this, a] {
             if (a.kind == Kind::Box)
                 answerBox(a.key);
+            else if (a.kind == Kind::Click)
+                clickControl(a.key);
             else
                 clickTray(a);
         });
@@ -177,6 +185,51 @@ void SimUser::clickTray(const Action &action)
         area && area->send(TrayIcon::kIconId, WM_RBUTTONUP))
         return;
     main->trayIcon().notifyIconMessage(WM_MOUSEMOVE, WM_RBUTTONUP);
+}
+
+namespace {
+
+// A caption without its access-key markers.
+QString plainCaption(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("&(?!&)")))
+        .replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+} // namespace
+
+void SimUser::clickControl(const QString &caption)
+{
+    // The active window first, then every other window the user can see.
+    QList<QWidget *> windows;
+    if (QWidget *active = QApplication::activeWindow())
+        windows.append(active);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !windows.contains(w))
+            windows.append(w);
+    for (QWidget *w : std::as_const(windows)) {
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (b->isVisibleTo(w) && b->isEnabled() &&
+                plainCaption(b->text()).compare(caption, Qt::CaseInsensitive) == 0) {
+                simRecord(QStringLiteral("sim user"), QStringLiteral("click ") + caption);
+                b->click();
+                return;
+            }
+        }
+        for (RegisterPage *p : w->findChildren<RegisterPage *>()) {
+            const QString tag = p->property("Tag").toString();
+            const qsizetype comma = tag.indexOf(QLatin1Char(','));
+            if (p->isEnabled() && comma >= 0 &&
+                tag.mid(comma + 1).compare(caption, Qt::CaseInsensitive) == 0) {
+                simRecord(QStringLiteral("sim user"), QStringLiteral("click tab ") + caption);
+                RegisterSelect(w, p->index());
+                RegisterPaint(w);
+                return;
+            }
+        }
+    }
+    simRecord(QStringLiteral("sim user"),
+              QStringLiteral("click %1: no window has that control").arg(caption));
 }
 
 void SimUser::answerBox(const QString &caption)

@@ -13,6 +13,8 @@
 //     5s tray dial "T-Online"    the entry's item in the dial, edit or hang-up submenu
 //     30s box Yes                answer the waiting message box with the button of that
 //                                caption
+//     8s click OK                click the button, check box, option button or tab of that
+//                                caption in a window of the program
 //
 // Times count from the end of the start-up, in the scenario's units (ms, s, m, h; plain
 // seconds), at most kLatestMs.
@@ -28,7 +30,7 @@ public:
     // Schedules the actions read, counting from now.
     void start();
 
-    enum class Kind { Tray, Box };
+    enum class Kind { Tray, Box, Click };
     struct Action {
         int64_t atMs = 0;
         Kind kind = Kind::Tray;
@@ -42,4 +44,5 @@ private:
     QList<Action> m_actions;
     void clickTray(const Action &action);
     void answerBox(const QString &caption);
+    void clickControl(const QString &caption);
 };

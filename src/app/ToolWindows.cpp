@@ -3,10 +3,12 @@
 #include "evaluation/FormAuswertung.h"
 #include "nettools/FormPing.h"
 #include "services/ServiceHooks.h"
+#include "settings/FormOption.h"
 #include "status/ShellWindows.h"
 
 void installToolWindows()
 {
     shellWindows().showFormAuswertung = [] { FormAuswertung::Show(serviceMainWindow()); };
     shellWindows().showFormPing = [] { FormPing::Show(serviceMainWindow()); };
+    shellWindows().showFormOption = [] { FormOption::Show(serviceMainWindow()); };
 }

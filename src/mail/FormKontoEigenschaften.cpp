@@ -220,18 +220,21 @@ void FormKontoEigenschaften::Bef_Verify_Click()
     restoreToolSettings(saved);
 }
 
-QString FormKontoEigenschaften::nameRefusal() const
+QString AccountNameRefusal(const ColKonto &accounts, const QString &name, int32_t position)
 {
-    const QString name = Text1->text();
     if (name.trimmed().isEmpty())
         return text(740);
     if (name.contains(u'\\'))
         return text(741);
-    const ColKonto &accounts = MailAccounts();
     for (int32_t i = 1; i <= accounts.Count(); ++i)
-        if (i != m_p && accounts.Item(i).Bezeichnung.compare(name, Qt::CaseInsensitive) == 0)
+        if (i != position && accounts.Item(i).Bezeichnung.compare(name, Qt::CaseInsensitive) == 0)
             return AppResources().sprintf(742, {name});
     return QString();
+}
+
+QString FormKontoEigenschaften::nameRefusal() const
+{
+    return AccountNameRefusal(MailAccounts(), Text1->text(), m_p);
 }
 
 void FormKontoEigenschaften::Bef_Edit_Click(int index)

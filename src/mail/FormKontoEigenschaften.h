@@ -19,6 +19,12 @@ class QPushButton;
 // True while the account dialog is loaded; the mail page waits on it.
 bool &AccountDialogOpen();
 
+class ColKonto;
+// The message that refuses name for the account at position (1-based; a new one's is past
+// the end), "" when it can be used: the name is the account's registry key, so it must be
+// one and no other account's (letter case aside).
+QString AccountNameRefusal(const ColKonto &accounts, const QString &name, int32_t position);
+
 // The account dialog: creates or edits the mail account at the position the mail page puts
 // into its label MailIndex. An account is accepted only after a successful test login; any
 // change of server, user name, password or port takes the mark away. On closing, MailIndex

@@ -1,0 +1,86 @@
+#include "UpDown.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <algorithm>
+
+UpDown::UpDown(QWidget *parent, QLineEdit *buddy, int32_t minimum, int32_t maximum, int digits)
+    : QWidget(parent), m_buddy(buddy), m_up(new QToolButton(this)), m_down(new QToolButton(this)),
+      m_min(minimum), m_max(maximum), m_value(minimum), m_digits(digits)
+{
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    for (QToolButton *b : {m_up, m_down}) {
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    setFocusPolicy(Qt::StrongFocus);
+    connect(m_up, &QToolButton::clicked, this, &UpDown::stepUp);
+    connect(m_down, &QToolButton::clicked, this, &UpDown::stepDown);
+    showValue();
+}
+
+void UpDown::resizeEvent(QResizeEvent *)
+{
+    const int h = height() / 2;
+    m_up->setGeometry(0, 0, width(), h);
+    m_down->setGeometry(0, h, width(), height() - h);
+}
+
+void UpDown::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange && m_buddy)
+        m_buddy->setEnabled(isEnabled());
+    QWidget::changeEvent(event);
+}
+
+void UpDown::showValue()
+{
+    if (m_buddy)
+        m_buddy->setText(QStringLiteral("%1").arg(m_value, m_digits, 10, QLatin1Char('0')));
+}
+
+void UpDown::takeBuddyValue()
+{
+    if (!m_buddy)
+        return;
+    bool ok = false;
+    const int32_t typed = m_buddy->text().trimmed().toInt(&ok);
+    if (ok)
+        m_value = std::clamp(typed, m_min, m_max);
+}
+
+void UpDown::setValue(int32_t value)
+{
+    const int32_t v = std::clamp(value, m_min, m_max);
+    const bool moved = v != m_value;
+    m_value = v;
+    showValue();
+    if (moved)
+        emit Change();
+}
+
+void UpDown::setMinimum(int32_t minimum)
+{
+    m_min = std::min(minimum, m_max);
+    if (m_value < m_min)
+        setValue(m_min);
+}
+
+void UpDown::stepUp()
+{
+    takeBuddyValue();
+    emit UpClick();
+    if (m_value < m_max)
+        setValue(m_value + 1);
+}
+
+void UpDown::stepDown()
+{
+    takeBuddyValue();
+    emit DownClick();
+    if (m_value > m_min)
+        setValue(m_value - 1);
+}

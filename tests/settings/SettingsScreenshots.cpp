@@ -1,0 +1,86 @@
+// Pictures of the settings dialog on a real display (scripts/screenshots): every page, with
+// two mail accounts, a time-server list, a limit and a start list filled.
+#include "SettingsTestSupport.h"
+
+#include "services/ScramblePassword.h"
+#include "shell/StartList.h"
+#include "ui/TabStrip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+class Screenshots : public OptionTest {
+protected:
+    void SetUp() override
+    {
+        m_dir = qEnvironmentVariable("BRONTEL_SCREENSHOT_DIR");
+        if (m_dir.isEmpty() || QGuiApplication::platformName() == "offscreen")
+            GTEST_SKIP() << "only under scripts/screenshots";
+        OptionTest::SetUp();
+    }
+    void shoot(QWidget *w, const QString &file)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(400);
+        const QRect r = w->frameGeometry().adjusted(-6, -6, 6, 6);
+        const QPixmap shot =
+            QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+        ASSERT_TRUE(shot.save(QDir(m_dir).filePath(file)));
+    }
+    QString m_dir;
+};
+
+void account(const QString &name, bool on, bool verified)
+{
+    ColKonto &accounts = MailAccounts();
+    clsKonto &a = accounts.Add(QString::number(accounts.Count() + 1));
+    a.Bezeichnung = name;
+    a.PopEin = on;
+    a.PopVerify = verified;
+    a.UserName = name.toLower();
+    a.UserPass = scrambleToStoredForm("secret", a.UserName);
+    a.PopServer = "pop.example.org";
+    a.PopPort = 110;
+}
+
+} // namespace
+
+TEST_F(Screenshots, SettingsDialogPages)
+{
+    const char *servers[][4] = {{"ptbtime1.ptb.de", "192.53.103.108", "PTB Braunschweig", "0"},
+                                {"time.nist.gov", "132.163.97.1", "NIST Boulder", "1"}};
+    for (int i = 0; i < 2; ++i) {
+        const QString section = QStringLiteral("Listen\\TimeServer\\%1").arg(i + 1);
+        WriteSetting(section, "HostURL", servers[i][0]);
+        WriteSetting(section, "HostIP", servers[i][1]);
+        WriteSetting(section, "Name", servers[i][2]);
+        WriteSetting(section, "Type", servers[i][3]);
+    }
+    WriteSetting("AlarmLimit\\T-Online", "AlarmActiv", "True");
+    WriteSetting("AlarmLimit\\T-Online", "VolActiv", "True");
+    WriteSetting("AlarmLimit\\T-Online", "vol", "524288000");
+    WriteSetting("AlarmLimit\\T-Online", "Warnung", "1");
+    account("Work", true, true);
+    account("Home", false, false);
+    for (const char *name : {"Mail", "News reader"}) {
+        QDir().mkpath(StartListFolder(1));
+        QFile f(StartListFolder(1) + "/" + name + ".desktop");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + name +
+                "\nExec=true\nIcon=mail-client\n");
+    }
+    FormOption *w = open("0");
+    ASSERT_NE(w, nullptr);
+    for (int page = 0; page < FormOption::kPages; ++page) {
+        RegisterSelect(w, page);
+        if (page == 1)
+            w->List1->setCurrentRow(0);
+        shoot(w, QStringLiteral("settings-page-%1.png").arg(page));
+    }
+}
