@@ -8,6 +8,7 @@
 #include "platform/InetAddress.h"
 #include "platform/SoundOutput.h"
 #include "services/Resources.h"
+#include "ui/UiFont.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -48,10 +49,17 @@ double processCpuMs()
            (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// state.range(0): 1 when the box is on screen at the window's size and font, so that its
+// painting counts as well; 0 for the box alone.
 void BM_PingHost100(benchmark::State &state)
 {
     ProcessInstance<EventWait>::set(std::make_unique<IntervalWait>());
     ResultBox box;
+    if (state.range(0)) {
+        box.resize(528, 196);
+        box.setFont(designFont(QStringLiteral("Courier New"), 9, true));
+        box.show();
+    }
     // The first run loads fonts and the text layout; the program has them from its start.
     PingHost(target(), &box, 1, 32);
     double cpu = 0;
@@ -65,6 +73,8 @@ void BM_PingHost100(benchmark::State &state)
     ProcessInstance<EventWait>::reset();
 }
 BENCHMARK(BM_PingHost100)
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

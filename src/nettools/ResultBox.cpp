@@ -1,6 +1,8 @@
 #include "ResultBox.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 namespace {
 
@@ -9,6 +11,14 @@ QString shown(QString text)
 {
     text.remove(u'\r');
     return text;
+}
+
+// A plain text box drops a line's glyphs after each layout and shapes the line again for
+// every caret move and paint; the box's lines are few and short, so they keep them.
+void keepGlyphs(QTextBlock block)
+{
+    for (; block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
 }
 
 } // namespace
@@ -33,6 +43,7 @@ void ResultBox::setText(const QString &text)
 {
     m_text = text;
     setPlainText(shown(text));
+    keepGlyphs(document()->firstBlock());
     emit resultChanged();
 }
 
@@ -43,17 +54,18 @@ void ResultBox::appendText(const QString &text)
     m_text += text;
     QTextCursor c(document());
     c.movePosition(QTextCursor::End);
+    const QTextBlock from = c.block();
     c.insertText(shown(text));
+    keepGlyphs(from);
     emit resultChanged();
 }
 
 void ResultBox::scrollToEnd()
 {
     QTextCursor c = textCursor();
-    c.movePosition(QTextCursor::End);
-    if (c.position() > 0)
-        c.setPosition(c.position() - 1);
+    c.setPosition(std::max(document()->characterCount() - 2, 0));
     setTextCursor(c);
     ensureCursorVisible();
-    repaint();
+    // The box repaints what changed as soon as the run goes on in the event loop, which every
+    // run step does at once; painting it here as well would draw each line twice.
 }

@@ -15,7 +15,7 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
     void appendText(const QString &text);
-    // Puts the caret one character before the end, so the end shows, and repaints at once.
+    // Puts the caret one character before the end, so the end shows.
     void scrollToEnd();
 
     // The stop of the run writing here; cleared when a run starts.

@@ -197,8 +197,10 @@ public:
         const uint16_t sum = checksum(p, size_t(packet.size()));
         p[2] = uint8_t(sum >> 8);
         p[3] = uint8_t(sum);
+        // A run sends many echoes with one time-to-live; the socket keeps it between them.
         const int hops = ttl == 0 ? -1 : ttl;
-        ::setsockopt(m_fd, SOL_IP, IP_TTL, &hops, sizeof hops);
+        if (hops != m_hops && ::setsockopt(m_fd, SOL_IP, IP_TTL, &hops, sizeof hops) == 0)
+            m_hops = hops;
 
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -266,7 +268,9 @@ private:
     void discardPending()
     {
         char buf[2048];
-        for (int i = 0; i < 256; ++i) {
+        // Only the datagram socket asks for error reports; a raw socket's error queue stays
+        // empty.
+        for (int i = 0; m_kind == Kind::Datagram && i < 256; ++i) {
             const ssize_t n = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT | MSG_ERRQUEUE);
             if (n < 0 && errno != EINTR)
                 break;
@@ -437,6 +441,7 @@ private:
     uint16_t m_id = 0;
     uint16_t m_seq = 0;
     uint32_t m_lastError = 0;
+    int m_hops = 0; // the time-to-live set on the socket; 0 until one is set
 };
 
 class FakeIcmpHandle : public IcmpEchoHandle {

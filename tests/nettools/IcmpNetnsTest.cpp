@@ -166,6 +166,36 @@ TEST_F(TraceChain, ASilentHopEndsTheTraceWithItsStatus)
     }
 }
 
+// One handle keeps the time-to-live between echoes: each echo still leaves with its own,
+// going up, down and again the same.
+TEST_F(TraceChain, OneHandleSendsEachEchoWithItsOwnTimeToLive)
+{
+    EnterNamespace inside(client);
+    ASSERT_TRUE(inside.ok());
+    const struct {
+        uint8_t ttl;
+        const char *from;
+        uint32_t status;
+    } echoes[] = {{2, "10.21.2.2", IcmpStatus::TtlExpiredTransit},
+                  {2, "10.21.2.2", IcmpStatus::TtlExpiredTransit},
+                  {255, "10.21.4.2", IcmpStatus::Success},
+                  {3, "10.21.3.2", IcmpStatus::TtlExpiredTransit},
+                  {0, "10.21.4.2", IcmpStatus::Success},
+                  {2, "10.21.2.2", IcmpStatus::TtlExpiredTransit}};
+    for (auto kind : kKinds) {
+        SCOPED_TRACE(int(kind));
+        std::unique_ptr<IcmpEchoHandle> h = SystemIcmpEcho(kind).createFile();
+        ASSERT_NE(h->kind(), IcmpEchoHandle::Kind::None);
+        for (const auto &e : echoes) {
+            SCOPED_TRACE(int(e.ttl));
+            IcmpEchoReply reply;
+            ASSERT_EQ(h->sendEcho(addr("10.21.4.2"), QByteArray(32, 'A'), e.ttl, reply, 2000), 1);
+            EXPECT_EQ(reply.Address, addr(e.from));
+            EXPECT_EQ(reply.Status, e.status);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
