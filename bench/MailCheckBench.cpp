@@ -5,8 +5,8 @@
 #include "mail/EMailMenuAbfrage1.h"
 #include "mail/cHeaderFields.h"
 #include "mail/cPOP3Mailkonto.h"
+#include "services/AppState.h"
 #include "services/ScramblePassword.h"
-#include "shell/AppState.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -48,8 +48,8 @@ void BM_CheckOfAThousandMessages(benchmark::State &state)
                                "<s%1@example.org>\r\nTo: user@example.org\r\nSubject: "
                                "=?iso-8859-1?Q?Nachricht_Nr=2E_%1_f=FCr_Sie?=\r\nDate: Mon, 1 "
                                "Jan 2001 10:00:00 +0100\r\n\r\nText %1\r\n")
-                        .arg(i)
-                        .toUtf8();
+                    .arg(i)
+                    .toUtf8();
     if (!server.addUser(QStringLiteral("bench"), "pw", many) || !server.start()) {
         state.SkipWithError("dovecot did not start");
         return;

@@ -6,8 +6,8 @@
 #include "dialup/cRAS_Data.h"
 #include "platform/DialupService.h"
 #include "platform/SimDialup.h"
+#include "services/AppState.h"
 #include "services/SettingsStore.h"
-#include "shell/AppState.h"
 #include "shell/Main.h"
 
 #include <QApplication>

@@ -2,17 +2,16 @@
 // the limit gauge, the rate captions and level LEDs, the six LED counters, the window text
 // and the connection name, the idle icon, a graph point every second tick, and the repaints
 // that follow. The 15 ms waits between two LED steps are left out (they only sleep).
-#include "shell/AppState.h"
-#include "shell/FormAnzeige1.h"
-#include "shell/RateLeds.h"
-#include "shell/ShellWindows.h"
-#include "shell/StatusDisplays.h"
-
 #include "platform/ProgramResources.h"
 #include "platform/RegistryStore.h"
 #include "platform/SoundOutput.h"
+#include "services/AppState.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
+#include "status/FormAnzeige1.h"
+#include "status/RateLeds.h"
+#include "status/ShellWindows.h"
+#include "status/StatusDisplays.h"
 #include "ui/RecordingZoomAnimator.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "mail/EMailMenuAbfrage1.h"
 #include "mail/FormMail.h"
-#include "shell/ShellWindows.h"
+#include "status/ShellWindows.h"
 
 void installMailCheck()
 {

@@ -4,7 +4,7 @@
 #include "nettools/TcpipTuningPage.h"
 #include "nettools/WhoisPage.h"
 #include "services/ServiceHooks.h"
-#include "shell/ShellWindows.h"
+#include "status/ShellWindows.h"
 
 void installNetTools()
 {

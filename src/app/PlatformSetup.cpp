@@ -6,8 +6,8 @@
 
 #include "platform/ProcessInstance.h"
 #include "platform/SimPlatform.h"
+#include "services/AppState.h"
 #include "services/ServiceHooks.h"
-#include "shell/AppState.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
 #include "ui/UiHooks.h"
@@ -47,18 +47,18 @@ void installPlatform(const RunConfiguration &config)
     // Under sim every box goes into the record, so that a run can be checked without a
     // display.
     UiHooks &ui = UiHooks::instance();
-    ui.msgBoxShown = [](const QString &text, int32_t style, const QString &title,
-                        int32_t timeout) {
-        simRecord(QStringLiteral("box"), QStringLiteral("shown style %1 time-out %2 title \"%3\": %4")
-                                             .arg(style)
-                                             .arg(timeout)
-                                             .arg(oneLine(title), oneLine(text)));
+    ui.msgBoxShown = [](const QString &text, int32_t style, const QString &title, int32_t timeout) {
+        simRecord(QStringLiteral("box"),
+                  QStringLiteral("shown style %1 time-out %2 title \"%3\": %4")
+                      .arg(style)
+                      .arg(timeout)
+                      .arg(oneLine(title), oneLine(text)));
     };
     ui.msgBoxAnswered = [](const QString &text, int16_t answer, bool timedOut) {
-        simRecord(QStringLiteral("box"), QStringLiteral("answered %1%2: %3")
-                                             .arg(answer)
-                                             .arg(timedOut ? QStringLiteral(" by time-out")
-                                                           : QString())
-                                             .arg(oneLine(text)));
+        simRecord(QStringLiteral("box"),
+                  QStringLiteral("answered %1%2: %3")
+                      .arg(answer)
+                      .arg(timedOut ? QStringLiteral(" by time-out") : QString())
+                      .arg(oneLine(text)));
     };
 }

@@ -3,7 +3,7 @@
 #include "platform/TimerObject.h"
 #include "services/ServiceHooks.h"
 #include "shell/Main.h"
-#include "shell/ShellWindows.h"
+#include "status/ShellWindows.h"
 #include "timetools/AutoSync.h"
 #include "timetools/FormTime.h"
 

@@ -3,7 +3,7 @@
 #include "evaluation/FormAuswertung.h"
 #include "nettools/FormPing.h"
 #include "services/ServiceHooks.h"
-#include "shell/ShellWindows.h"
+#include "status/ShellWindows.h"
 
 void installToolWindows()
 {

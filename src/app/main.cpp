@@ -3,8 +3,8 @@
 #include "PlatformSetup.h"
 #include "RunConfiguration.h"
 #include "SimUser.h"
-#include "ToolWindows.h"
 #include "TimeToolsWiring.h"
+#include "ToolWindows.h"
 
 #include "dialup/RASEngine.h"
 #include "dialup/RasErrorText.h"
@@ -13,10 +13,10 @@
 #include "platform/SessionSignals.h"
 #include "platform/SoundOutput.h"
 #include "platform/SystemMessageBox.h"
+#include "services/AppState.h"
 #include "services/ServiceHooks.h"
-#include "shell/AppState.h"
 #include "shell/Main.h"
-#include "shell/StatusDisplays.h"
+#include "status/StatusDisplays.h"
 #include "ui/UiHooks.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 
 #include "platform/PrintOutput.h"
 #include "platform/ProcessInstance.h"
+#include "services/AppState.h"
 #include "services/ListImport.h"
 #include "services/RecentList.h"
 #include "services/Resources.h"
@@ -13,7 +14,6 @@
 #include "services/SystemFolders.h"
 #include "services/TextHelpers.h"
 #include "services/WinVersion.h"
-#include "shell/AppState.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
 #include "ui/UiFont.h"

@@ -2,10 +2,10 @@
 
 #include "cPOP3Mailkonto.h"
 
+#include "services/AppState.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "services/ScramblePassword.h"
-#include "shell/AppState.h"
 #include "ui/MsgBox.h"
 #include "ui/frmBusy.h"
 

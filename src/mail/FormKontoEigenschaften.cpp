@@ -1,10 +1,10 @@
 #include "FormKontoEigenschaften.h"
 
 #include "nettools/ToolDial.h"
+#include "services/AppState.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "services/ScramblePassword.h"
-#include "shell/AppState.h"
 #include "ui/MsgBox.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ FormKontoEigenschaften::FormKontoEigenschaften(QLabel *mailIndex, QWidget *owner
     const int labelX = 12, labelW = 150, boxX = 168, boxW = 218, rowH = 26;
     for (int i = 0; i < 7; ++i)
         pLabel[size_t(i)] = new QLabel(picBody);
-    pLabel[6]->setGeometry(labelX, 6, 370, 20); // heading
+    pLabel[6]->setGeometry(labelX, 6, 370, 20);     // heading
     pLabel[0]->setGeometry(labelX, 32, labelW, 20); // name
     Text1 = new QLineEdit(picBody);
     Text1->setGeometry(boxX, 30, boxW, 22);

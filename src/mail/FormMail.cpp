@@ -1,12 +1,12 @@
 #include "FormMail.h"
 
 #include "platform/ProgramResources.h"
+#include "services/AppState.h"
 #include "services/MailClient.h"
 #include "services/PlayWave.h"
 #include "services/Resources.h"
 #include "services/clsProcess.h"
-#include "shell/AppState.h"
-#include "shell/ShellWindows.h"
+#include "status/ShellWindows.h"
 #include "ui/MsgBox.h"
 
 #include <QCloseEvent>
@@ -100,9 +100,8 @@ void FormMail::showEnvelope()
     d.uCallbackMessage = WM_MOUSEMOVE;
     d.hIcon = ProgramResources::icon(u"ENVELOPE");
     d.szTip = AppResources().LoadResString(750).left(63);
-    NotificationArea::instance().notify(m_envelope ? NotificationArea::NIM_MODIFY
-                                                   : NotificationArea::NIM_ADD,
-                                        d);
+    NotificationArea::instance().notify(
+        m_envelope ? NotificationArea::NIM_MODIFY : NotificationArea::NIM_ADD, d);
     m_envelope = true;
 }
 

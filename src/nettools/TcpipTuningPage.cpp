@@ -4,7 +4,7 @@
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
 #include "services/WinVersion.h"
-#include "shell/HandlerError.h"
+#include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
 #include "ui/TabStrip.h"
 #include "ui/UiFont.h"

@@ -5,8 +5,8 @@
 #include "dialup/OnlineTest.h"
 #include "dialup/RASEngine.h"
 #include "platform/Clock.h"
+#include "services/AppState.h"
 #include "services/Resources.h"
-#include "shell/AppState.h"
 #include "ui/MsgBox.h"
 
 #include <QEventLoop>

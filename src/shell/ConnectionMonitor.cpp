@@ -1,14 +1,12 @@
 #include "ConnectionMonitor.h"
 
-#include "AppState.h"
-#include "HandlerError.h"
 #include "MeasurementTick.h"
 #include "MonitorHost.h"
-#include "ShellWindows.h"
 #include "TrayFrames.h"
 
 #include "platform/Clock.h"
 #include "platform/RegistryValue.h"
+#include "services/AppState.h"
 #include "services/DateValue.h"
 #include "services/MsgBoxCodes.h"
 #include "services/NumberText.h"
@@ -17,6 +15,8 @@
 #include "services/RoundHalfEven.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
+#include "status/ShellWindows.h"
+#include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
 
 namespace {

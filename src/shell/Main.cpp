@@ -1,12 +1,9 @@
 #include "Main.h"
 
-#include "AppState.h"
 #include "EndSession.h"
-#include "HandlerError.h"
 #include "MonitorHost.h"
 #include "MonthTotals.h"
 #include "ReadSettings.h"
-#include "ShellWindows.h"
 
 #include "dialup/Connection.h"
 #include "dialup/Connections.h"
@@ -24,6 +21,7 @@
 #include "platform/TimerObject.h"
 #include "platform/WindowsVersion.h"
 #include "services/AlarmLimit.h"
+#include "services/AppState.h"
 #include "services/AutoStart.h"
 #include "services/DateValue.h"
 #include "services/LedScheme.h"
@@ -34,17 +32,19 @@
 #include "services/ProgramVersion.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
+#include "services/ShellHelpers.h"
 #include "services/SystemFolders.h"
+#include "services/TextHelpers.h"
 #include "services/cRegistry.h"
 #include "services/clsReboot.h"
 #include "services/frmSprachen.h"
+#include "shell/StartList.h"
+#include "status/LedImageLists.h"
+#include "status/ShellWindows.h"
+#include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
 #include "ui/MsgBoxQueue.h"
 #include "ui/frmTip.h"
-
-#include "services/ShellHelpers.h"
-#include "services/TextHelpers.h"
-#include "shell/StartList.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -140,6 +140,13 @@ void reportFatal(const ProgramError &e)
                      QCoreApplication::applicationName(), true);
 }
 
+// The LED image lists hold the main window as their device; they go with it.
+void releaseLedImages()
+{
+    LedImageLists &lists = LedImageLists::instance();
+    lists.IL_Ziffer = cImageList();
+    lists.IL_LED = cImageList();
+}
 } // namespace
 
 Main::Main() : m_instance(std::make_unique<SingleInstance>())
@@ -159,6 +166,7 @@ Main::~Main()
 {
     if (m_loaded && !m_unloaded)
         unload();
+    releaseLedImages();
     if (g_main == this)
         g_main = nullptr;
 }
@@ -267,26 +275,28 @@ void Main::loadSettings()
         [] { return WaveOutputAvailable(); });
     app.MailAccounts = ReadMailAccounts();
     loadDigitImages();
-    IL_LED = cImageList();
-    IL_LED.OwnerHDC(this);
-    IL_LED.ColourDepth(8);
-    IL_LED.IconSizeX(9);
-    IL_LED.IconSizeY(9);
-    if (IL_LED.Create())
-        IL_LED.AddFromResourceID(102, cImageList::TypeBitmap);
+    cImageList &levels = LedImageLists::instance().IL_LED;
+    levels = cImageList();
+    levels.OwnerHDC(this);
+    levels.ColourDepth(8);
+    levels.IconSizeX(9);
+    levels.IconSizeY(9);
+    if (levels.Create())
+        levels.AddFromResourceID(102, cImageList::TypeBitmap);
     app.GraphHistory.reset();
     chooseUiFont();
 }
 
 void Main::loadDigitImages()
 {
-    IL_Ziffer = cImageList();
-    IL_Ziffer.OwnerHDC(this);
-    IL_Ziffer.ColourDepth(cImageList::SystemColourDepth());
-    IL_Ziffer.IconSizeX(12);
-    IL_Ziffer.IconSizeY(17);
-    if (IL_Ziffer.Create())
-        IL_Ziffer.AddFromResourceID(500 + RunningSettings().LEDColor, cImageList::TypeBitmap);
+    cImageList &digits = LedImageLists::instance().IL_Ziffer;
+    digits = cImageList();
+    digits.OwnerHDC(this);
+    digits.ColourDepth(cImageList::SystemColourDepth());
+    digits.IconSizeX(12);
+    digits.IconSizeY(17);
+    if (digits.Create())
+        digits.AddFromResourceID(500 + RunningSettings().LEDColor, cImageList::TypeBitmap);
 }
 
 void Main::chooseUiFont()
@@ -445,8 +455,7 @@ void Main::unload()
             reportFatal(e);
         }
     }
-    IL_Ziffer = cImageList();
-    IL_LED = cImageList();
+    releaseLedImages();
     AppResources().Unload();
     if (windowsFamily() > 3)
         modPerformanceAPI::CloseQuery();

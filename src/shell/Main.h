@@ -5,8 +5,6 @@
 #include "TrayIcon.h"
 #include "TrayMenu.h"
 
-#include "services/cImageList.h"
-
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -61,10 +59,8 @@ public:
     // Opens every entry of start list 0 (start-up), 1 (connect) or 2 (disconnect).
     void RunStartList(int32_t list);
 
-    // The LED digits (12 x 17, bitmap 500 + LEDColor) and the level LEDs (9 x 9, bitmap 102)
-    // of the status window. The settings dialog reloads the digits after a colour change.
-    cImageList IL_LED;
-    cImageList IL_Ziffer;
+    // Loads the status window's LED digits (LedImageLists) in the colour of LEDColor; the
+    // settings dialog reloads them after a colour change.
     void loadDigitImages();
 
     TrayIcon &trayIcon() { return m_trayIcon; }

@@ -1,14 +1,14 @@
 #include "MeasurementTick.h"
 
-#include "AppState.h"
 #include "ConnectionMonitor.h"
-#include "HandlerError.h"
 #include "MonitorHost.h"
-#include "ShellWindows.h"
 
+#include "services/AppState.h"
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
+#include "status/ShellWindows.h"
+#include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>

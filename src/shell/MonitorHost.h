@@ -1,8 +1,7 @@
 #pragma once
 
-#include "AppState.h"
-
 #include "services/AlarmLimit.h"
+#include "services/AppState.h"
 
 #include <QDateTime>
 #include <QString>

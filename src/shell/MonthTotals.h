@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppState.h"
+#include "services/AppState.h"
 
 #include <QDate>
 #include <QString>

@@ -1,9 +1,7 @@
 #include "TrayMenu.h"
 
-#include "AppState.h"
 #include "EndSession.h"
-#include "OleColor.h"
-#include "ShellWindows.h"
+
 #include "dialup/Connection.h"
 #include "dialup/Connections.h"
 #include "dialup/OnlineTest.h"
@@ -11,6 +9,7 @@
 #include "dialup/PhoneEntry.h"
 #include "dialup/RASEngine.h"
 #include "platform/WindowManager.h"
+#include "services/AppState.h"
 #include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/ProgramVersion.h"
@@ -19,6 +18,8 @@
 #include "services/ShowHelp.h"
 #include "services/cImageList.h"
 #include "services/clsReboot.h"
+#include "status/OleColor.h"
+#include "status/ShellWindows.h"
 #include "ui/AbSplash.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "TrayMenuModel.h"
-#include "cLogo.h"
+
 #include "platform/PopupMenu.h"
+#include "status/cLogo.h"
 
 #include <QPixmap>
 #include <QPoint>

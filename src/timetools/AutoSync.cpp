@@ -2,8 +2,8 @@
 
 #include "DaytimeClient.h"
 
-#include "shell/AppState.h"
-#include "shell/ShellWindows.h"
+#include "services/AppState.h"
+#include "status/ShellWindows.h"
 
 namespace {
 void showClock(const char *picture)

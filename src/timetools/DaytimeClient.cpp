@@ -9,6 +9,7 @@
 #include "platform/SystemTime.h"
 #include "platform/TcpClientControl.h"
 #include "platform/TimeZoneInformation.h"
+#include "services/AppState.h"
 #include "services/CodePage1252.h"
 #include "services/DateValue.h"
 #include "services/NumberText.h"
@@ -16,7 +17,6 @@
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
 #include "services/TextHelpers.h"
-#include "shell/AppState.h"
 #include "shell/ReadSettings.h"
 
 #include <QCoreApplication>
@@ -152,7 +152,8 @@ bool SyncSystemTime(QString *failure)
         return false;
     const double utc = server.Type == 0 ? d : LocalToUtc(d);
     const double before = localNowValue();
-    const SystemTime::Result r = SystemTime::instance().setTime(msecsUtc(DateValue::roundToSecond(utc)));
+    const SystemTime::Result r =
+        SystemTime::instance().setTime(msecsUtc(DateValue::roundToSecond(utc)));
     if (r.outcome != SystemTime::Set) {
         if (failure)
             *failure = refusalText(r);
@@ -166,8 +167,7 @@ bool SyncSystemTime(QString *failure)
         RASData().setZeit_Start(DateValue::addSeconds(RASData().Zeit_Start(), double(-syncTime)));
     // Sync is read as local time, so a UTC server time is stored as local time.
     const double local = server.Type == 0 ? UtcToLocal(d) : d;
-    WriteSetting(QStringLiteral("Global"), QStringLiteral("Sync"),
-                 DateValue::toDateTime(local));
+    WriteSetting(QStringLiteral("Global"), QStringLiteral("Sync"), DateValue::toDateTime(local));
     WriteSetting(QStringLiteral("Global"), QStringLiteral("SyncTime"), qint64(syncTime));
     return true;
 }
@@ -175,7 +175,8 @@ bool SyncSystemTime(QString *failure)
 QString LastSyncText()
 {
     const Resources &r = AppResources();
-    const QDateTime sync = readGeneralDateTime(ReadSetting(QStringLiteral("Global"), QStringLiteral("Sync")));
+    const QDateTime sync =
+        readGeneralDateTime(ReadSetting(QStringLiteral("Global"), QStringLiteral("Sync")));
     if (!sync.isValid())
         return r.LoadResString(929);
     const QLocale locale;

@@ -10,6 +10,7 @@
 #include "platform/RegistryValue.h"
 #include "platform/TimeZoneInformation.h"
 #include "platform/TimerObject.h"
+#include "services/AppState.h"
 #include "services/DateValue.h"
 #include "services/ListImport.h"
 #include "services/NumberText.h"
@@ -17,12 +18,11 @@
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
 #include "services/ShowHelp.h"
+#include "services/SwatchBeats.h"
 #include "services/TextHelpers.h"
 #include "services/cRegistry.h"
-#include "shell/AppState.h"
-#include "shell/HandlerError.h"
-#include "shell/SwatchBeats.h"
 #include "ui/ErrorText.h"
+#include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
 #include "ui/TabStrip.h"
 #include "ui/UiFont.h"
@@ -113,7 +113,9 @@ bool online()
 // "name (UTC +h:mm)" of an offset in minutes.
 QString zoneText(const QString &name, int32_t offset)
 {
-    const QString sign = offset > 0 ? QStringLiteral("+") : offset < 0 ? QStringLiteral("-") : QString();
+    const QString sign = offset > 0   ? QStringLiteral("+")
+                         : offset < 0 ? QStringLiteral("-")
+                                      : QString();
     const int32_t a = std::abs(offset);
     return name + QStringLiteral(" (UTC ") + sign + QString::number(a / 60) + QLatin1Char(':') +
            QStringLiteral("%1").arg(a % 60, 2, 10, QLatin1Char('0')) + QLatin1Char(')');
@@ -242,9 +244,8 @@ FormTime::FormTime(QWidget *owner) : SkinnedWindow(QStringLiteral("FormTime"), o
     for (int i = 0; i < 4; ++i) {
         Bef_Help[i] = new QPushButton(QStringLiteral("?"), Register[i]);
         Bef_Help[i]->setGeometry(604, 272, 30, 24);
-        connect(Bef_Help[i], &QPushButton::clicked, this, [this, i] {
-            handle("Bef_Help_Click", [i] { ShowHelp(51000 + 1000 * i); });
-        });
+        connect(Bef_Help[i], &QPushButton::clicked, this,
+                [this, i] { handle("Bef_Help_Click", [i] { ShowHelp(51000 + 1000 * i); }); });
     }
     // Where the city list floats on tabs 2 and 3.
     for (int i : {2, 3}) {
@@ -461,8 +462,8 @@ void FormTime::showComputerZone()
         LabelTimeZone[1]->clear();
         break;
     case TimeZoneStandard:
-        LabelTimeZone[0]->setText(zoneText(StripNull(tzi.StandardName + QChar(0)),
-                                           -(tzi.Bias + tzi.StandardBias)));
+        LabelTimeZone[0]->setText(
+            zoneText(StripNull(tzi.StandardName + QChar(0)), -(tzi.Bias + tzi.StandardBias)));
         LabelTimeZone[1]->setText(r.LoadResString(935));
         break;
     case TimeZoneDaylight: {
@@ -614,8 +615,9 @@ int16_t FormTime::CityListeErstellen(bool CitySort)
             const QString section = QString::fromLatin1(CityListKey) + QLatin1Char('\\') + sub;
             const QString city = ReadSetting(section, QStringLiteral("City"));
             const QString country = ReadSetting(section, QStringLiteral("Country"));
-            auto *item = new QListWidgetItem(CitySort ? city + QStringLiteral(" (") + country + QLatin1Char(')')
-                                                      : country + QStringLiteral(" (") + city + QLatin1Char(')'));
+            auto *item = new QListWidgetItem(
+                CitySort ? city + QStringLiteral(" (") + country + QLatin1Char(')')
+                         : country + QStringLiteral(" (") + city + QLatin1Char(')'));
             item->setData(Qt::UserRole, sub.trimmed().toInt());
             Cityliste->addItem(item);
         }

@@ -1,6 +1,6 @@
 // The evaluation window on a real display: run by scripts/screenshots. Skipped without
 // BRONTEL_SCREENSHOT_DIR.
-#include "../shell/StatusTestSupport.h"
+#include "../status/StatusTestSupport.h"
 #include "MonthLogFile.h"
 
 #include "evaluation/FormAuswertung.h"

@@ -1,4 +1,4 @@
-#include "../shell/StatusTestSupport.h"
+#include "../status/StatusTestSupport.h"
 #include "MonthLogFile.h"
 
 #include "evaluation/EvaluationReport.h"

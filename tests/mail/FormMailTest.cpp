@@ -5,7 +5,7 @@
 #include "platform/MailtoHandler.h"
 #include "platform/NotificationArea.h"
 #include "platform/SoundOutput.h"
-#include "shell/ShellWindows.h"
+#include "status/ShellWindows.h"
 
 #include <QCoreApplication>
 
@@ -217,7 +217,8 @@ TEST_F(FormMailTest, ClickStartsTheMailProgramWithTheTimerPaused)
 
     boxes.answers = {6};
     QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] { intervalWhileRunning = f->xTimer()->Interval(); });
+    QObject::connect(&probe, &QTimer::timeout,
+                     [&] { intervalWhileRunning = f->xTimer()->Interval(); });
     probe.start(50);
     area().send(FormMail::kIconId, WM_LBUTTONUP);
     EXPECT_EQ(intervalWhileRunning, 0);

@@ -5,9 +5,9 @@
 
 #include "mail/cPOP3Mailkonto.h"
 #include "nettools/ToolDial.h"
+#include "services/AppState.h"
 #include "services/Resources.h"
 #include "services/ScramblePassword.h"
-#include "shell/AppState.h"
 #include "ui/MsgBox.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "nettools/FormIPtool.h"
 #include "platform/InetAddress.h"
 #include "platform/NameResolver.h"
-#include "shell/AppState.h"
+#include "services/AppState.h"
 #include "ui/TabStrip.h"
 
 #include "NetToolsTestSupport.h"

@@ -2,7 +2,7 @@
 #include "nettools/ResultBox.h"
 #include "nettools/TcpipTuningPage.h"
 #include "nettools/WhoisPage.h"
-#include "shell/AppState.h"
+#include "services/AppState.h"
 #include "ui/TabStrip.h"
 
 #include "NetToolsTestSupport.h"

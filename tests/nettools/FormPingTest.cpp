@@ -11,8 +11,8 @@
 #include "platform/MessageBeep.h"
 #include "platform/PrintOutput.h"
 #include "platform/RegistryValue.h"
+#include "services/AppState.h"
 #include "services/cRegistry.h"
-#include "shell/AppState.h"
 #include "ui/TabStrip.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "nettools/WhoisPage.h"
 #include "platform/InetAddress.h"
 #include "platform/NameResolver.h"
-#include "shell/AppState.h"
+#include "services/AppState.h"
 
 #include "NetToolsTestSupport.h"
 

@@ -10,15 +10,16 @@
 #include "platform/TimerObject.h"
 #include "services/ProgramVersion.h"
 #include "services/SettingsStore.h"
+#include "services/frmSprachen.h"
 #include "shell/Main.h"
 #include "shell/MonthTotals.h"
-#include "services/frmSprachen.h"
+#include "status/LedImageLists.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -123,8 +124,8 @@ TEST_F(MainTest, StartUpReadsEverythingAndStartsThePoll)
     EXPECT_EQ(app.MailAccounts.Count(), 1);
     EXPECT_EQ(app.GraphHistory.x[1], 123);
     EXPECT_EQ(app.GraphHistory.x[62], 1);
-    EXPECT_GT(main->IL_Ziffer.ImageCount(), 0);
-    EXPECT_GT(main->IL_LED.ImageCount(), 0);
+    EXPECT_GT(LedImageLists::instance().IL_Ziffer.ImageCount(), 0);
+    EXPECT_GT(LedImageLists::instance().IL_LED.ImageCount(), 0);
     EXPECT_TRUE(QStringList({"Verdana", "Tahoma", "Arial"}).contains(app.UiFontName));
     EXPECT_EQ(RASData().RegSaveIntervall(), 3);
     EXPECT_TRUE(boxes.boxes.isEmpty());
@@ -186,8 +187,8 @@ TEST_F(MainTest, ALogFolderThatCannotBeMadeIsToldOnceAndStoredUnchanged)
     ASSERT_TRUE(main->load());
     ASSERT_EQ(boxes.boxes.size(), 1);
     // The box names the folder.
-    EXPECT_EQ(boxes.boxes[0].text, "Verzeichnis konnte nicht erstellt werden.\r\n" +
-                                       env.path("blocker/logs/"));
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Verzeichnis konnte nicht erstellt werden.\r\n" + env.path("blocker/logs/"));
     EXPECT_EQ(boxes.boxes[0].style, 16);
     EXPECT_EQ(ReadSetting(QString(), "DataPath"), env.path("blocker/logs/"));
 }
@@ -249,7 +250,7 @@ TEST_F(MainTest, ShutDownStopsEverything)
     EXPECT_EQ(main->xTimerData(), nullptr);
     EXPECT_EQ(main->xTimerRate(), nullptr);
     EXPECT_FALSE(AppResources().isLoaded());
-    EXPECT_EQ(main->IL_Ziffer.ImageCount(), 0);
+    EXPECT_EQ(LedImageLists::instance().IL_Ziffer.ImageCount(), 0);
     EXPECT_FALSE(sim->hungUp().isEmpty());
     EXPECT_FALSE(CheckVersion(false)); // the running version is stored
 }

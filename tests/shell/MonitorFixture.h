@@ -3,13 +3,13 @@
 #include "TestEnv.h"
 
 #include "platform/Clock.h"
+#include "services/AppState.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
-#include "shell/AppState.h"
 #include "shell/ConnectionMonitor.h"
 #include "shell/MeasurementTick.h"
 #include "shell/MonitorHost.h"
-#include "shell/ShellWindows.h"
+#include "status/ShellWindows.h"
 #include "ui/MsgBox.h"
 
 #include <QDateTime>

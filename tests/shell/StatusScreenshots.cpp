@@ -16,13 +16,13 @@
 #include "platform/TimerObject.h"
 #include "services/DateValue.h"
 #include "services/SettingsStore.h"
-#include "shell/FormAlert.h"
-#include "shell/FormAnzeige1.h"
-#include "shell/FormDetails1.h"
 #include "shell/Main.h"
 #include "shell/MonthTotals.h"
-#include "shell/RateLeds.h"
-#include "shell/StatusDisplays.h"
+#include "status/FormAlert.h"
+#include "status/FormAnzeige1.h"
+#include "status/FormDetails1.h"
+#include "status/RateLeds.h"
+#include "status/StatusDisplays.h"
 #include "ui/RecordingZoomAnimator.h"
 
 #include <QApplication>

@@ -5,11 +5,11 @@
 #include "platform/HtmlHelp.h"
 #include "platform/SessionEnd.h"
 #include "platform/Shell.h"
+#include "services/AppState.h"
 #include "services/ProgramVersion.h"
 #include "services/Resources.h"
-#include "shell/AppState.h"
-#include "shell/ShellWindows.h"
 #include "shell/TrayMenu.h"
+#include "status/ShellWindows.h"
 #include "ui/AbSplash.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 
 #include "dialup/cRAS_Data.h"
 #include "platform/SystemTime.h"
+#include "services/AppState.h"
 #include "services/SettingsStore.h"
-#include "shell/AppState.h"
-#include "shell/ShellWindows.h"
+#include "status/ShellWindows.h"
 #include "timetools/AutoSync.h"
 #include "timetools/DaytimeClient.h"
 #include "timetools/TimeServers.h"
@@ -81,7 +81,8 @@ TEST_F(Daytime, AnswersOfEveryTypeFromALoopbackServer)
         int type;
         double value;
     } cases[] = {
-        {"61025 26-12-16 15:12:34 00 0 0 123.4 UTC(NIST) *\r\n", 0, dateValue(2026, 12, 16, 15, 12, 34)},
+        {"61025 26-12-16 15:12:34 00 0 0 123.4 UTC(NIST) *\r\n", 0,
+         dateValue(2026, 12, 16, 15, 12, 34)},
         {"Wed Dec 16 15:12:34 2026\r\n", 1, dateValue(2026, 12, 16, 15, 12, 34)},
         {"Wed Dec 16 16:12:34 CET 2026\r\n", 2, dateValue(2026, 12, 16, 16, 12, 34)},
         // Broken, cut-off and empty answers.
@@ -160,7 +161,8 @@ TEST_F(Daytime, TheTimeTheQueryTookIsAdded)
     DaytimeServer srv("Wed Dec 16 23:59:59 2026\r\n", 1600);
     DaytimePort() = srv.port();
     // 1.6 seconds count as 2; across midnight.
-    const int64_t late = lateBy(QueryTimeServer(server(1)), QDateTime(QDate(2026, 12, 17), QTime(0, 0, 1)));
+    const int64_t late =
+        lateBy(QueryTimeServer(server(1)), QDateTime(QDate(2026, 12, 17), QTime(0, 0, 1)));
     EXPECT_GE(late, 0);
     EXPECT_LE(late, 1);
 }
@@ -203,7 +205,8 @@ TEST_F(Daytime, SynchronisationSetsTheClockAndKeepsTheOnlineTime)
     ASSERT_EQ(m_setter->settings.size(), 1);
     // The server's time plus the whole seconds the query took (none, unless the machine is
     // busy).
-    const int64_t late = (m_setter->settings[0] - utcAt(2026, 12, 16, 15, 12, 34).toMSecsSinceEpoch()) / 1000;
+    const int64_t late =
+        (m_setter->settings[0] - utcAt(2026, 12, 16, 15, 12, 34).toMSecsSinceEpoch()) / 1000;
     ASSERT_GE(late, 0);
     ASSERT_LE(late, 1);
     EXPECT_EQ(ReadSetting("Global", "SyncTime"), QString::number(-10 - late));
@@ -211,8 +214,8 @@ TEST_F(Daytime, SynchronisationSetsTheClockAndKeepsTheOnlineTime)
     EXPECT_EQ(ReadSetting("Global", "Sync"),
               valueText(QDateTime(QDate(2026, 12, 16), QTime(16, 12, 34).addSecs(late))));
     EXPECT_DOUBLE_EQ(RASData().Zeit_Start(), DateValue::addSeconds(start, double(10 + late)));
-    EXPECT_EQ(LastSyncText(), AppResources().LoadResString(928) + " 16 Dec 2026 um 16:12 (-00:00:1" +
-                                  QString::number(late) + ")");
+    EXPECT_EQ(LastSyncText(), AppResources().LoadResString(928) +
+                                  " 16 Dec 2026 um 16:12 (-00:00:1" + QString::number(late) + ")");
 }
 
 TEST_F(Daytime, LocalServerTimesAreSetAsLocalTime)
@@ -223,7 +226,8 @@ TEST_F(Daytime, LocalServerTimesAreSetAsLocalTime)
     use(srv, 1);
     ASSERT_TRUE(SyncSystemTime());
     ASSERT_EQ(m_setter->settings.size(), 1);
-    const int64_t late = (m_setter->settings[0] - utcAt(2026, 7, 1, 9, 0, 5).toMSecsSinceEpoch()) / 1000;
+    const int64_t late =
+        (m_setter->settings[0] - utcAt(2026, 7, 1, 9, 0, 5).toMSecsSinceEpoch()) / 1000;
     ASSERT_GE(late, 0);
     ASSERT_LE(late, 1);
     EXPECT_EQ(ReadSetting("Global", "SyncTime"), QString::number(-5 - late));
@@ -234,7 +238,8 @@ TEST_F(Daytime, FailuresChangeNothing)
     appState().OnlineFlag = true;
     const double start = dateValue(2026, 1, 15, 12, 0, 0);
     RASData().setZeit_Start(start);
-    const QString refusals[] = {AppResources().LoadResString(947), AppResources().LoadResString(948),
+    const QString refusals[] = {AppResources().LoadResString(947),
+                                AppResources().LoadResString(948),
                                 AppResources().sprintf(949, {"Odd refusal"})};
     const SystemTime::Result results[] = {{SystemTime::NoRight, {}},
                                           {SystemTime::SelfSynchronised, {}},

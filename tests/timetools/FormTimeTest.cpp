@@ -4,13 +4,13 @@
 #include "dialup/RASEngine.h"
 #include "platform/DialupService.h"
 #include "platform/FakeWindowManager.h"
-#include "platform/TimerObject.h"
 #include "platform/ScreenList.h"
 #include "platform/SimDialup.h"
 #include "platform/SoundOutput.h"
 #include "platform/SystemTime.h"
+#include "platform/TimerObject.h"
+#include "services/AppState.h"
 #include "services/SettingsStore.h"
-#include "shell/AppState.h"
 #include "timetools/CityMap.h"
 #include "timetools/DaytimeClient.h"
 #include "timetools/FormTime.h"
@@ -23,14 +23,14 @@
 #include "ui/UiHooks.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTest>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -203,7 +203,8 @@ TEST_F(TimeWindow, LiveComparisonWithAUtcServer)
     EXPECT_EQ(w->Label2->text(), "30");
     EXPECT_EQ(w->led(0), FormTime::DarkRed);
     EXPECT_EQ(w->led(2), FormTime::DarkRed);
-    const int64_t late2 = DateValue::wholeSecondsBetween(dateValue(2026, 7, 1, 12), w->serverTime());
+    const int64_t late2 =
+        DateValue::wholeSecondsBetween(dateValue(2026, 7, 1, 12), w->serverTime());
     ASSERT_GE(late2, 0);
     ASSERT_LE(late2, 1);
     EXPECT_EQ(w->TextTime[2]->text(), late2 ? "-00:00:19" : "-00:00:20");
@@ -226,22 +227,24 @@ TEST_F(TimeWindow, SynchronisationByTheButton)
     w->SyncNow();
     EXPECT_TRUE(m_boxes.texts.isEmpty());
     ASSERT_EQ(m_setter->settings.size(), 1);
-    const int64_t late = (m_setter->settings[0] - utcAt(2026, 1, 15, 12, 0, 30).toMSecsSinceEpoch()) / 1000;
+    const int64_t late =
+        (m_setter->settings[0] - utcAt(2026, 1, 15, 12, 0, 30).toMSecsSinceEpoch()) / 1000;
     ASSERT_GE(late, 0);
     ASSERT_LE(late, 1);
     EXPECT_EQ(w->TextTime[2]->text(), "00:00:00");
     EXPECT_EQ(w->TextTime[1]->text(), late ? "13:00:31" : "13:00:30");
     EXPECT_EQ(w->led(2), FormTime::LitGreen);
-    EXPECT_EQ(w->Label1[5]->text(), AppResources().LoadResString(928) + " 15 Jan 2026 um 13:00 (-00:00:3" +
-                                        QString::number(late) + ")");
+    EXPECT_EQ(w->Label1[5]->text(), AppResources().LoadResString(928) +
+                                        " 15 Jan 2026 um 13:00 (-00:00:3" + QString::number(late) +
+                                        ")");
     EXPECT_FALSE(appState().SyncedToday); // only the automatic synchronisation sets it
 
     // A refused setting names why.
     m_setter->result = {SystemTime::SelfSynchronised, {}};
     w->SyncNow();
     ASSERT_EQ(m_boxes.texts.size(), 1);
-    EXPECT_EQ(m_boxes.texts[0], AppResources().LoadResString(942) + "\r\n\r\n" +
-                                    AppResources().LoadResString(948));
+    EXPECT_EQ(m_boxes.texts[0],
+              AppResources().LoadResString(942) + "\r\n\r\n" + AppResources().LoadResString(948));
 }
 
 TEST_F(TimeWindow, SingleQueryOfAChosenServer)
@@ -315,8 +318,8 @@ TEST_F(TimeWindow, WorldClockMarkerAndCityTime)
     // Both rules 0: no dates, text 950.
     EXPECT_TRUE(w->Text1->text().isEmpty());
     EXPECT_TRUE(w->Text2->text().isEmpty());
-    EXPECT_EQ(w->Label1[10]->text(), AppResources().LoadResString(939) + " : " +
-                                         AppResources().LoadResString(950));
+    EXPECT_EQ(w->Label1[10]->text(),
+              AppResources().LoadResString(939) + " : " + AppResources().LoadResString(950));
 
     struct Marker {
         const char *item;
@@ -344,7 +347,8 @@ TEST_F(TimeWindow, WorldClockMarkerAndCityTime)
         EXPECT_TRUE(w->Label1[19]->text().endsWith(m.zone)) << w->Label1[19]->text().toStdString();
     }
     // Sydney's summer: dark blue zone line.
-    w->Cityliste->setCurrentItem(w->Cityliste->findItems("Sydney (Australia)", Qt::MatchExactly).value(0));
+    w->Cityliste->setCurrentItem(
+        w->Cityliste->findItems("Sydney (Australia)", Qt::MatchExactly).value(0));
     EXPECT_EQ(w->Label1[19]->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     EXPECT_EQ(w->Label1[19]->text(), AppResources().LoadResString(941) + " : UTC (GMT) +11");
     // The clock ticks on.
@@ -363,10 +367,10 @@ TEST_F(TimeWindow, DaylightSavingDatesOfAChosenYear)
     w->Combo1->setEditText("2001");
     EXPECT_EQ(w->Text1->text(), QLocale().toString(QDate(2001, 10, 7), QLocale::LongFormat));
     EXPECT_EQ(w->Text2->text(), QLocale().toString(QDate(2001, 3, 25), QLocale::LongFormat));
-    EXPECT_EQ(w->Label1[10]->text(), AppResources().LoadResString(939) + " : " +
-                                         AppResources().LoadResString(954));
-    EXPECT_EQ(w->Label1[11]->text(), AppResources().LoadResString(940) + " : " +
-                                         AppResources().LoadResString(952));
+    EXPECT_EQ(w->Label1[10]->text(),
+              AppResources().LoadResString(939) + " : " + AppResources().LoadResString(954));
+    EXPECT_EQ(w->Label1[11]->text(),
+              AppResources().LoadResString(940) + " : " + AppResources().LoadResString(952));
     EXPECT_EQ(w->Label1[19]->text(), zoneBefore);
     // A year that is no number changes nothing.
     w->Combo1->setEditText("20x1");
@@ -455,8 +459,8 @@ TEST_F(Screenshots, TimeToolsWindowPages)
     FormTime *w = open("0");
     ASSERT_NE(w, nullptr);
     w->xTimer1_ThatTime();
-    const char *files[] = {"time-tools-sync.png", "time-tools-server.png", "time-tools-world-clock.png",
-                           "time-tools-daylight-saving.png"};
+    const char *files[] = {"time-tools-sync.png", "time-tools-server.png",
+                           "time-tools-world-clock.png", "time-tools-daylight-saving.png"};
     for (int tab = 0; tab < 4; ++tab) {
         RegisterSelect(w, tab);
         if (tab == 1)

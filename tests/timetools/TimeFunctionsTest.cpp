@@ -1,6 +1,6 @@
 #include "TimeToolsFixture.h"
 
-#include "shell/SwatchBeats.h"
+#include "services/SwatchBeats.h"
 #include "timetools/CityTime.h"
 #include "timetools/Internet.h"
 
@@ -24,23 +24,40 @@ QDate expectedRuleDate(int rule, int year)
         return d;
     };
     switch (rule) {
-    case 1: return lastSunday(10);
-    case 2: return lastSunday(3);
-    case 3: return sundayFrom(4, 1);
-    case 4: return sundayFrom(10, 1);
-    case 5: return lastSunday(2);
-    case 6: return sundayFrom(3, 15);
-    case 7: return lastSunday(9);
-    case 8: return sundayFrom(3, 14);
-    case 9: return sundayFrom(10, 8);
-    case 10: return sundayFrom(3, 9);
-    case 11: return sundayFrom(2, 15);
-    case 12: return QDate(year, 3, 21);
-    case 13: return QDate(year, 9, 23);
-    case 14: return QDate(year, 5, 1);
-    case 15: return QDate(year, 10, 1);
-    case 16: return QDate(year, 10, 16);
-    case 17: return QDate(year, 10, 11);
+    case 1:
+        return lastSunday(10);
+    case 2:
+        return lastSunday(3);
+    case 3:
+        return sundayFrom(4, 1);
+    case 4:
+        return sundayFrom(10, 1);
+    case 5:
+        return lastSunday(2);
+    case 6:
+        return sundayFrom(3, 15);
+    case 7:
+        return lastSunday(9);
+    case 8:
+        return sundayFrom(3, 14);
+    case 9:
+        return sundayFrom(10, 8);
+    case 10:
+        return sundayFrom(3, 9);
+    case 11:
+        return sundayFrom(2, 15);
+    case 12:
+        return QDate(year, 3, 21);
+    case 13:
+        return QDate(year, 9, 23);
+    case 14:
+        return QDate(year, 5, 1);
+    case 15:
+        return QDate(year, 10, 1);
+    case 16:
+        return QDate(year, 10, 16);
+    case 17:
+        return QDate(year, 10, 11);
     }
     return {};
 }
@@ -60,8 +77,8 @@ TEST_F(TimeFunctions, EveryRuleOverManyYearsIncludingLeapYears)
             if (rule <= 11)
                 EXPECT_EQ(text, AppResources().LoadResString(950 + rule));
             else
-                EXPECT_EQ(text, QLocale().toString(expectedRuleDate(rule, year),
-                                                   QLocale::ShortFormat));
+                EXPECT_EQ(text,
+                          QLocale().toString(expectedRuleDate(rule, year), QLocale::ShortFormat));
         }
     }
 }
@@ -126,8 +143,8 @@ TEST_F(TimeFunctions, UtcFromTheZoneState)
         tzi.StandardBias = c.standardBias;
         tzi.DaylightBias = c.daylightBias;
         setZone(tzi, c.state);
-        EXPECT_EQ(DateValue::toDateTime(DateValue::fromDateTime(TimeZoneSource::instance().localNow()),
-                                        Qt::UTC),
+        EXPECT_EQ(DateValue::toDateTime(
+                      DateValue::fromDateTime(TimeZoneSource::instance().localNow()), Qt::UTC),
                   c.local);
         EXPECT_EQ(DateValue::toDateTime(GetUtcNow(), Qt::UTC), utcAt(2026, 1, 15, 12))
             << c.bias << " " << c.state;
@@ -167,9 +184,9 @@ TEST_F(TimeFunctions, DaylightSavingAtTheSwitchingDaysOnBothHemispheres)
         {4, 2, dateValue(2026, 10, 4), false},
         {4, 2, dateValue(2026, 10, 4, 0, 0, 1), true},
         {4, 2, dateValue(2026, 11, 15), true},
-        {4, 2, dateValue(2027, 3, 27), true},  // before the next year's end (28 March 2027)
+        {4, 2, dateValue(2027, 3, 27), true}, // before the next year's end (28 March 2027)
         {4, 2, dateValue(2027, 3, 28), false},
-        {4, 2, dateValue(2026, 1, 1), true},   // from 1 January to the end date
+        {4, 2, dateValue(2026, 1, 1), true}, // from 1 January to the end date
         {4, 2, dateValue(2026, 3, 28, 23, 59, 59), true},
         {4, 2, dateValue(2026, 3, 29), false},
         {4, 2, dateValue(2026, 6, 1), false},
@@ -180,8 +197,9 @@ TEST_F(TimeFunctions, DaylightSavingAtTheSwitchingDaysOnBothHemispheres)
         {2, 18, dateValue(2026, 7, 1), false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.start << "/" << c.end << " at "
-                                        << DateValue::toDateTime(c.moment).toString().toStdString());
+        SCOPED_TRACE(testing::Message()
+                     << c.start << "/" << c.end << " at "
+                     << DateValue::toDateTime(c.moment).toString().toStdString());
         EXPECT_EQ(IsDaylightSaving(c.start, c.end, c.moment), c.saving);
     }
 }
@@ -194,10 +212,8 @@ TEST_F(TimeFunctions, CityLocalTimeWithFractionalBiasAndSaving)
         int16_t start, end;
         QDateTime local;
     } cases[] = {
-        {-3.5f, 2, 1, utcAt(2026, 1, 15, 8, 30)},
-        {-3.5f, 4, 2, utcAt(2026, 1, 15, 9, 30)},
-        {5.5f, 0, 0, utcAt(2026, 1, 15, 17, 30)},
-        {0, 999, 999, utcAt(2026, 1, 15, 12)},
+        {-3.5f, 2, 1, utcAt(2026, 1, 15, 8, 30)}, {-3.5f, 4, 2, utcAt(2026, 1, 15, 9, 30)},
+        {5.5f, 0, 0, utcAt(2026, 1, 15, 17, 30)}, {0, 999, 999, utcAt(2026, 1, 15, 12)},
         {-9.5f, 0, 0, utcAt(2026, 1, 15, 2, 30)},
     };
     for (const Case &c : cases)

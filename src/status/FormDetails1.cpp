@@ -1,9 +1,8 @@
 #include "FormDetails1.h"
 
-#include "AppState.h"
-
 #include "dialup/cRAS_Data.h"
 #include "platform/RegistryValue.h"
+#include "services/AppState.h"
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"

@@ -1,10 +1,9 @@
 #include "StatusTestSupport.h"
 
-#include "shell/FormAnzeige1.h"
-#include "shell/LimitBar.h"
-#include "shell/LimitGauge.h"
-
 #include "services/SettingsStore.h"
+#include "status/FormAnzeige1.h"
+#include "status/LimitBar.h"
+#include "status/LimitGauge.h"
 
 namespace {
 

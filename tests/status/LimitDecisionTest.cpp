@@ -1,4 +1,4 @@
-#include "shell/LimitDecision.h"
+#include "status/LimitDecision.h"
 
 #include <gtest/gtest.h>
 

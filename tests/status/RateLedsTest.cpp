@@ -1,9 +1,9 @@
 #include "StatusTestSupport.h"
 
-#include "shell/FormAnzeige1.h"
-#include "shell/ImageElement.h"
-#include "shell/RateCaption.h"
-#include "shell/ServicePictures.h"
+#include "status/FormAnzeige1.h"
+#include "status/ImageElement.h"
+#include "status/RateCaption.h"
+#include "status/ServicePictures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/LedFace.h"
+#include "status/LedFace.h"
 
 #include <gtest/gtest.h>
 

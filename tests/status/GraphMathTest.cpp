@@ -1,4 +1,4 @@
-#include "shell/GraphMath.h"
+#include "status/GraphMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "cLogo.h"
 
 #include "OleColor.h"
+
 #include "services/RoundHalfEven.h"
 
 #include <QGuiApplication>

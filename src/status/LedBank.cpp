@@ -1,9 +1,9 @@
 #include "LedBank.h"
 
-#include "AppState.h"
-#include "Main.h"
+#include "LedImageLists.h"
 
 #include "platform/ProgramResources.h"
+#include "services/AppState.h"
 
 const QPixmap &LedBank::picture(const LedGlyph &glyph) const
 {
@@ -24,11 +24,10 @@ const QPixmap &LedBank::picture(const LedGlyph &glyph) const
 }
 
 namespace {
-// The main window's digit list, when it holds the ten digits.
+// The loaded digit list, when it holds the ten digits.
 const QList<QPixmap> *digitList()
 {
-    const Main *m = Main::instance();
-    const QList<QPixmap> *list = m ? m->IL_Ziffer.hIml() : nullptr;
+    const QList<QPixmap> *list = LedImageLists::instance().IL_Ziffer.hIml();
     return list && list->size() >= 10 ? list : nullptr;
 }
 

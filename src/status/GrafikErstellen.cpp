@@ -1,11 +1,11 @@
 #include "GrafikErstellen.h"
 
-#include "AppState.h"
 #include "FormAnzeige1.h"
 #include "GraphMath.h"
 #include "TrafficGraph.h"
 
 #include "dialup/cRAS_Data.h"
+#include "services/AppState.h"
 #include "services/LedScheme.h"
 #include "ui/FormList.h"
 

@@ -1,6 +1,6 @@
 #include "StatusTestSupport.h"
 
-#include "shell/DetailsTexts.h"
+#include "status/DetailsTexts.h"
 
 #include <QFile>
 

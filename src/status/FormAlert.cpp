@@ -1,18 +1,18 @@
 #include "FormAlert.h"
 
-#include "AppState.h"
-#include "HandlerError.h"
 #include "SkinCaption.h"
 
 #include "platform/ProgramResources.h"
 #include "platform/TimerObject.h"
 #include "platform/WindowManager.h"
+#include "services/AppState.h"
 #include "services/PlayWave.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
 #include "ui/CaptionDrag.h"
 #include "ui/CaptionImage.h"
 #include "ui/FormList.h"
+#include "ui/HandlerError.h"
 #include "ui/PixelDraw.h"
 #include "ui/UiFont.h"
 

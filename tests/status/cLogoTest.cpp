@@ -1,5 +1,5 @@
-#include "shell/cLogo.h"
-#include "shell/OleColor.h"
+#include "status/cLogo.h"
+#include "status/OleColor.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,8 +1,7 @@
 #include "StatusTestSupport.h"
 
-#include "shell/FormAlert.h"
-
 #include "platform/TimerObject.h"
+#include "status/FormAlert.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "StatusTestSupport.h"
 
-#include "shell/FormAnzeige1.h"
-#include "shell/GrafikErstellen.h"
-#include "shell/TrafficGraph.h"
+#include "status/FormAnzeige1.h"
+#include "status/GrafikErstellen.h"
+#include "status/TrafficGraph.h"
 
 #include <QLabel>
 

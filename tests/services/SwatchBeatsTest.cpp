@@ -1,4 +1,4 @@
-#include "shell/SwatchBeats.h"
+#include "services/SwatchBeats.h"
 
 #include <QTimeZone>
 

@@ -1,4 +1,4 @@
-#include "shell/RateLevels.h"
+#include "status/RateLevels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ServicePictures.h"
 
-#include "Main.h"
+#include "LedImageLists.h"
 
 #include "platform/ProgramResources.h"
 
@@ -19,11 +19,11 @@ const QPixmap &ServicePicture(const QString &name)
 
 const QPixmap &LevelLedPicture(int n)
 {
-    // The main window's level-LED list; the bitmap itself while there is no main window.
-    if (const Main *m = Main::instance())
-        if (const QList<QPixmap> *list = m->IL_LED.hIml(); list && list->size() >= 4)
-            if (n >= 1 && n <= 4)
-                return list->at(n - 1);
+    // The loaded level-LED list; the bitmap itself while none is loaded.
+    if (const QList<QPixmap> *list = LedImageLists::instance().IL_LED.hIml();
+        list && list->size() >= 4)
+        if (n >= 1 && n <= 4)
+            return list->at(n - 1);
     static const std::array<QPixmap, 4> cells = [] {
         std::array<QPixmap, 4> c;
         for (int i = 0; i < 4; ++i)

@@ -2,13 +2,12 @@
 
 #include "TestEnv.h"
 
-#include "shell/AppState.h"
-#include "shell/RateLeds.h"
-
 #include "platform/FakeWindowManager.h"
 #include "platform/SoundOutput.h"
+#include "services/AppState.h"
 #include "services/Resources.h"
 #include "services/ServiceHooks.h"
+#include "status/RateLeds.h"
 #include "ui/FormList.h"
 #include "ui/MsgBox.h"
 #include "ui/RecordingZoomAnimator.h"

@@ -8,6 +8,6 @@
 // ticks, and the same picture again must not count as a change.
 const QPixmap &ServicePicture(const QString &name);
 
-// Picture n (1 dark red, 2 red, 3 dark green, 4 green) of the level LEDs: the main
-// window's level-LED list (bitmap 102).
+// Picture n (1 dark red, 2 red, 3 dark green, 4 green) of the level LEDs: the loaded
+// level-LED list (bitmap 102).
 const QPixmap &LevelLedPicture(int n);

@@ -1,9 +1,9 @@
 #include "LEDCounter.h"
 
-#include "AppState.h"
 #include "LedBank.h"
 #include "LedStrip.h"
 
+#include "services/AppState.h"
 #include "services/NumberText.h"
 #include "services/Resources.h"
 

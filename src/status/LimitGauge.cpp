@@ -1,11 +1,11 @@
 #include "LimitGauge.h"
 
-#include "AppState.h"
 #include "FormAnzeige1.h"
 #include "LimitBar.h"
 #include "LimitDecision.h"
 
 #include "services/AlarmLimit.h"
+#include "services/AppState.h"
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
@@ -30,8 +30,8 @@ void LimitGauge(double &seconds, double &bytes)
         limit.WarnungActiv = false;
         const QString name = limit.Name;
         const Resources &r = AppResources();
-        ShowMsgBox(d.warnText == 156 ? r.LoadResString(156) : r.LoadResString(157), MsgBoxCode::Exclamation,
-                   r.LoadResString(40), 0);
+        ShowMsgBox(d.warnText == 156 ? r.LoadResString(156) : r.LoadResString(157),
+                   MsgBoxCode::Exclamation, r.LoadResString(40), 0);
         if (d.storeDisarmed)
             storeArmed(name, false);
     }

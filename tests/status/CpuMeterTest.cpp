@@ -1,5 +1,4 @@
-#include "shell/CpuMeter.h"
-
+#include "status/CpuMeter.h"
 #include "platform/ProgramResources.h"
 
 #include <gtest/gtest.h>

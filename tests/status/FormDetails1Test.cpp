@@ -1,10 +1,9 @@
 #include "StatusTestSupport.h"
 
-#include "shell/FormDetails1.h"
-
 #include "platform/RegistryValue.h"
 #include "services/Base64.h"
 #include "services/cRegistry.h"
+#include "status/FormDetails1.h"
 
 #include <QCheckBox>
 #include <QFile>
