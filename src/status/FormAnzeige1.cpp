@@ -304,7 +304,7 @@ void FormAnzeige1::load()
     Statusfenster_INIT();
     if (RunningSettings().StatusTOP)
         SetTopMost(this, true);
-    QFont captionFont(appState().UiFontName);
+    QFont captionFont(appState().uiFontName());
     captionFont.setPointSizeF(7);
     Picture2->setCaptionFont(captionFont);
     Picture3->setCaptionFont(captionFont);
