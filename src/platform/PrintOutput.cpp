@@ -2,11 +2,30 @@
 
 #include "SimPlatform.h"
 
-#include <QFont>
-#include <QFontDatabase>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QTextDocument>
+#include <QCoreApplication>
+#include <QLibrary>
+
+#include <cstdio>
+
+namespace {
+
+PrintSupport *printSupport()
+{
+    static PrintSupport *const support = [] () -> PrintSupport * {
+        QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/brontel_print"));
+        using Entry = PrintSupport *(*)();
+        const auto entry = reinterpret_cast<Entry>(module.resolve("brontel_print_support"));
+        if (!entry) {
+            std::fprintf(stderr, "BRONTEL: no print support: %s\n",
+                         qPrintable(module.errorString()));
+            return nullptr;
+        }
+        return entry();
+    }();
+    return support;
+}
+
+} // namespace
 
 std::unique_ptr<PrintOutput> PrintOutput::makeDefault()
 {
@@ -17,7 +36,8 @@ QString QtPrintOutput::defaultPrinter()
 {
     if (!outputFile.isEmpty())
         return outputFile;
-    return QPrinterInfo::defaultPrinter().printerName();
+    PrintSupport *support = printSupport();
+    return support ? support->defaultPrinter() : QString();
 }
 
 PrintOutput::Result QtPrintOutput::printHtml(const QString &html, const QString &title)
@@ -32,29 +52,8 @@ PrintOutput::Result QtPrintOutput::printText(const QString &text, const QString 
 
 PrintOutput::Result QtPrintOutput::print(const QString &content, bool html, const QString &title)
 {
-    std::unique_ptr<QPrinter> printer;
-    if (outputFile.isEmpty()) {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull() || info.printerName().isEmpty())
-            return NoPrinter;
-        printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    } else {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(outputFile);
-    }
-    printer->setDocName(title);
-    if (!printer->isValid())
-        return Failed;
-    QTextDocument doc;
-    if (html) {
-        doc.setHtml(content);
-    } else {
-        doc.setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        doc.setPlainText(content);
-    }
-    doc.print(printer.get());
-    return printer->printerState() == QPrinter::Error ? Failed : Printed;
+    PrintSupport *support = printSupport();
+    return support ? support->print(content, html, title, outputFile) : Failed;
 }
 
 PrintOutput::Result SimPrintOutput::printHtml(const QString &, const QString &title)

@@ -31,7 +31,9 @@ public:
 };
 
 // Qt's print support: QPrinter on the default printer, or into a PDF file when outputFile
-// is set (a machine without a print system).
+// is set (a machine without a print system). Qt's print support lives in the module
+// brontel_print beside the program, loaded on the first print or printer look-up; without
+// it nothing prints (Failed) and no default printer is known.
 class QtPrintOutput : public PrintOutput {
 public:
     QString defaultPrinter() override;
@@ -42,6 +44,15 @@ public:
 
 private:
     Result print(const QString &content, bool html, const QString &title);
+};
+
+// What the module brontel_print gives (its function brontel_print_support).
+class PrintSupport {
+public:
+    virtual ~PrintSupport() = default;
+    virtual QString defaultPrinter() = 0;
+    virtual PrintOutput::Result print(const QString &content, bool html, const QString &title,
+                                      const QString &outputFile) = 0;
 };
 
 // Records each job as a line "print: html <title>" and prints nothing (sim runs).

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPixmap>
 
 namespace ProgramResources {
 namespace {
@@ -105,11 +107,20 @@ template <typename T, typename Load> T cached(const QString &path, Load load)
     return value;
 }
 
+// Every resource picture is a PNG. Naming the format keeps Qt from asking each image
+// plugin whether it reads the file, which would load them all.
+QImage readPng(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QImage loadImage(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    return cached<QImage>(path, [&path] { return QImage(path); });
+    return cached<QImage>(path, [&path] { return readPng(path); });
 }
 
 QIcon loadIcon(QStringView name)
@@ -119,8 +130,9 @@ QIcon loadIcon(QStringView name)
         return {};
     return cached<QIcon>(small, [&] {
         QIcon icon;
-        icon.addFile(small, QSize(16, 16));
-        icon.addFile(path(Kind::Icon, name, 32), QSize(32, 32));
+        for (const QString &file : {small, path(Kind::Icon, name, 32)})
+            if (const QImage image = readPng(file); !image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image));
         return icon;
     });
 }

@@ -727,6 +727,10 @@ RegistryStore::Status RegistryStore::setValue(int32_t root, const QString &path,
         d->lastError = QStringLiteral("value name too long");
         return Status::Failed;
     }
+    // A value written again as it stands changes nothing: no transaction, no sync to disk.
+    if (const auto stored = this->value(root, path, name);
+        stored && stored->type == value.type && stored->data == value.data)
+        return Status::Ok;
     return d->change([&] {
         qint64 id = 0;
         Status s = d->ensure(*r, parts, id);

@@ -16,9 +16,15 @@ public:
     // Stops a sound that is still playing.
     virtual void stop() = 0;
 
-    // The Qt Multimedia backend, or the recording one under BRONTEL_PLATFORM=sim.
+    // ALSA's default device (on a desktop the sound server behind it), or the recording one
+    // under BRONTEL_PLATFORM=sim. The sound library is opened when the first sound plays.
     static std::unique_ptr<SoundOutput> makeDefault();
 };
+
+// Whether sounds have somewhere to go, found without opening the sound library: a sound
+// card that plays (procPcm lists "playback" devices, as /proc/asound/pcm does) or a sound
+// server's socket in runtimeDir (PulseAudio, PipeWire), or a server named by PULSE_SERVER.
+bool soundOutputPresent(const QString &procPcm, const QString &runtimeDir, bool pulseServerSet);
 
 // Records what would be played; tests choose whether a device exists.
 class RecordingSoundOutput : public SoundOutput {

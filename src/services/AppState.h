@@ -77,7 +77,11 @@ struct AppState {
     double IdleSeconds = 0;
     QString LogDirectory; // with a trailing separator
     QString AppFolder;    // with a trailing separator
-    QString UiFontName = QStringLiteral("Arial");
+    // The font of the status window's rate captions: "Verdana", else "Tahoma" when one is
+    // installed, else "Arial". Chosen on the first call: looking through the installed fonts
+    // loads the font configuration, which a run without the status window never needs.
+    const QString &uiFontName();
+    QString UiFontName; // empty until chosen
     bool SyncedToday = false;
     MonthTotalsData MonthTotals;
     QString MarkerOption = QStringLiteral("0");

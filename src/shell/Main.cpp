@@ -51,7 +51,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QThread>
 #include <QTimer>
 
@@ -279,7 +278,6 @@ void Main::loadSettings()
     if (levels.Create())
         levels.AddFromResourceID(102, cImageList::TypeBitmap);
     app.GraphHistory.reset();
-    chooseUiFont();
 }
 
 void Main::loadDigitImages()
@@ -292,18 +290,6 @@ void Main::loadDigitImages()
     digits.IconSizeY(17);
     if (digits.Create())
         digits.AddFromResourceID(500 + RunningSettings().LEDColor, cImageList::TypeBitmap);
-}
-
-void Main::chooseUiFont()
-{
-    const QStringList families = QFontDatabase::families();
-    QString font = QStringLiteral("Arial");
-    for (const QString &candidate : {QStringLiteral("Verdana"), QStringLiteral("Tahoma")})
-        if (families.contains(candidate, Qt::CaseSensitive)) {
-            font = candidate;
-            break;
-        }
-    appState().UiFontName = font;
 }
 
 bool Main::load()

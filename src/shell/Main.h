@@ -78,7 +78,6 @@ private:
     bool createDialup();
     void createTimers();
     void loadSettings();
-    void chooseUiFont();
     void closeOtherWindows();
 
     std::unique_ptr<SingleInstance> m_instance;

@@ -130,6 +130,18 @@ TrayMenuModel::Inputs TrayMenu::currentInputs()
 
 void TrayMenu::createMainMenu()
 {
+    // What the menu shows is taken now; laying it out and painting its bar wait until it is
+    // first wanted, so that a run whose menu never opens loads no fonts for it.
+    m_pendingItems = TrayMenuModel::build(currentInputs());
+    m_pending = true;
+}
+
+void TrayMenu::buildPending()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    const QList<TrayMenuModel::Item> items = std::exchange(m_pendingItems, {});
     // The menu icons: the fifteen 16 x 16 cells of bitmap 100, cyan transparent.
     auto imageList = std::make_unique<cImageList>();
     imageList->OwnerHDC(owner);
@@ -140,7 +152,6 @@ void TrayMenu::createMainMenu()
     imageList->AddFromResourceID(100, cImageList::TypeBitmap, false, QColor(0, 255, 255));
     const QList<QPixmap> images = imageList->hIml() ? *imageList->hIml() : QList<QPixmap>();
     m_imageList = std::move(imageList);
-    const QList<TrayMenuModel::Item> items = TrayMenuModel::build(currentInputs());
 
     auto menu = PopupMenu::create();
     menu->setOwner(owner);
@@ -181,6 +192,18 @@ void TrayMenu::createMainMenu()
     menu->MeasureItem = [raw](PopupMenu::MeasureItemArgs &a) { widenTopLevel(*raw, a); };
 }
 
+std::shared_ptr<PopupMenu> TrayMenu::menu()
+{
+    buildPending();
+    return m_cMenu;
+}
+
+const LogoSurface &TrayMenu::sideBar()
+{
+    buildPending();
+    return m_sideBar;
+}
+
 void TrayMenu::m_cMenu_MeasureItem(PopupMenu::MeasureItemArgs &args)
 {
     if (m_cMenu)
@@ -195,8 +218,9 @@ void TrayMenu::m_cMenu_DrawItem(PopupMenu::DrawItemArgs &args)
 void TrayMenu::showMenu()
 {
     try {
-        if (!m_cMenu)
+        if (!m_cMenu && !m_pending)
             createMainMenu();
+        buildPending();
         // The menu shown stays alive until it closes, even if a rebuild replaces it.
         std::shared_ptr<PopupMenu> shown = m_cMenu;
         shown->restore(QString::fromLatin1(kStoreName));

@@ -17,9 +17,10 @@ class QWidget;
 class cImageList;
 
 // The tray menu: built anew by createMainMenu (at start-up, after every connect and
-// disconnect, after a change of language), stored under "MainMenu", opened by every click
-// on the tray icon. A gradient bar with the program title runs down the left edge of the
-// top level; it is painted once per build and only copied when the menu is drawn.
+// disconnect, after a change of language) from the state of that moment, laid out and stored
+// under "MainMenu" when it is first wanted, opened by every click on the tray icon. A
+// gradient bar with the program title runs down the left edge of the top level; it is
+// painted once per build and only copied when the menu is drawn.
 class TrayMenu {
 public:
     static constexpr const char *kStoreName = "MainMenu";
@@ -43,9 +44,9 @@ public:
     void dispatch(int32_t itemData, const QString &key);
 
     // The current menu object (m_cMenu); empty before the first build.
-    std::shared_ptr<PopupMenu> menu() const { return m_cMenu; }
+    std::shared_ptr<PopupMenu> menu();
     // picSideBar: the bar as painted by the last build.
-    const LogoSurface &sideBar() const { return m_sideBar; }
+    const LogoSurface &sideBar();
     // Width of the bar in pixels.
     static int32_t sideBarWidth();
 
@@ -63,6 +64,11 @@ public:
     static TrayMenuModel::Inputs currentInputs();
 
 private:
+    // Lays out the menu of the last createMainMenu and paints its bar, once.
+    void buildPending();
+
+    QList<TrayMenuModel::Item> m_pendingItems;
+    bool m_pending = false;
     std::shared_ptr<PopupMenu> m_cMenu;
     std::unique_ptr<cImageList> m_imageList;
     LogoSurface m_sideBar;

@@ -34,6 +34,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScreen>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -288,7 +292,7 @@ void FormAnzeige1::load()
     Statusfenster_INIT();
     if (RunningSettings().StatusTOP)
         SetTopMost(this, true);
-    QFont captionFont(appState().UiFontName);
+    QFont captionFont(appState().uiFontName());
     captionFont.setPointSizeF(7);
     Picture2->setCaptionFont(captionFont);
     Picture3->setCaptionFont(captionFont);
@@ -441,19 +445,35 @@ void FormAnzeige1::selectPage(int i)
     m_slideTarget = -100 * i;
     if (m_sliding)
         return; // the slide that runs goes on to the new page
+    int x = stripX();
+    if (x == m_slideTarget || !isVisible())
+        return;
+    // One pixel per step at kSlidePixelMs a pixel; the steps due are taken once per frame of
+    // the display, so that the strips are painted once a frame. Events run meanwhile.
     m_sliding = true;
     QPointer<FormAnzeige1> self(this);
-    int x = stripX();
-    for (;;) {
-        placeStrips(x);
-        QCoreApplication::processEvents();
-        if (!self)
-            return;
-        if (!isVisible() || x == m_slideTarget)
-            break;
-        x += m_slideTarget > x ? 1 : -1;
-    }
-    m_sliding = false;
+    QEventLoop loop;
+    QTimer frame;
+    frame.setTimerType(Qt::PreciseTimer);
+    const qreal rate = screen() ? screen()->refreshRate() : 0;
+    frame.setInterval(qBound(4, qRound(1000 / (rate > 0 ? rate : 60)), 50));
+    QElapsedTimer elapsed;
+    int steps = 0;
+    QObject::connect(&frame, &QTimer::timeout, &loop, [&] {
+        const qint64 due = elapsed.elapsed() / kSlidePixelMs;
+        while (self && isVisible() && x != m_slideTarget && steps < due) {
+            x += m_slideTarget > x ? 1 : -1;
+            ++steps;
+            placeStrips(x);
+        }
+        if (!self || !isVisible() || x == m_slideTarget)
+            loop.quit();
+    });
+    elapsed.start();
+    frame.start();
+    loop.exec();
+    if (self)
+        m_sliding = false;
 }
 
 void FormAnzeige1::TimerANIM_ThatTime()

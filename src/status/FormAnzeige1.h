@@ -117,6 +117,7 @@ public:
         int64_t sendRate = 0;
         int receiveLevel = 0;
         int sendLevel = 0;
+        bool arcsMoving = false; // the arcs are stepping (their waits run other events)
     } rateMemory;
 
 protected:
@@ -150,6 +151,8 @@ private:
     bool m_cpuBusy = false;
     int m_cpuShown = -1;
     int m_direction = 0;
+    // A page slide moves 100 pixels in half a second.
+    static constexpr int kSlidePixelMs = 5;
     bool m_sliding = false;
     int m_slideTarget = 0;
     bool m_loaded = false;

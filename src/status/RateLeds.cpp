@@ -7,13 +7,19 @@
 #include "ServicePictures.h"
 
 #include "dialup/cRAS_Data.h"
-#include "platform/Clock.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
 
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
 void RateLedsHost::pause(int ms)
 {
-    Clock::instance().sleepMs(ms);
+    // The program runs on while a step is shown: no sleep on the user-interface thread.
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 namespace {
@@ -25,27 +31,32 @@ QString rateText(int64_t rate)
     return AppResources().LoadResString(145);
 }
 
-void moveArc(std::array<ImageElement *, 10> &leds, int &level, int newLevel)
+// False when the window closed during a wait.
+bool moveArc(const QPointer<FormAnzeige1> &w, std::array<ImageElement *, 10> FormAnzeige1::*leds,
+             int FormAnzeige1::RateMemory::*level, int newLevel)
 {
     std::array<RateLedStep, 11> steps;
-    const int n = rateLedSteps(level, newLevel, steps);
+    const int n = rateLedSteps(w->rateMemory.*level, newLevel, steps);
+    w->rateMemory.*level = std::max(0, newLevel);
     RateLedsHost &host = RateLedsHost::instance();
     for (int i = 0; i < n; ++i) {
         if (steps[i].led >= 0) {
-            ImageElement *led = leds[steps[i].led];
+            ImageElement *led = ((*w).*leds)[steps[i].led];
             if (led->setPicture(LevelLedPicture(rateLedPicture(steps[i].led, steps[i].lit))))
                 led->repaint();
         }
         host.pause(kRateLedStepWaitMs);
+        if (!w)
+            return false;
     }
-    level = std::max(0, newLevel);
+    return true;
 }
 
 } // namespace
 
 void RateLeds(int64_t &receiveRate, int64_t &sendRate, int32_t speed)
 {
-    FormAnzeige1 *w = FormAnzeige1::current();
+    QPointer<FormAnzeige1> w = FormAnzeige1::current();
     if (!w)
         return;
     FormAnzeige1::RateMemory &m = w->rateMemory;
@@ -57,9 +68,20 @@ void RateLeds(int64_t &receiveRate, int64_t &sendRate, int32_t speed)
         m.sendRate = sendRate;
         w->Picture3->drawCaption(rateText(sendRate));
     }
+    // The arcs' waits let other events run; a tick that comes meanwhile leaves the arcs to
+    // the steps still running, which the next tick corrects.
+    if (!w || w->rateMemory.arcsMoving)
+        return;
     RateLedsHost &host = RateLedsHost::instance();
     const int32_t bps = static_cast<int32_t>(std::clamp<int64_t>(RASData().bps(), 0, INT32_MAX));
     const double capacity = rateSpeed(speed, bps, host.rememberedSpeed) / 8.0;
-    moveArc(w->LEDRescv, m.receiveLevel, rateLevel(receiveRate, capacity, false));
-    moveArc(w->LEDXmit, m.sendLevel, rateLevel(sendRate, capacity, true));
+    const int receiveLevel = rateLevel(receiveRate, capacity, false);
+    const int sendLevel = rateLevel(sendRate, capacity, true);
+    if (!w) // reading the connection's data may run events
+        return;
+    w->rateMemory.arcsMoving = true;
+    if (moveArc(w, &FormAnzeige1::LEDRescv, &FormAnzeige1::RateMemory::receiveLevel,
+                receiveLevel) &&
+        moveArc(w, &FormAnzeige1::LEDXmit, &FormAnzeige1::RateMemory::sendLevel, sendLevel))
+        w->rateMemory.arcsMoving = false;
 }

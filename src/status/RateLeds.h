@@ -9,7 +9,7 @@
 class RateLedsHost {
 public:
     virtual ~RateLedsHost() = default;
-    // Blocks the thread, so that each step of an arc can be seen.
+    // Waits so that each step of an arc can be seen; other events run meanwhile.
     virtual void pause(int ms);
 
     // The last line speed that was not 0, bit/s.
@@ -20,5 +20,6 @@ public:
 
 // The rate captions and the two level-LED arcs of the open status window: receive and send
 // rate in bytes per second, speed in bit/s (0: the connection's speed). A caption is drawn
-// only when its rate changed; an arc moves one LED per 15 ms step.
+// only when its rate changed; an arc moves one LED per 15 ms step. A call that comes while
+// the arcs of an earlier one still step draws the captions and leaves the arcs alone.
 void RateLeds(int64_t &receiveRate, int64_t &sendRate, int32_t speed);

@@ -43,3 +43,18 @@ TEST(PrintOutput, IntoAPdfFile)
         EXPECT_TRUE(f.read(5) == "%PDF-");
     }
 }
+
+TEST(PrintOutput, QtsPrintSupportIsMappedOnTheFirstPrint)
+{
+    const QString lib = QStringLiteral("libQt6PrintSupport.so");
+    if (libraryMapped(lib))
+        GTEST_SKIP() << "an earlier test of this process printed";
+    TestEnv env;
+    QtPrintOutput printer;
+    printer.outputFile = env.path("first.pdf");
+    EXPECT_EQ(printer.defaultPrinter(), printer.outputFile);
+    EXPECT_FALSE(libraryMapped(lib));
+    EXPECT_EQ(printer.printText("Ping 127.0.0.1\n", "text"), PrintOutput::Printed);
+    EXPECT_TRUE(libraryMapped(lib));
+    EXPECT_TRUE(libraryMapped(QStringLiteral("brontel_print.so")));
+}

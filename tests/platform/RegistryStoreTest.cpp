@@ -379,3 +379,21 @@ TEST(RegistryStore, AStoreInAFolderThatCannotBeWrittenIsReadIntoMemory)
     RegistryStore store(file);
     EXPECT_EQ(store.value(RegRoot::CurrentUser, "A", "b"), text("kept"));
 }
+
+TEST(RegistryStore, AValueWrittenAgainAsItStandsIsNotWritten)
+{
+    TestEnv env;
+    const QString file = env.path("store.db");
+    RegistryStore store(file);
+    const QString key = "Software\\Brontel\\Compatibility";
+    ASSERT_EQ(store.setValue(RegRoot::CurrentUser, key, "mitte", text("1")), Status::Ok);
+    // From now on every change of a value is refused.
+    ASSERT_TRUE(runSql(file, "CREATE TRIGGER refuse BEFORE UPDATE ON vals "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    EXPECT_EQ(store.setValue(RegRoot::CurrentUser, key, "MITTE", text("1")), Status::Ok);
+    EXPECT_NE(store.setValue(RegRoot::CurrentUser, key, "mitte", text("2")), Status::Ok);
+    // The same bytes of another type are another value.
+    EXPECT_NE(store.setValue(RegRoot::CurrentUser, key, "mitte", {RegType::Binary, text("1").data}),
+              Status::Ok);
+    EXPECT_EQ(store.value(RegRoot::CurrentUser, key, "mitte")->data, text("1").data);
+}

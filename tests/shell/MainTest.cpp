@@ -126,7 +126,9 @@ TEST_F(MainTest, StartUpReadsEverythingAndStartsThePoll)
     EXPECT_EQ(app.GraphHistory.x[62], 1);
     EXPECT_GT(LedImageLists::instance().IL_Ziffer.ImageCount(), 0);
     EXPECT_GT(LedImageLists::instance().IL_LED.ImageCount(), 0);
-    EXPECT_TRUE(QStringList({"Verdana", "Tahoma", "Arial"}).contains(app.UiFontName));
+    // The font is chosen when the status window first wants it.
+    EXPECT_TRUE(app.UiFontName.isEmpty());
+    EXPECT_TRUE(QStringList({"Verdana", "Tahoma", "Arial"}).contains(appState().uiFontName()));
     EXPECT_EQ(RASData().RegSaveIntervall(), 3);
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_FALSE(app.OnlineFlag);

@@ -149,7 +149,13 @@ TEST_F(TrayMenuTest, StatusItemFollowsTheStateAtTheBuild)
         appState().OnlineFlag = c.online;
         statusVisible = c.visible;
         tray.createMainMenu();
+        // The menu is laid out when first wanted, from the state at the build.
+        EXPECT_FALSE(PopupMenu::create()->restore("MainMenu"));
+        appState().OnlineFlag = !c.online;
+        statusVisible = !c.visible;
         auto m = tray.menu();
+        EXPECT_TRUE(PopupMenu::create()->restore("MainMenu"));
+        PopupMenu::clearStore();
         EXPECT_EQ(m->item(indexOfKey(*m, "Status"))->enabled, c.enabled) << c.online << c.visible;
     }
 }

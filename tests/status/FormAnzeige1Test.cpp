@@ -1,6 +1,12 @@
 #include "StatusTestSupport.h"
 
+#include <QFile>
+#include <QTimer>
+
+#include <sqlite3.h>
+
 #include "platform/Clock.h"
+#include "platform/RegistryStore.h"
 #include "platform/TimerObject.h"
 #include "services/SettingsStore.h"
 #include "services/SwatchBeats.h"
@@ -142,14 +148,72 @@ TEST_F(FormAnzeige1Test, PageButtonSlidesOnePixelPerStepAndStoresThePage)
     } moves;
     moves.xs = &xs;
     w->Picture1[1]->installEventFilter(&moves);
+    // The slide runs on a real timer; events run meanwhile.
+    bool ranInside = false;
+    QTimer::singleShot(0, [&] { ranInside = true; });
     w->selectPage(1);
     w->Picture1[1]->removeEventFilter(&moves);
+    EXPECT_TRUE(ranInside);
     EXPECT_EQ(w->stripX(), -100);
     EXPECT_EQ(w->Picture1[1]->x(), -100);
     ASSERT_EQ(xs.size(), 100u);
     for (size_t i = 0; i < xs.size(); ++i)
         EXPECT_EQ(xs[i], -199 + int(i));
     EXPECT_EQ(ReadSetting(QStringLiteral("Compatibility"), QStringLiteral("mitte")), "1");
+}
+
+TEST_F(FormAnzeige1Test, TheSlideIsPaintedOncePerFrameNotPerPixel)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    int paints = 0;
+    struct Paints : QObject {
+        int *paints;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*paints;
+            return false;
+        }
+    } counter;
+    counter.paints = &paints;
+    w->installEventFilter(&counter);
+    w->Picture1[0]->installEventFilter(&counter);
+    w->selectPage(2); // 200 pixels
+    w->removeEventFilter(&counter);
+    w->Picture1[0]->removeEventFilter(&counter);
+    EXPECT_EQ(w->stripX(), -200);
+    EXPECT_GT(paints, 0);
+    EXPECT_LT(paints, 200);
+}
+
+TEST_F(FormAnzeige1Test, ThePageIsStoredOnlyWhenItChanged)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    w->selectPage(1);
+    // Every change of a stored value from now on is counted.
+    const QString file = RegistryStore::instance().file();
+    ASSERT_TRUE(runSql(file, "CREATE TABLE writes(n); "
+                             "CREATE TRIGGER counted AFTER UPDATE ON vals "
+                             "BEGIN INSERT INTO writes VALUES(1); END;"));
+    const auto writes = [&] {
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *st = nullptr;
+        int n = -1;
+        if (sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT count(*) FROM writes", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return n;
+    };
+    w->selectPage(1); // the same page again
+    EXPECT_EQ(writes(), 0);
+    w->selectPage(0);
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(ReadSetting(QStringLiteral("Compatibility"), QStringLiteral("mitte")), "0");
 }
 
 TEST_F(FormAnzeige1Test, ASelectionDuringASlideWinsAtTheEnd)

@@ -5,6 +5,9 @@
 #include "status/RateCaption.h"
 #include "status/ServicePictures.h"
 
+#include <QPointer>
+#include <QTimer>
+
 namespace {
 
 class RateLedsTest : public StatusTest {
@@ -81,3 +84,34 @@ TEST_F(RateLedsTest, CaptionsAreDrawnWhenTheRateChanges)
     EXPECT_NE(w->Picture2->picture(), empty);
 }
 } // namespace
+
+TEST_F(RateLedsTest, TheWaitsLetEventsRunAndATickMeanwhileLeavesTheArcsAlone)
+{
+    ProcessInstance<RateLedsHost>::set(std::make_unique<RateLedsHost>()); // real waits
+    FormAnzeige1 *w = FormAnzeige1::Show(nullptr);
+    ASSERT_TRUE(w);
+    bool ranInside = false;
+    QTimer::singleShot(0, [&] {
+        ranInside = true;
+        rates(1440, 2048); // the next tick while the arcs step
+        EXPECT_EQ(w->rateMemory.receiveRate, 1440);
+    });
+    rates(7200, 0);
+    EXPECT_TRUE(ranInside);
+    // The arcs show the first call's levels; the second one's arrive with the next tick.
+    EXPECT_EQ(receiveArc(w), "RRRRRRGGGG");
+    EXPECT_EQ(w->rateMemory.receiveLevel, 10);
+    rates(1440, 0);
+    EXPECT_EQ(receiveArc(w), "RRoooooooo");
+}
+
+TEST_F(RateLedsTest, AWindowClosedDuringTheWaitsEndsTheSteps)
+{
+    ProcessInstance<RateLedsHost>::set(std::make_unique<RateLedsHost>());
+    QPointer<FormAnzeige1> w = FormAnzeige1::Show(nullptr);
+    ASSERT_TRUE(w);
+    QTimer::singleShot(0, [&] { delete w.data(); });
+    rates(7200, 7200);
+    EXPECT_FALSE(w);
+    rates(3600, 0); // no window: nothing
+}

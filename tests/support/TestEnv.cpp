@@ -126,3 +126,17 @@ bool runSql(const QString &file, const char *sql)
     sqlite3_close(db);
     return ok;
 }
+
+bool libraryMapped(const QString &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray prefix = '/' + QFile::encodeName(name);
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype at = line.lastIndexOf('/');
+        if (at >= 0 && line.mid(at).startsWith(prefix))
+            return true;
+    }
+    return false;
+}

@@ -36,6 +36,9 @@ QString appDir();
 // the store refuse changes with a trigger); false when SQLite refused.
 bool runSql(const QString &file, const char *sql);
 
+// Whether this process has a shared library whose file name starts with name mapped.
+bool libraryMapped(const QString &name);
+
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString &s, std::ostream *os)
 {
