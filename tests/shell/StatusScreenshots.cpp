@@ -146,10 +146,7 @@ protected:
             m_desktop->lower();
         w->raise();
         settle();
-        const QRect r = w->frameGeometry().adjusted(-margin, -margin, margin, margin);
-        const QPixmap shot =
-            QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
-        ASSERT_TRUE(shot.save(m_dir + "/" + name)) << name.toStdString();
+        ASSERT_TRUE(saveWindowShot(w, m_dir + "/" + name, margin)) << name.toStdString();
     }
 
     QString m_dir;

@@ -15,6 +15,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 
 #include <sqlite3.h>
 
@@ -139,4 +143,12 @@ bool libraryMapped(const QString &name)
             return true;
     }
     return false;
+}
+
+bool saveWindowShot(const QWidget *w, const QString &file, int margin)
+{
+    const QRect r = w->frameGeometry().adjusted(-margin, -margin, margin, margin);
+    const QPixmap shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    return shot.save(file);
 }

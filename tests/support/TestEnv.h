@@ -10,6 +10,8 @@
 // and the run configuration of the tests installed (RunConfiguration::forTests: every
 // backend a recording fake, the simulated line without a scenario, the store in the test's
 // own file). A test replaces a backend after this; all are dropped at the end.
+class QWidget;
+
 class TestEnv {
 public:
     TestEnv();
@@ -38,6 +40,10 @@ bool runSql(const QString &file, const char *sql);
 
 // Whether this process has a shared library whose file name starts with name mapped.
 bool libraryMapped(const QString &name);
+
+// Photographs a shown window with its window-manager frame and a margin around it into
+// `file` (the screenshot tests under scripts/screenshots).
+bool saveWindowShot(const QWidget *w, const QString &file, int margin = 6);
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString &s, std::ostream *os)

@@ -440,10 +440,7 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         QTest::qWait(500);
-        const QRect r = w->frameGeometry().adjusted(-6, -6, 6, 6);
-        const QPixmap shot =
-            QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
-        ASSERT_TRUE(shot.save(QDir(m_dir).filePath(file)));
+        ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(file)));
     }
     QString m_dir;
 };
