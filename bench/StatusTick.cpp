@@ -2,6 +2,7 @@
 // the limit gauge, the rate captions and level LEDs, the six LED counters, the window text
 // and the connection name, the idle icon, a graph point every second tick, and the repaints
 // that follow. The 15 ms waits between two LED steps are left out (they only sleep).
+#include "dialup/ConnectionEvents.h"
 #include "platform/ProgramResources.h"
 #include "platform/RegistryStore.h"
 #include "platform/SoundOutput.h"
@@ -10,7 +11,6 @@
 #include "services/TextHelpers.h"
 #include "status/FormAnzeige1.h"
 #include "status/RateLeds.h"
-#include "status/ShellWindows.h"
 #include "status/StatusDisplays.h"
 #include "ui/RecordingZoomAnimator.h"
 
@@ -58,7 +58,6 @@ struct Displays {
         l.WarnungActiv = true;
         appState().MonthTotals = {48e6, 20e6, 36000, 12000};
         appState().GraphHistory.reset();
-        installStatusDisplays();
         appState().OnlineFlag = true;
         window = FormAnzeige1::Show(nullptr);
         QCoreApplication::processEvents();
@@ -66,44 +65,41 @@ struct Displays {
     ~Displays()
     {
         delete window;
-        ShellWindows::reset();
         ProcessInstance<RateLedsHost>::reset();
         ProcessInstance<SoundOutput>::reset();
         ProcessInstance<ZoomAnimator>::reset();
     }
 
-    // The status-window part of one tick, in the order the tick runs it.
+    // The status displays' part of one tick, as the tick tells it.
     void tick(Line &line, int64_t rxBytes, int64_t txBytes)
     {
-        ShellWindows &w = shellWindows();
+        ConnectionEvents &events = ConnectionEvents::instance();
         line.toggle = !line.toggle;
         line.duration += 0.5;
         line.bytes += double(rxBytes + txBytes);
         line.rx = line.toggle ? rxBytes : line.rx + rxBytes;
         line.tx = line.toggle ? txBytes : line.tx + txBytes;
         const MonthTotalsData &m = appState().MonthTotals;
-        w.LimitGauge(line.duration + m.SecondsEntry, line.bytes + m.VolumeEntry);
-        w.statusSetTopMost(true);
-        w.RateLeds(rxBytes * 2, txBytes * 2, RunningSettings().ModemSpeed);
-        w.LEDTime(line.duration, 0);
-        w.LEDTime(line.duration + m.SecondsEntry, 1);
-        w.LEDTime(line.duration + m.SecondsAll, 2);
-        w.LED_Byte(line.bytes, 0);
-        w.LED_Byte(line.bytes + m.VolumeAll, 1);
-        w.LED_Byte(line.bytes + m.VolumeEntry, 2);
-        static const QString caption =
-            AppResources().LoadResString(307) + QStringLiteral(" - ") + QStringLiteral("BRONTEL");
-        w.setStatusCaption(caption);
-        static const QString name = QStringLiteral("T-Online");
-        w.setStatusValue(0, name);
-        w.setStatusValue(1, name);
-        static const QString dgn = QStringLiteral("!zz_dgn");
-        w.setServicePicture(2, dgn);
+        TickReading r;
+        r.sample.ConnectionName = name;
+        r.receiveRate = rxBytes * 2;
+        r.sendRate = txBytes * 2;
+        r.modemSpeed = RunningSettings().ModemSpeed;
+        r.sessionSeconds = line.duration;
+        r.entryMonthSeconds = line.duration + m.SecondsEntry;
+        r.allMonthSeconds = line.duration + m.SecondsAll;
+        r.sessionBytes = line.bytes;
+        r.entryMonthBytes = line.bytes + m.VolumeEntry;
+        r.allMonthBytes = line.bytes + m.VolumeAll;
+        emit events.ticked(r);
         if (!line.toggle)
-            w.GrafikErstellen(line.rx, line.tx);
+            emit events.secondPassed(line.rx, line.tx);
+        emit events.lineActivity(false, line.toggle);
         QCoreApplication::processEvents(); // the repaints
     }
 
+    const QString name = QStringLiteral("T-Online");
+    StatusDisplays displays{ConnectionEvents::instance(), nullptr};
     FormAnzeige1 *window = nullptr;
 };
 

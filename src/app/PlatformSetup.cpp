@@ -37,8 +37,6 @@ void installPlatform(const RunConfiguration &config)
         return ShowMsgBox(text, style, title, timeout);
     };
     h.errorText = [](int32_t number, const QString &source) { return ErrorText(number, source); };
-    h.soundOn = [] { return RunningSettings().SoundOn; };
-    h.mod1000 = [] { return RunningSettings().mod1000; };
     if (!config.sim) {
         ProcessInstance<SessionEnd>::set(std::make_unique<LogindSessionEnd>());
         ProcessInstance<SystemTime>::set(std::make_unique<TimedatedSystemTime>());

@@ -6,6 +6,7 @@
 #include "TimeToolsWiring.h"
 #include "ToolWindows.h"
 
+#include "dialup/ConnectionEvents.h"
 #include "dialup/RASEngine.h"
 #include "dialup/RasErrorText.h"
 #include "dialup/cRAS_Data.h"
@@ -65,16 +66,15 @@ int main(int argc, char **argv)
         }
     } releaseAtExit;
 
-    // The status, idle alert and details windows, reached by the monitor and the tray menu.
-    installStatusDisplays();
     installToolWindows();
     installMailCheck();
     installTimeTools();
     installNetTools();
     Main main;
+    // The status window, the idle alert and the details window follow the connection.
+    StatusDisplays statusDisplays(ConnectionEvents::instance(), &main);
     // The owner of the message boxes and dialogs below the shell, the zoom animations by the
     // running setting, the dial-up texts of the error boxes.
-    UiHooks::instance().slowCpu = [] { return RunningSettings().SlowCPU; };
     UiHooks::instance().rasErrorText = [](int32_t code) { return RasErrorText(code); };
     serviceHooks().mainWindow = [] { return static_cast<QWidget *>(Main::instance()); };
     if (!main.load())

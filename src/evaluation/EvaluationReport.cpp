@@ -7,7 +7,7 @@
 #include "services/NumberText.h"
 #include "services/Resources.h"
 #include "services/RoundHalfEven.h"
-#include "services/ServiceHooks.h"
+#include "services/AppState.h"
 #include "services/TextHelpers.h"
 #include "services/TextNumbers.h"
 
@@ -266,7 +266,7 @@ struct EvaluationReport::Marks {
                            !QLocale().timeFormat(QLocale::LongFormat).contains(QLatin1Char(':'))
                        ? '.'
                        : ':';
-    bool mod1000 = runningMod1000();
+    bool mod1000 = RunningSettings().mod1000;
     // Whole numbers in the user's number format are plain ASCII digits.
     bool asciiDigits = [] {
         QLocale l;

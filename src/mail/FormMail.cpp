@@ -6,7 +6,7 @@
 #include "services/PlayWave.h"
 #include "services/Resources.h"
 #include "services/clsProcess.h"
-#include "status/ShellWindows.h"
+#include "status/FormAnzeige1.h"
 #include "ui/MsgBox.h"
 
 #include <QCloseEvent>
@@ -87,8 +87,7 @@ void FormMail::closeEvent(QCloseEvent *event)
 void FormMail::setMailPicture(const QString &picture)
 {
     m_picture = picture;
-    if (appState().StatusWindowOpen)
-        callHook(shellWindows().setServicePicture, 0, picture);
+    FormAnzeige1::setServicePicture(0, picture);
 }
 
 void FormMail::showEnvelope()

@@ -1,5 +1,6 @@
 #include "EventWait.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -20,6 +21,8 @@ bool EventWait::pause(int ms, const RunCancel *cancel)
             QObject::connect(cancel, &RunCancel::cancelled, &loop, &QEventLoop::quit);
         timer.start(ms);
         loop.exec();
+    } else {
+        QCoreApplication::processEvents();
     }
     return !(stop && stop->isCancelled());
 }

@@ -34,7 +34,7 @@ class EventWait {
 public:
     virtual ~EventWait() = default;
     // Waits ms milliseconds or until cancel (may be nullptr) is cancelled; false when it
-    // was cancelled.
+    // was cancelled. 0 runs the events that are pending and returns.
     virtual bool pause(int ms, const RunCancel *cancel);
 
     static EventWait &instance() { return ProcessInstance<EventWait>::get(); }

@@ -1,6 +1,6 @@
 #include "PlayWave.h"
 
-#include "ServiceHooks.h"
+#include "AppState.h"
 #include "platform/ProcessInstance.h"
 #include "platform/ProgramResources.h"
 #include "platform/SoundOutput.h"
@@ -9,7 +9,7 @@ namespace {
 
 void play(const QString &name)
 {
-    if (!runningSoundOn())
+    if (!RunningSettings().SoundOn)
         return;
     SoundOutput &out = ProcessInstance<SoundOutput>::get();
     out.stop();

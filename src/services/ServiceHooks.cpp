@@ -23,18 +23,6 @@ QString serviceErrorText(int32_t number, const QString &source)
     return h ? h(number, source) : QStringLiteral("%1\r\n(%2)").arg(number).arg(source);
 }
 
-bool runningSoundOn()
-{
-    const auto &h = serviceHooks().soundOn;
-    return h ? h() : true;
-}
-
-bool runningMod1000()
-{
-    const auto &h = serviceHooks().mod1000;
-    return h ? h() : false;
-}
-
 QWidget *serviceMainWindow()
 {
     const auto &h = serviceHooks().mainWindow;

@@ -17,9 +17,6 @@ struct ServiceHooks {
         msgBox;
     // ErrorText (number, source); default: the number and the source.
     std::function<QString(int32_t number, const QString &source)> errorText;
-    // The running settings SoundOn (default true) and mod1000 (default false).
-    std::function<bool()> soundOn;
-    std::function<bool()> mod1000;
     // The main window, owner of the shell's dialogs; default none.
     std::function<QWidget *()> mainWindow;
 };
@@ -32,6 +29,4 @@ void resetServiceHooks();
 // The hooks with their defaults applied.
 int16_t serviceMsgBox(const QString &text, int32_t style, const QString &title, int32_t timeout);
 QString serviceErrorText(int32_t number, const QString &source);
-bool runningSoundOn();
-bool runningMod1000();
 QWidget *serviceMainWindow();

@@ -1,9 +1,9 @@
 #include "TextHelpers.h"
 
+#include "AppState.h"
 #include "FormatPattern.h"
 #include "NumberText.h"
 #include "RoundHalfEven.h"
-#include "ServiceHooks.h"
 
 #include <QTime>
 
@@ -50,7 +50,7 @@ QString FormatBytes(double count)
     if (count < 1000)
         return formatNumber(static_cast<qint64>(roundHalfEven(count))) + QStringLiteral(" Byte");
     static const char *const units[] = {"", "kB", "MB", "GB"};
-    const double factor = runningMod1000() ? 1000.0 : 1024.0;
+    const double factor = RunningSettings().mod1000 ? 1000.0 : 1024.0;
     double v = count / factor;
     int steps = 1;
     while (v >= 1000 && steps < 3) {

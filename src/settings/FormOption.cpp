@@ -20,6 +20,7 @@
 #include "services/PlayWave.h"
 #include "services/Resources.h"
 #include "services/ScramblePassword.h"
+#include "services/ServiceHooks.h"
 #include "services/SettingsStore.h"
 #include "services/ShellHelpers.h"
 #include "services/ShowHelp.h"
@@ -31,7 +32,6 @@
 #include "shell/Main.h"
 #include "shell/StartList.h"
 #include "status/FormAnzeige1.h"
-#include "status/ShellWindows.h"
 #include "timetools/TimeServers.h"
 #include "ui/ErrorText.h"
 #include "ui/HandlerError.h"
@@ -1560,11 +1560,11 @@ void FormOption::applySettings()
             status->REGIONEN();
     if (Main *m = Main::instance())
         m->loadDigitImages();
-    ShellWindows &windows = shellWindows();
     if (app.StatusWindowOpen && !s.StatusON)
-        callHook(windows.unloadStatusWindow);
+        if (FormAnzeige1 *status = FormAnzeige1::current())
+            status->close();
     if (!app.StatusWindowOpen && s.StatusON && app.OnlineFlag)
-        callHook(windows.showStatusWindow);
+        FormAnzeige1::Show(serviceMainWindow());
     QCoreApplication::processEvents();
     if (app.StatusWindowOpen)
         if (FormAnzeige1 *status = FormAnzeige1::current())

@@ -4,6 +4,7 @@
 #include "MonitorHost.h"
 #include "TrayFrames.h"
 
+#include "dialup/ConnectionEvents.h"
 #include "platform/Clock.h"
 #include "platform/RegistryValue.h"
 #include "services/AppState.h"
@@ -43,8 +44,9 @@ int32_t readDisConnectRun()
 
 } // namespace
 
-ConnectionMonitor::ConnectionMonitor(MonitorHost &host, MeasurementTick &tick)
-    : m_host(host), m_tick(tick)
+ConnectionMonitor::ConnectionMonitor(MonitorHost &host, MeasurementTick &tick,
+                                     ConnectionEvents &events)
+    : m_host(host), m_tick(tick), m_events(events)
 {
 }
 
@@ -79,9 +81,10 @@ void ConnectionMonitor::xTimerData_ThatTime()
         });
         if (haveState && state != m_lastState) {
             step([&] { m_host.setConnectionName(m_host.connectionEntryName(0)); });
+            step([&] { emit m_events.stateChanged(state); });
             switch (state) {
             case RASCS_ConnectDevice:
-                step([&] { m_host.playWave(Sound::Dialling); });
+                step([&] { PlayWave(Sound::Dialling); });
                 m_trayFrame = TrayFrame::FirstOnline;
                 break;
             case RASCS_Connected:
@@ -109,7 +112,7 @@ void ConnectionMonitor::xTimerData_ThatTime()
     }
 
     try {
-        m_host.setTrayIcon(m_trayFrame);
+        emit m_events.polled(m_trayFrame);
     } catch (...) {
     }
     m_busy = false;
@@ -119,7 +122,7 @@ void ConnectionMonitor::connectHandling()
 {
     AppState &app = appState();
     app.OnlineFlag = true;
-    step([&] { m_host.playWave(Sound::Connected); });
+    step([&] { PlayWave(Sound::Connected); });
     // The start and the counting come before the month totals: reading a long log (or the
     // box about a damaged one) takes a while, and a connection that ends meanwhile keeps its
     // time and bytes.
@@ -133,9 +136,8 @@ void ConnectionMonitor::connectHandling()
     step([&] { m_host.setRateInterval(500); });
     step([&] { app.MonthTotals = m_host.readMonthTotals(m_host.sample().ConnectionName); });
     step([&] { app.CurrentAlarmLimit = m_host.loadAlarmLimit(m_host.sample().ConnectionName); });
+    step([&] { emit m_events.connected(m_host.sample()); });
     ShellWindows &w = shellWindows();
-    if (app.RunningSettings.StatusON)
-        step([&] { callHook(w.showStatusWindow); });
     if (app.MailAccounts.Count() > 0 && !app.MailNotifierLoaded)
         step([&] { callHook(w.loadMailNotifier); });
     if (app.RunningSettings.ATime && app.RunningSettings.ATimeOption == 0)
@@ -149,15 +151,15 @@ void ConnectionMonitor::disconnectHandling()
     AppState &app = appState();
     ShellWindows &w = shellWindows();
     // Nothing in here waits for an answer: the connection is logged and the steps after it
-    // run first; errors and a due refresh of the details window come at the end.
+    // run first; errors come at the end.
     m_inDisconnect = true;
-    m_detailsRefreshDue = false;
-    if (app.OnlineFlag) {
+    const bool wasOnline = app.OnlineFlag;
+    ConnectionSample logged;
+    if (wasOnline) {
         app.OnlineFlag = false;
         step([&] { m_host.setSyncTimerEnabled(false); });
         step([&] { m_host.setRateInterval(0); });
-        if (app.StatusWindowOpen)
-            step([&] { callHook(w.unloadStatusWindow); });
+        step([&] { emit m_events.disconnecting(); });
         if (!app.MailAccounts.OFFLINE && app.MailNotifierLoaded)
             step([&] { callHook(w.unloadMailNotifier); });
         step([&] { m_host.collectData(); });
@@ -168,27 +170,18 @@ void ConnectionMonitor::disconnectHandling()
                 m_host.setConnectionDuration(DateValue::wholeSecondsBetween(s.Zeit_Start, now));
             }
         });
+        step([&] { logged = m_host.sample(); });
         step([&] { m_host.clearConnectionStatistics(); });
         step([&] { m_host.logSave(); });
-        step([&] { m_host.playWave(Sound::Disconnected); });
+        step([&] { PlayWave(Sound::Disconnected); });
         step([&] { m_host.runStartList(2); });
-        if (app.RunningSettings.Bericht) {
-            step([&] { callHook(w.Details_Aktualisieren, true); });
-            m_detailsRefreshDue = false;
-        }
     }
     m_trayFrame = TrayFrame::Offline;
     step([&] { m_host.createMainMenu(); });
+    if (wasOnline)
+        step([&] { emit m_events.disconnected(logged); });
     m_inDisconnect = false;
 
-    // The record saved while logging reaches a details window that stays open, silently.
-    if (m_detailsRefreshDue) {
-        m_detailsRefreshDue = false;
-        step([&] {
-            if (w.detailsWindowVisible && w.detailsWindowVisible())
-                callHook(w.Details_Aktualisieren, true);
-        });
-    }
     const QList<int32_t> errors = std::exchange(m_deferredErrors, {});
     step([&] { actionAfterConnection(); });
     for (int32_t number : errors)
@@ -210,19 +203,4 @@ void ConnectionMonitor::actionAfterConnection()
                    QStringLiteral("BRONTEL"), 10);
     if (answer == 1)
         m_host.shutDownComputer();
-}
-
-void ConnectionMonitor::RASData_RegSaveComplete()
-{
-    ShellWindows &w = shellWindows();
-    if (m_inDisconnect) {
-        m_detailsRefreshDue = true;
-        return;
-    }
-    try {
-        if (w.detailsWindowVisible && w.detailsWindowVisible())
-            callHook(w.Details_Aktualisieren, false);
-    } catch (...) {
-        showHandlerError(QStringLiteral("Main - RASData_RegSaveComplete"));
-    }
 }

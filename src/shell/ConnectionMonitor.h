@@ -4,25 +4,25 @@
 
 #include <cstdint>
 
+class ConnectionEvents;
 class MeasurementTick;
 class MonitorHost;
 
 // The connection-state poll: every 155 ms it looks at connection 0 of the dial-up engine,
 // runs the connect handling when it has come up and the disconnect handling when it has
-// ended or gone, and animates the tray icon. It is the only writer of OnlineFlag.
+// ended or gone, and steps the tray icon's frame. It tells each of these as it happens
+// through events. It is the only writer of OnlineFlag.
 class ConnectionMonitor {
 public:
     static constexpr int32_t RASCS_ConnectDevice = 2;
     static constexpr int32_t RASCS_Connected = 8192;
     static constexpr int32_t RASCS_Disconnected = 8193;
 
-    ConnectionMonitor(MonitorHost &host, MeasurementTick &tick);
+    ConnectionMonitor(MonitorHost &host, MeasurementTick &tick, ConnectionEvents &events);
 
     // One poll. A poll that starts while one waits does nothing; an error shows the error
     // box "Main - xTimerData" and the poll goes on with the next step.
     void xTimerData_ThatTime();
-    // The connection data object saved its record: a visible details window is refreshed.
-    void RASData_RegSaveComplete();
 
     bool MonitorBusy() const { return m_busy; }
     int32_t LastRasState() const { return m_lastState; }
@@ -37,10 +37,10 @@ private:
 
     MonitorHost &m_host;
     MeasurementTick &m_tick;
+    ConnectionEvents &m_events;
     bool m_busy = false;
     int32_t m_lastState = 0;
     int32_t m_trayFrame = 0;
     bool m_inDisconnect = false;
-    bool m_detailsRefreshDue = false;
     QList<int32_t> m_deferredErrors;
 };

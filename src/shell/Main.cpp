@@ -6,6 +6,7 @@
 #include "ReadSettings.h"
 
 #include "dialup/Connection.h"
+#include "dialup/ConnectionEvents.h"
 #include "dialup/Connections.h"
 #include "dialup/PerfStats.h"
 #include "dialup/RASEngine.h"
@@ -14,6 +15,7 @@
 #include "dialup/modPerformanceAPI.h"
 #include "platform/Clock.h"
 #include "platform/DialupLibrary.h"
+#include "platform/EventWait.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryValue.h"
 #include "platform/SingleInstance.h"
@@ -49,7 +51,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
@@ -89,14 +90,12 @@ public:
     void setConnectionDuration(int64_t s) override { RASData().setConnectionDuration(s); }
     int32_t logSave() override { return RASData().LogSave(); }
 
-    void playWave(int32_t sound) override { PlayWave(sound); }
-    void setTrayIcon(int32_t id) override { m_main.trayIcon().SetTrayIcon(id); }
     void createMainMenu() override { m_main.createMainMenu(); }
     void runStartList(int32_t list) override { m_main.RunStartList(list); }
     MonthTotalsData readMonthTotals(const QString &entryName) override
     {
         return ReadMonthTotals(entryName, appState().LogDirectory, Clock::instance().now().date(),
-                               [this] { processEvents(); });
+                               [] { EventWait::instance().pause(0, nullptr); });
     }
     AlarmLimitRecord loadAlarmLimit(const QString &entryName) override
     {
@@ -111,13 +110,6 @@ public:
     void shutDownComputer() override
     {
         endSession(SessionEndMode::PowerOff, SessionEndMode::PowerOff | SessionEndMode::Force);
-    }
-    void processEvents() override { QCoreApplication::processEvents(); }
-    void wait(int32_t ms) override
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
     }
 
 private:
@@ -149,8 +141,11 @@ Main::Main() : m_instance(std::make_unique<SingleInstance>())
     setWindowTitle(QCoreApplication::applicationName());
     g_main = this;
     m_host = std::make_unique<MainMonitorHost>(*this);
-    m_tick = std::make_unique<MeasurementTick>(*m_host);
-    m_monitor = std::make_unique<ConnectionMonitor>(*m_host, *m_tick);
+    ConnectionEvents &events = ConnectionEvents::instance();
+    m_tick = std::make_unique<MeasurementTick>(*m_host, events);
+    m_monitor = std::make_unique<ConnectionMonitor>(*m_host, *m_tick, events);
+    connect(&events, &ConnectionEvents::polled, this,
+            [this](int32_t frame) { m_trayIcon.SetTrayIcon(frame); });
     m_trayIcon.onClick = [this] { m_trayMenu.showMenu(); };
     m_trayMenu.owner = this;
     m_trayMenu.closeMainWindow = [this] { closeMain(vbFormCode); };
@@ -226,8 +221,8 @@ bool Main::createDialup()
     cRAS_Data &data = RASData();
     data.setRegSaveIntervall(3);
     data.setLogDirectory([] { return appState().LogDirectory; });
-    connect(&data, &cRAS_Data::RegSaveComplete, this,
-            [this] { m_monitor->RASData_RegSaveComplete(); });
+    connect(&data, &cRAS_Data::RegSaveComplete, &ConnectionEvents::instance(),
+            &ConnectionEvents::recordSaved);
     return true;
 }
 

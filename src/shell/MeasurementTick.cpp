@@ -3,21 +3,23 @@
 #include "ConnectionMonitor.h"
 #include "MonitorHost.h"
 
+#include "dialup/ConnectionEvents.h"
+#include "platform/EventWait.h"
 #include "services/AppState.h"
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
-#include "status/ShellWindows.h"
 #include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
-
-#include <QCoreApplication>
 
 namespace {
 const QString kSource = QStringLiteral("Main - xTimerRate");
 }
 
-MeasurementTick::MeasurementTick(MonitorHost &host) : m_host(host) {}
+MeasurementTick::MeasurementTick(MonitorHost &host, ConnectionEvents &events)
+    : m_host(host), m_events(events)
+{
+}
 
 template <class F> void MeasurementTick::step(F &&f)
 {
@@ -52,7 +54,6 @@ void MeasurementTick::xTimerRate_ThatTime()
         ~Depth() { --d; }
     } depth(m_depth);
     const RunningSettingsData &s = app.RunningSettings;
-    ShellWindows &w = shellWindows();
 
     step([&] { m_host.collectData(); });
     m_halfSecondToggle = !m_halfSecondToggle;
@@ -83,43 +84,21 @@ void MeasurementTick::xTimerRate_ThatTime()
     m_lastBytesSent = sent;
 
     const MonthTotalsData &month = app.MonthTotals;
-    const double duration = double(sample.ConnectionDuration);
-    const double bytes = double(received) + double(sent);
-    step([&] { callHook(w.LimitGauge, duration + month.SecondsEntry, bytes + month.VolumeEntry); });
-
-    if (app.StatusWindowOpen) {
-        if (s.StatusTOP)
-            step([&] { callHook(w.statusSetTopMost, true); });
-        step([&] { callHook(w.RateLeds, rxRate, txRate, s.ModemSpeed); });
-        step([&] {
-            callHook(w.LEDTime, duration, 0);
-            callHook(w.LEDTime, duration + month.SecondsEntry, 1);
-            callHook(w.LEDTime, duration + month.SecondsAll, 2);
-        });
-        step([&] {
-            callHook(w.LED_Byte, bytes, 0);
-            callHook(w.LED_Byte, bytes + month.VolumeAll, 1);
-            callHook(w.LED_Byte, bytes + month.VolumeEntry, 2);
-        });
-        step([&] {
-            if (!w.setStatusCaption)
-                return;
-            if (w.statusWindowMinimised && w.statusWindowMinimised())
-                w.setStatusCaption(FormatBytes(double(rxRate)) + QStringLiteral("/s / ") +
-                                   FormatBytes(double(txRate)) + QStringLiteral("/s"));
-            else
-                w.setStatusCaption(AppResources().LoadResString(307) + QStringLiteral(" - ") +
-                                   QCoreApplication::applicationName());
-        });
-        step([&] {
-            const QString &name = sample.ConnectionName;
-            callHook(w.setStatusValue, 0, name);
-            callHook(w.setStatusValue, 1, name);
-        });
-    }
+    TickReading reading;
+    reading.sample = sample;
+    reading.receiveRate = rxRate;
+    reading.sendRate = txRate;
+    reading.modemSpeed = s.ModemSpeed;
+    reading.sessionSeconds = double(sample.ConnectionDuration);
+    reading.entryMonthSeconds = reading.sessionSeconds + month.SecondsEntry;
+    reading.allMonthSeconds = reading.sessionSeconds + month.SecondsAll;
+    reading.sessionBytes = double(received) + double(sent);
+    reading.entryMonthBytes = reading.sessionBytes + month.VolumeEntry;
+    reading.allMonthBytes = reading.sessionBytes + month.VolumeAll;
+    step([&] { emit m_events.ticked(reading); });
 
     if (!m_halfSecondToggle)
-        step([&] { callHook(w.GrafikErstellen, m_receivedThisSecond, m_sentThisSecond); });
+        step([&] { emit m_events.secondPassed(m_receivedThisSecond, m_sentThisSecond); });
 
     if (rxIdle && txIdle)
         idleTick(sample);
@@ -131,7 +110,6 @@ void MeasurementTick::idleTick(const ConnectionSample &sample)
 {
     AppState &app = appState();
     const RunningSettingsData &s = app.RunningSettings;
-    ShellWindows &w = shellWindows();
 
     step([&] { m_host.setZeitIdle(sample.Zeit_Idle + 0.5); });
     if (s.LeerLaufMSG_ON || s.LeerlaufOFF_ON)
@@ -154,17 +132,13 @@ void MeasurementTick::idleTick(const ConnectionSample &sample)
         if (app.IdleSeconds >= int32_t(s.LeerLaufMSG_ZEIT1) * 60 && s.LeerLaufMSG_ON &&
             !m_hangUpQuestionOpen) {
             if (!app.AlertWindowOpen)
-                callHook(w.showIdleAlert, app.StatusWindowOpen);
+                emit m_events.idleWarning(true);
         } else if (app.AlertWindowOpen) {
-            callHook(w.unloadIdleAlert);
+            emit m_events.idleWarning(false);
         }
     });
 
-    if (app.StatusWindowOpen)
-        step([&] {
-            callHook(w.setServicePicture, 2,
-                     m_halfSecondToggle ? QStringLiteral("!zz_rt") : QStringLiteral("!zz_ge"));
-        });
+    step([&] { emit m_events.lineActivity(true, m_halfSecondToggle); });
 }
 
 void MeasurementTick::automaticHangUp()
@@ -182,7 +156,7 @@ void MeasurementTick::automaticHangUp()
         step([&] {
             for (int attempt = 1;; ++attempt) {
                 m_host.removeConnection(0);
-                m_host.processEvents();
+                EventWait::instance().pause(0, nullptr);
                 // A connection that is already down and only still listed needs no more
                 // hang-ups (each would fail with a box of its own).
                 if (m_host.connectionCount() < 1 ||
@@ -195,7 +169,7 @@ void MeasurementTick::automaticHangUp()
                                MsgBoxCode::Exclamation, QStringLiteral("BRONTEL"), 10);
                     break;
                 }
-                m_host.wait(250);
+                EventWait::instance().pause(250, nullptr);
             }
         });
     }
@@ -206,16 +180,11 @@ void MeasurementTick::trafficTick()
 {
     AppState &app = appState();
     const RunningSettingsData &s = app.RunningSettings;
-    ShellWindows &w = shellWindows();
 
     app.IdleSeconds = 0;
     if (app.AlertWindowOpen)
-        step([&] { callHook(w.unloadIdleAlert); });
-    if (app.StatusWindowOpen)
-        step([&] {
-            callHook(w.setServicePicture, 2,
-                     s.LeerLaufMSG_ON ? QStringLiteral("!zz_dgn") : QStringLiteral("!zz_drt"));
-        });
+        step([&] { emit m_events.idleWarning(false); });
+    step([&] { emit m_events.lineActivity(false, m_halfSecondToggle); });
     step([&] {
         if (s.ATimeOption == 1 && m_host.syncTimerEnabled())
             m_host.setSyncTimerEnabled(false);

@@ -2,20 +2,21 @@
 
 #include <cstdint>
 
+class ConnectionEvents;
 class MonitorHost;
 struct ConnectionSample;
 
-// The measurement tick, every 500 ms while a connection is up: counters, rates, the limit
-// gauge and the status displays, one graph point per second, and the idle time of the line
-// with the synchronisation in idle time, the idle alert and the automatic hang-up. It has
-// no busy flag: a tick can run while an earlier one waits in a message box or in the
-// hang-up loop.
+// The measurement tick, every 500 ms while a connection is up: counters and rates for the
+// limit gauge and the status displays, one graph point per second, and the idle time of the
+// line with the synchronisation in idle time, the idle warning and the automatic hang-up.
+// What it measured goes out through events. It has no busy flag: a tick can run while an
+// earlier one waits in a message box or in the hang-up loop.
 class MeasurementTick {
 public:
     // Hang-up attempts, 250 ms apart, before the automatic hang-up gives up with a message.
     static constexpr int kHangUpAttempts = 40;
 
-    explicit MeasurementTick(MonitorHost &host);
+    MeasurementTick(MonitorHost &host, ConnectionEvents &events);
 
     // One tick. An error shows the error box "Main - xTimerRate", clears the dial-up
     // engine's last error and the tick goes on with the next step.
@@ -40,6 +41,7 @@ private:
     template <class F> void step(F &&f);
 
     MonitorHost &m_host;
+    ConnectionEvents &m_events;
     bool m_halfSecondToggle = false;
     bool m_haveLast = false;
     int64_t m_lastBytesReceived = 0;

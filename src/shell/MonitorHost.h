@@ -10,10 +10,11 @@
 #include <cstdint>
 
 // What the connection monitor and the measurement tick call outside themselves: the dial-up
-// engine, the connection data object, the main window's timers, tray and menu, sounds, start
-// lists and the month totals. The main window gives the real ones; tests give their own.
-// The windows above the shell are reached through ShellWindows, message boxes through
-// ShowMsgBox.
+// engine, the connection data object, and the main window's timers, menu, start lists and
+// month totals. The main window gives the real ones; tests give their own. What happens is
+// told through ConnectionEvents; the windows above the shell are reached through
+// ShellWindows, message boxes through ShowMsgBox, sounds through PlayWave and waits through
+// EventWait.
 class MonitorHost {
 public:
     virtual ~MonitorHost() = default;
@@ -39,8 +40,6 @@ public:
     virtual int32_t logSave() = 0;
 
     // The main window.
-    virtual void playWave(int32_t sound) = 0;
-    virtual void setTrayIcon(int32_t id) = 0;
     virtual void createMainMenu() = 0;
     virtual void runStartList(int32_t list) = 0;
     virtual MonthTotalsData readMonthTotals(const QString &entryName) = 0;
@@ -51,8 +50,4 @@ public:
     virtual bool syncTimerEnabled() = 0;
     // Shuts the computer down and powers it off, then once more forced.
     virtual void shutDownComputer() = 0;
-
-    // Processing pending events; a wait that processes them. The time is Clock's.
-    virtual void processEvents() = 0;
-    virtual void wait(int32_t ms) = 0;
 };

@@ -18,10 +18,13 @@
 #include "services/ShowHelp.h"
 #include "services/cImageList.h"
 #include "services/clsReboot.h"
+#include "status/FormAnzeige1.h"
+#include "status/FormDetails1.h"
 #include "status/OleColor.h"
 #include "status/ShellWindows.h"
 #include "ui/AbSplash.h"
 #include "ui/ErrorText.h"
+#include "ui/FormList.h"
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>
@@ -103,9 +106,9 @@ TrayMenuModel::Inputs TrayMenu::currentInputs()
     const ShellWindows &w = shellWindows();
     TrayMenuModel::Inputs in;
     in.online = appState().OnlineFlag;
-    in.statusWindowVisible = w.statusWindowVisible && w.statusWindowVisible();
-    in.windows.status = bool(w.showStatusWindow);
-    in.windows.details = bool(w.Details_Aktualisieren);
+    in.statusWindowVisible = IsFormVisible(QStringLiteral("FormAnzeige1"));
+    in.windows.status = true;
+    in.windows.details = true;
     in.windows.logEvaluation = bool(w.showFormAuswertung);
     in.windows.networkTools = bool(w.showFormPing);
     in.windows.addressTools = bool(w.showFormIPtool);
@@ -267,14 +270,14 @@ void TrayMenu::dispatch(int32_t itemData, const QString &key)
         callHook(show);
     };
     if (key == QLatin1String("Status")) {
-        callHook(w.showStatusWindow);
+        FormAnzeige1::Show(owner);
     } else if (key == QLatin1String("Info")) {
         QString userName, userInfo;
         AbSplash::About(owner, userName, userInfo);
     } else if (key == QLatin1String("Log")) {
         callHook(w.showFormAuswertung);
     } else if (key == QLatin1String("Detail")) {
-        callHook(w.Details_Aktualisieren, false);
+        Details_Aktualisieren(false);
     } else if (key.size() == 3 && key.startsWith(QLatin1String("IT")) && key[2] >= u'0' &&
                key[2] <= u'3') {
         tool(w.showFormPing, key[2]);

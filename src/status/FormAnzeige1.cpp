@@ -8,12 +8,13 @@
 #include "LedStrip.h"
 #include "LimitBar.h"
 #include "RateCaption.h"
+#include "RateLeds.h"
 #include "ServicePictures.h"
 #include "ShellWindows.h"
 #include "SkinCaption.h"
 #include "TrafficGraph.h"
 
-#include "dialup/cRAS_Data.h"
+#include "dialup/ConnectionEvents.h"
 #include "platform/ProgramResources.h"
 #include "platform/TimerObject.h"
 #include "platform/WindowManager.h"
@@ -24,6 +25,7 @@
 #include "services/RoundHalfEven.h"
 #include "services/SettingsStore.h"
 #include "services/SwatchBeats.h"
+#include "services/TextHelpers.h"
 #include "ui/AnimateForm.h"
 #include "ui/CaptionDrag.h"
 #include "ui/CaptionImage.h"
@@ -36,12 +38,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QScreen>
-#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -137,6 +139,56 @@ FormAnzeige1 *FormAnzeige1::Show(QWidget *owner)
         w->TimerCPU->setInterval(500);
     }
     return w;
+}
+
+void FormAnzeige1::showReading(const TickReading &r)
+{
+    if (RunningSettings().StatusTOP)
+        handle("xTimerRate", [this] { SetTopMost(this, true); });
+    handle("xTimerRate", [&] {
+        int64_t receive = r.receiveRate, send = r.sendRate;
+        RateLeds(receive, send, r.modemSpeed, r.sample.bps);
+    });
+    m_cpuLoad = r.sample.CPU;
+    handle("xTimerRate", [&] {
+        LEDTime(r.sessionSeconds, *m_LEDSession);
+        LEDTime(r.entryMonthSeconds, *m_LEDmonthProv);
+        LEDTime(r.allMonthSeconds, *m_LEDmonth);
+    });
+    handle("xTimerRate", [&] {
+        LED_Byte(r.sessionBytes, *m_LEDBytSession);
+        LED_Byte(r.allMonthBytes, *m_LEDBytMonth);
+        LED_Byte(r.entryMonthBytes, *m_LEDBytMonthProv);
+    });
+    handle("xTimerRate", [&] {
+        const QString caption = isMinimized()
+                                    ? FormatBytes(double(r.receiveRate)) + QStringLiteral("/s / ") +
+                                          FormatBytes(double(r.sendRate)) + QStringLiteral("/s")
+                                    : AppResources().LoadResString(307) + QStringLiteral(" - ") +
+                                          QCoreApplication::applicationName();
+        if (windowTitle() != caption)
+            setWindowTitle(caption);
+    });
+    for (QLabel *value : WERTE)
+        if (value->text() != r.sample.ConnectionName)
+            value->setText(r.sample.ConnectionName);
+}
+
+void FormAnzeige1::showLineActivity(bool idle, bool blink)
+{
+    const QString picture = idle ? (blink ? QStringLiteral("!zz_rt") : QStringLiteral("!zz_ge"))
+                            : RunningSettings().LeerLaufMSG_ON ? QStringLiteral("!zz_dgn")
+                                                               : QStringLiteral("!zz_drt");
+    setServicePicture(2, picture);
+}
+
+void FormAnzeige1::setServicePicture(int32_t index, const QString &picture)
+{
+    FormAnzeige1 *w = current();
+    if (!w || !appState().StatusWindowOpen || index < 0 || index > 2)
+        return;
+    w->ServicePic[index]->setPicture(ServicePicture(picture));
+    emit w->servicePictureSet(index, picture);
 }
 
 void FormAnzeige1::build()
@@ -287,6 +339,10 @@ void FormAnzeige1::build()
 
 void FormAnzeige1::load()
 {
+    ConnectionEvents &events = ConnectionEvents::instance();
+    m_events = &events;
+    connect(&events, &ConnectionEvents::ticked, this, &FormAnzeige1::showReading);
+    connect(&events, &ConnectionEvents::lineActivity, this, &FormAnzeige1::showLineActivity);
     RestoreFormPos(this, false);
     REGIONEN(false);
     Statusfenster_INIT();
@@ -493,7 +549,7 @@ void FormAnzeige1::TimerCPU_ThatTime()
     if (!RunningSettings().AnzCPU || m_cpuBusy)
         return;
     m_cpuBusy = true;
-    const int load = std::clamp<int32_t>(RASData().zCPULast(), 0, 100);
+    const int load = std::clamp<int32_t>(m_cpuLoad, 0, 100);
     if (load > 0)
         CPUMeter->showLoad(load);
     if (load != m_cpuShown) {
@@ -587,6 +643,9 @@ void FormAnzeige1::closeEvent(QCloseEvent *event)
         return;
     }
     m_unloading = true;
+    // A closing window follows no more ticks (its animation runs events).
+    if (m_events)
+        disconnect(m_events, nullptr, this, nullptr);
     TimerBEAT->setInterval(0);
     TimerANIM->setInterval(0);
     TimerCPU->setInterval(0);

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 
 class CaptionImage;
 class ClickLabel;
+class ConnectionEvents;
 class CpuMeter;
 class ImageElement;
 class LedStrip;
@@ -23,6 +25,7 @@ class QLabel;
 class RateCaption;
 class TimerObject;
 class TrafficGraph;
+struct TickReading;
 
 // The round status window, open while a connection is up: the volume and time LED counters
 // on three pages (this session, this month of all connections, this month of the connected
@@ -41,7 +44,17 @@ public:
 
     // Loads the window when none is loaded (position, shape, initialisation, topmost),
     // shows it without modality with its timers running and restores it when minimised.
+    // While it is loaded it follows the program's connection events.
     static FormAnzeige1 *Show(QWidget *owner);
+
+    // One tick's reading: topmost, the rate LEDs, the LED counters, the caption and the
+    // connection's name.
+    void showReading(const TickReading &reading);
+    // The idle icon: blinking while the line is idle, else whether the idle warning is on.
+    void showLineActivity(bool idle, bool blink);
+    // ServicePic(index) of the loaded window gets the named picture (0 mail, 1 clock, 2
+    // idle); nothing while no status window is open.
+    static void setServicePicture(int32_t index, const QString &picture);
 
     // The window's shape: the caption bar, and unless nurLeiste the dial and, with AnzCPU,
     // the CPU circle; then the caption bar is painted again.
@@ -69,7 +82,7 @@ public:
 
     // TimerANIM: the next page 0, 1, 2, 1, 0, ... while StatusANIM is on.
     void TimerANIM_ThatTime();
-    // TimerCPU: the CPU dial and its percentage while AnzCPU is on.
+    // TimerCPU: the CPU dial and its percentage of the last reading while AnzCPU is on.
     void TimerCPU_ThatTime();
 
     bool isRolledUp() const { return m_rolledUp; }
@@ -120,6 +133,10 @@ public:
         bool arcsMoving = false; // the arcs are stepping (their waits run other events)
     } rateMemory;
 
+signals:
+    // A service icon was given a picture by its name.
+    void servicePictureSet(int32_t index, const QString &picture);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -146,9 +163,11 @@ private:
 
     QImage m_captionPicture;
     QRegion m_shape;
+    QPointer<ConnectionEvents> m_events;
     bool m_rolledUp = false;
     bool m_captionBusy = false;
     bool m_cpuBusy = false;
+    int32_t m_cpuLoad = 0;
     int m_cpuShown = -1;
     int m_direction = 0;
     // A page slide moves 100 pixels in half a second.

@@ -4,7 +4,6 @@
 #include "GraphMath.h"
 #include "TrafficGraph.h"
 
-#include "dialup/cRAS_Data.h"
 #include "services/AppState.h"
 #include "services/LedScheme.h"
 #include "ui/FormList.h"
@@ -24,10 +23,10 @@ void setTextColour(QLabel *l, const QColor &c)
 }
 } // namespace
 
-void GrafikErstellen(int64_t &WertEmpf, int64_t &WertSend)
+void GrafikErstellen(int64_t &WertEmpf, int64_t &WertSend, int64_t lineSpeed)
 {
     const int32_t modem = RunningSettings().ModemSpeed;
-    const int64_t speed = modem != 0 ? modem : RASData().bps();
+    const int64_t speed = modem != 0 ? modem : lineSpeed;
     const int32_t capacity =
         GraphMath::capacity(static_cast<int32_t>(std::clamp<int64_t>(speed, 0, INT32_MAX)));
     if (capacity == 0)

@@ -6,7 +6,6 @@
 #include "RateLevels.h"
 #include "ServicePictures.h"
 
-#include "dialup/cRAS_Data.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
 
@@ -54,7 +53,7 @@ bool moveArc(const QPointer<FormAnzeige1> &w, std::array<ImageElement *, 10> For
 
 } // namespace
 
-void RateLeds(int64_t &receiveRate, int64_t &sendRate, int32_t speed)
+void RateLeds(int64_t &receiveRate, int64_t &sendRate, int32_t speed, int64_t lineSpeed)
 {
     QPointer<FormAnzeige1> w = FormAnzeige1::current();
     if (!w)
@@ -73,12 +72,10 @@ void RateLeds(int64_t &receiveRate, int64_t &sendRate, int32_t speed)
     if (!w || w->rateMemory.arcsMoving)
         return;
     RateLedsHost &host = RateLedsHost::instance();
-    const int32_t bps = static_cast<int32_t>(std::clamp<int64_t>(RASData().bps(), 0, INT32_MAX));
+    const int32_t bps = static_cast<int32_t>(std::clamp<int64_t>(lineSpeed, 0, INT32_MAX));
     const double capacity = rateSpeed(speed, bps, host.rememberedSpeed) / 8.0;
     const int receiveLevel = rateLevel(receiveRate, capacity, false);
     const int sendLevel = rateLevel(sendRate, capacity, true);
-    if (!w) // reading the connection's data may run events
-        return;
     w->rateMemory.arcsMoving = true;
     if (moveArc(w, &FormAnzeige1::LEDRescv, &FormAnzeige1::RateMemory::receiveLevel,
                 receiveLevel) &&

@@ -19,7 +19,7 @@ public:
 };
 
 // The rate captions and the two level-LED arcs of the open status window: receive and send
-// rate in bytes per second, speed in bit/s (0: the connection's speed). A caption is drawn
+// rate in bytes per second, speed in bit/s (0: lineSpeed, the connection's own). A caption is drawn
 // only when its rate changed; an arc moves one LED per 15 ms step. A call that comes while
 // the arcs of an earlier one still step draws the captions and leaves the arcs alone.
-void RateLeds(int64_t &receiveRate, int64_t &sendRate, int32_t speed);
+void RateLeds(int64_t &receiveRate, int64_t &sendRate, int32_t speed, int64_t lineSpeed);

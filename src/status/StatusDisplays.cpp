@@ -4,75 +4,107 @@
 #include "FormAnzeige1.h"
 #include "FormDetails1.h"
 #include "GrafikErstellen.h"
-#include "ImageElement.h"
-#include "LEDCounter.h"
 #include "LimitGauge.h"
-#include "RateLeds.h"
-#include "ServicePictures.h"
-#include "ShellWindows.h"
 
-#include "services/ServiceHooks.h"
+#include "dialup/ConnectionEvents.h"
+#include "services/AppState.h"
 #include "ui/FormList.h"
-#include "ui/UiHooks.h"
+#include "ui/HandlerError.h"
 
-#include <QLabel>
+#include <utility>
 
-void installStatusDisplays()
+namespace {
+bool detailsVisible()
 {
-    ShellWindows &h = shellWindows();
-    h.showStatusWindow = [] { FormAnzeige1::Show(serviceMainWindow()); };
-    h.unloadStatusWindow = [] {
-        if (FormAnzeige1 *w = FormAnzeige1::current())
-            w->close();
-    };
-    h.statusWindowVisible = [] { return IsFormVisible(QStringLiteral("FormAnzeige1")); };
-    h.statusWindowMinimised = [] {
-        FormAnzeige1 *w = FormAnzeige1::current();
-        return w && w->isMinimized();
-    };
-    h.statusSetTopMost = [](bool on) {
-        if (FormAnzeige1 *w = FormAnzeige1::current())
-            SetTopMost(w, on);
-    };
-    h.RateLeds = [](int64_t receiveRate, int64_t sendRate, int32_t speed) {
-        RateLeds(receiveRate, sendRate, speed);
-    };
-    h.LEDTime = [](double seconds, int32_t kind) {
-        if (FormAnzeige1 *w = FormAnzeige1::current())
-            if (LEDCounter *c = w->timeCounter(kind))
-                LEDTime(seconds, *c);
-    };
-    h.LED_Byte = [](double bytes, int32_t counter) {
-        if (FormAnzeige1 *w = FormAnzeige1::current())
-            if (LEDCounter *c = w->volumeCounter(counter))
-                LED_Byte(bytes, *c);
-    };
-    h.setStatusCaption = [](const QString &text) {
-        if (FormAnzeige1 *w = FormAnzeige1::current())
-            if (w->windowTitle() != text)
-                w->setWindowTitle(text);
-    };
-    h.setStatusValue = [](int32_t index, const QString &text) {
-        FormAnzeige1 *w = FormAnzeige1::current();
-        if (w && index >= 0 && index < 2 && w->WERTE[index]->text() != text)
-            w->WERTE[index]->setText(text);
-    };
-    h.setServicePicture = [](int32_t index, const QString &picture) {
-        FormAnzeige1 *w = FormAnzeige1::current();
-        if (w && index >= 0 && index < 3)
-            w->ServicePic[index]->setPicture(ServicePicture(picture));
-    };
-    h.GrafikErstellen = [](int64_t received, int64_t sent) { GrafikErstellen(received, sent); };
-    h.LimitGauge = [](double seconds, double bytes) { LimitGauge(seconds, bytes); };
-    h.showIdleAlert = [](bool ownedByStatusWindow) {
-        QWidget *owner = ownedByStatusWindow ? static_cast<QWidget *>(FormAnzeige1::current())
-                                             : serviceMainWindow();
-        FormAlert::Show(owner);
-    };
-    h.unloadIdleAlert = [] {
-        if (FormAlert *w = FormAlert::current())
-            w->close();
-    };
-    h.detailsWindowVisible = [] { return IsFormVisible(QStringLiteral("FormDetails1")); };
-    h.Details_Aktualisieren = [](bool mute) { Details_Aktualisieren(mute); };
+    return IsFormVisible(QStringLiteral("FormDetails1"));
+}
+} // namespace
+
+StatusDisplays::StatusDisplays(ConnectionEvents &events, QWidget *mainWindow)
+    : m_events(events), m_mainWindow(mainWindow)
+{
+    connect(&events, &ConnectionEvents::connected, this, &StatusDisplays::onConnected);
+    connect(&events, &ConnectionEvents::disconnecting, this, &StatusDisplays::onDisconnecting);
+    connect(&events, &ConnectionEvents::disconnected, this, &StatusDisplays::onDisconnected);
+    connect(&events, &ConnectionEvents::ticked, this, &StatusDisplays::onTicked);
+    connect(&events, &ConnectionEvents::secondPassed, this, &StatusDisplays::onSecondPassed);
+    connect(&events, &ConnectionEvents::idleWarning, this, &StatusDisplays::onIdleWarning);
+    connect(&events, &ConnectionEvents::recordSaved, this, &StatusDisplays::onRecordSaved);
+}
+
+template <class F> void StatusDisplays::handle(const char *source, F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+        showHandlerError(QLatin1String(source));
+    }
+}
+
+void StatusDisplays::onConnected()
+{
+    if (RunningSettings().StatusON)
+        handle("Main - xTimerData", [this] { FormAnzeige1::Show(m_mainWindow); });
+}
+
+void StatusDisplays::onDisconnecting()
+{
+    m_inDisconnect = true;
+    m_detailsRefreshDue = false;
+    if (appState().StatusWindowOpen)
+        handle("Main - xTimerData", [] {
+            if (FormAnzeige1 *w = FormAnzeige1::current())
+                w->close();
+        });
+}
+
+void StatusDisplays::onDisconnected()
+{
+    m_inDisconnect = false;
+    // The record saved while logging reaches a details window that stays open, silently.
+    const bool due = std::exchange(m_detailsRefreshDue, false);
+    handle("Main - xTimerData", [due] {
+        if (RunningSettings().Bericht || (due && detailsVisible()))
+            Details_Aktualisieren(true);
+    });
+}
+
+void StatusDisplays::onRecordSaved()
+{
+    if (m_inDisconnect) {
+        m_detailsRefreshDue = true;
+        return;
+    }
+    handle("Main - RASData_RegSaveComplete", [] {
+        if (detailsVisible())
+            Details_Aktualisieren(false);
+    });
+}
+
+void StatusDisplays::onTicked(const TickReading &reading)
+{
+    m_lineSpeed = reading.sample.bps;
+    handle("Main - xTimerRate", [&reading] {
+        double seconds = reading.entryMonthSeconds;
+        double bytes = reading.entryMonthBytes;
+        LimitGauge(seconds, bytes);
+    });
+}
+
+void StatusDisplays::onSecondPassed(int64_t received, int64_t sent)
+{
+    handle("Main - xTimerRate", [&] { GrafikErstellen(received, sent, m_lineSpeed); });
+}
+
+void StatusDisplays::onIdleWarning(bool on)
+{
+    handle("Main - xTimerRate", [this, on] {
+        if (!on) {
+            if (FormAlert *w = FormAlert::current())
+                w->close();
+            return;
+        }
+        FormAnzeige1 *status = appState().StatusWindowOpen ? FormAnzeige1::current() : nullptr;
+        FormAlert::Show(status ? static_cast<QWidget *>(status) : m_mainWindow.data());
+    });
 }

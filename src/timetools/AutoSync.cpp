@@ -3,13 +3,12 @@
 #include "DaytimeClient.h"
 
 #include "services/AppState.h"
-#include "status/ShellWindows.h"
+#include "status/FormAnzeige1.h"
 
 namespace {
 void showClock(const char *picture)
 {
-    if (appState().StatusWindowOpen)
-        callHook(shellWindows().setServicePicture, 1, QString::fromLatin1(picture));
+    FormAnzeige1::setServicePicture(1, QString::fromLatin1(picture));
 }
 } // namespace
 

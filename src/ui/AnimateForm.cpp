@@ -1,8 +1,8 @@
 #include "AnimateForm.h"
 
-#include "UiHooks.h"
 #include "ZoomAnimator.h"
 #include "ZoomGeometry.h"
+#include "services/AppState.h"
 
 #include "platform/WindowManager.h"
 #include "services/PlayWave.h"
@@ -24,7 +24,7 @@ WinRect screenRect(const QWidget *window)
 void AnimateForm(QWidget *window, int32_t anchor, int32_t closing, int16_t steps, int32_t mode,
                  bool flag)
 {
-    if (!window || UiHooks::instance().isSlowCpu())
+    if (!window || RunningSettings().SlowCPU)
         return;
     if (closing == 1 && !window->isVisible())
         return;

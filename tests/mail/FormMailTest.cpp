@@ -5,9 +5,11 @@
 #include "platform/MailtoHandler.h"
 #include "platform/NotificationArea.h"
 #include "platform/SoundOutput.h"
+#include "status/FormAnzeige1.h"
 #include "status/ShellWindows.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -29,10 +31,10 @@ protected:
         m_mailto = mailto.get();
         ProcessInstance<MailtoHandler>::set(std::move(mailto));
         ShellWindows::reset();
-        shellWindows().setServicePicture = [this](int32_t i, const QString &p) {
-            pictures << QString::number(i) + p;
-        };
-        appState().StatusWindowOpen = true;
+        m_status = FormAnzeige1::Show(nullptr);
+        QObject::connect(
+            m_status, &FormAnzeige1::servicePictureSet,
+            [this](int32_t i, const QString &p) { pictures << QString::number(i) + p; });
         FormMail::checkRun() = [this](bool mute) {
             EXPECT_TRUE(mute);
             ++checks;
@@ -47,6 +49,7 @@ protected:
         FormMail::Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FormMail::checkRun() = [](bool mute) { return RunMailCheck(mute); };
+        delete m_status;
         ShellWindows::reset();
         ProcessInstance<SoundOutput>::reset();
         ProcessInstance<MailtoHandler>::reset();
@@ -79,6 +82,7 @@ protected:
     int checks = 0;
     bool statusDuringCheck = true;
     QStringList pictures;
+    QPointer<FormAnzeige1> m_status;
 };
 
 } // namespace

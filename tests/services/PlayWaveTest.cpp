@@ -1,7 +1,7 @@
 #include "services/PlayWave.h"
 #include "platform/ProcessInstance.h"
 #include "platform/SoundOutput.h"
-#include "services/ServiceHooks.h"
+#include "services/AppState.h"
 
 #include <QFile>
 
@@ -11,12 +11,9 @@ namespace {
 
 struct PlayWaveTest : ::testing::Test {
     PlayWaveTest() : scoped(std::make_unique<RecordingSoundOutput>()) {}
-    ~PlayWaveTest() override { resetServiceHooks(); }
+    ~PlayWaveTest() override { RunningSettings().SoundOn = true; }
     RecordingSoundOutput &sound() { return *static_cast<RecordingSoundOutput *>(scoped.get()); }
-    void soundOn(bool on)
-    {
-        serviceHooks().soundOn = [on] { return on; };
-    }
+    void soundOn(bool on) { RunningSettings().SoundOn = on; }
 
     ScopedInstance<SoundOutput> scoped;
 };

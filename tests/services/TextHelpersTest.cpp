@@ -1,5 +1,5 @@
 #include "services/TextHelpers.h"
-#include "services/ServiceHooks.h"
+#include "services/AppState.h"
 
 #include <QLocale>
 
@@ -14,11 +14,8 @@ struct LocaleGuard {
 };
 
 struct Mod1000Guard {
-    explicit Mod1000Guard(bool on)
-    {
-        serviceHooks().mod1000 = [on] { return on; };
-    }
-    ~Mod1000Guard() { resetServiceHooks(); }
+    explicit Mod1000Guard(bool on) { RunningSettings().mod1000 = on; }
+    ~Mod1000Guard() { RunningSettings().mod1000 = false; }
 };
 
 } // namespace

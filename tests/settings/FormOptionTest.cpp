@@ -4,10 +4,9 @@
 #include "services/LedScheme.h"
 #include "services/ScramblePassword.h"
 #include "settings/UpDown.h"
-#include "status/FormAnzeige1.h"
 #include "shell/ReadSettings.h"
+#include "status/FormAnzeige1.h"
 #include "status/ShellWindows.h"
-#include "status/StatusDisplays.h"
 #include "ui/TabStrip.h"
 
 #include <QCheckBox>
@@ -487,7 +486,6 @@ TEST_F(OptionTest, TheLimitsPageEditsOnlyTheWorkingRecords)
 
 TEST_F(OptionTest, SaveAppliesToTheRunningProgramAtOnce)
 {
-    installStatusDisplays();
     AppState &app = appState();
     app.OnlineFlag = true;
     FormAnzeige1::Show(nullptr);

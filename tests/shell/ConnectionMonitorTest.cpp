@@ -42,6 +42,9 @@ protected:
 TEST_F(ConnectionMonitorTest, DiallingThenConnectedRunsTheConnectHandlingInOrder)
 {
     installWindows();
+    QList<int32_t> states;
+    QObject::connect(&events, &ConnectionEvents::stateChanged,
+                     [&](int32_t state) { states << state; });
     appState().MailAccounts.Add("1");
     RunningSettings().ATimeOption = 0; // synchronise at connection set-up
     poll(1, kDialling);
@@ -55,14 +58,16 @@ TEST_F(ConnectionMonitorTest, DiallingThenConnectedRunsTheConnectHandlingInOrder
     host.clock = QDateTime(QDate(2001, 1, 1), QTime(18, 0));
     poll(1, kConnected);
     EXPECT_TRUE(appState().OnlineFlag);
-    EXPECT_EQ(host.log, QStringList({"sound 1000", "baseline", "sound 1001", "start", "collect",
-                                     "tick 500", "totals T-Online", "limit T-Online",
-                                     "status show", "mail load", "sync on", "menu",
-                                     "start list 1"}));
+    EXPECT_EQ(host.log,
+              QStringList({"sound 1000", "baseline", "sound 1001", "start", "collect", "tick 500",
+                           "totals T-Online", "limit T-Online", "connected T-Online", "mail load",
+                           "sync on", "menu", "start list 1"}));
     EXPECT_DOUBLE_EQ(host.start, 36892.75);
     EXPECT_EQ(appState().CurrentAlarmLimit.Name, "T-Online");
     EXPECT_EQ(host.name, "T-Online");
     EXPECT_EQ(monitor.LastRasState(), kConnected);
+    poll(1, kConnected);
+    EXPECT_EQ(states, QList<int32_t>({kDialling, 5, 14, kConnected}));
 }
 
 TEST_F(ConnectionMonitorTest, OnlineFramesRunOnePerPollAndTheIconIsHandedOverEveryPoll)
@@ -94,7 +99,7 @@ TEST_F(ConnectionMonitorTest, AnotherEntryLoadsItsOwnTotalsAndLimits)
     EXPECT_EQ(appState().MonthTotals, (MonthTotalsData{1500, 1500, 60, 60}));
 }
 
-TEST_F(ConnectionMonitorTest, DisconnectLogsFirstThenSoundStartListAndDetails)
+TEST_F(ConnectionMonitorTest, DisconnectLogsFirstThenSoundStartListMenuAndTheEvent)
 {
     installWindows();
     connect();
@@ -103,8 +108,8 @@ TEST_F(ConnectionMonitorTest, DisconnectLogsFirstThenSoundStartListAndDetails)
     poll(1, kDisconnected);
     EXPECT_FALSE(appState().OnlineFlag);
     EXPECT_EQ(host.log,
-              QStringList({"sync off", "tick 0", "status unload", "collect", "baseline", "log",
-                           "sound 1002", "start list 2", "details silent", "menu"}));
+              QStringList({"sync off", "tick 0", "disconnecting", "collect", "baseline", "log",
+                           "sound 1002", "start list 2", "menu", "disconnected 3725 s"}));
     EXPECT_EQ(monitor.TrayFrame(), 100);
     EXPECT_EQ(host.trayIcons.last(), 100);
     EXPECT_EQ(host.duration, 3725);
@@ -176,24 +181,6 @@ TEST_F(ConnectionMonitorTest, ActionAfterAConnection)
         EXPECT_EQ(host.log.contains("shut down"), c.shutDown);
         EXPECT_EQ(disConnectRun(), c.storedAfter);
     }
-}
-
-TEST_F(ConnectionMonitorTest, DetailsWindowOpenWhileLoggingIsRefreshedSilentlyAtTheEnd)
-{
-    installWindows();
-    RunningSettings().Bericht = false;
-    detailsVisible = true;
-    connect();
-    host.onLogSave = [&] { monitor.RASData_RegSaveComplete(); };
-    poll(0, 0);
-    EXPECT_EQ(only({"log", "sound", "start list", "details", "menu"}),
-              QStringList({"log", "sound 1002", "start list 2", "menu", "details silent"}));
-    EXPECT_TRUE(boxes.boxes.isEmpty());
-
-    // Online, a save refreshes a visible details window the ordinary way.
-    connect();
-    monitor.RASData_RegSaveComplete();
-    EXPECT_EQ(host.log.last(), "details");
 }
 
 TEST_F(ConnectionMonitorTest, ErrorsOfTheDisconnectHandlingAreShownAfterItsOtherSteps)

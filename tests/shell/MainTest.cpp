@@ -32,8 +32,9 @@ protected:
     void SetUp() override
     {
         MonitorTest::SetUp();
-        // The real main window runs on the computer's clock, not the fake host's.
+        // The real main window runs on the computer's clock and waits, not the fake host's.
         ProcessInstance<Clock>::set(std::make_unique<Clock>());
+        ProcessInstance<EventWait>::reset();
         AppResources().Unload(); // the start-up loads its own
         QFile::setPermissions(env.path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ExeOwner);
@@ -267,7 +268,8 @@ TEST_F(MainTest, ACloseThatComesWhileThePollRunsWaitsForIt)
     main->quitProgram = [&] { ++quits; };
     ASSERT_TRUE(main->load());
     // The session ends while the connect handling is under way.
-    shellWindows().showStatusWindow = [&] { main->sessionEnding(); };
+    QObject::connect(&ConnectionEvents::instance(), &ConnectionEvents::connected, main.get(),
+                     [&] { main->sessionEnding(); });
     clock->advance(2500);
     main->monitor().xTimerData_ThatTime();
     EXPECT_TRUE(main->trayIcon().added()); // not yet shut down

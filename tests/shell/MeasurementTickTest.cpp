@@ -119,15 +119,6 @@ TEST_F(MeasurementTickTest, IdleAlertOpensAtTheWarningTimeAndClosesAtTheFirstTra
     EXPECT_EQ(only({"alert"}), QStringList({"alert show", "alert unload"}));
 }
 
-TEST_F(MeasurementTickTest, AlertIsOwnedByTheStatusWindowWhenThatIsOpen)
-{
-    RunningSettings().LeerLaufMSG_ZEIT1 = 1;
-    RunningSettings().LeerlaufOFF_ON = false;
-    appState().StatusWindowOpen = true;
-    idleTicks(120);
-    EXPECT_EQ(only({"alert"}), QStringList({"alert show (status)"}));
-}
-
 TEST_F(MeasurementTickTest, WithWarningAndHangUpOffIdleTimeStaysZero)
 {
     RunningSettings().LeerLaufMSG_ON = false;
@@ -236,24 +227,15 @@ TEST_F(MeasurementTickTest, SynchronisationStartsInIdleTimeAndStopsAtTraffic)
     EXPECT_FALSE(host.syncOn);
 }
 
-TEST_F(MeasurementTickTest, StatusWindowGetsItsCountersAndTheIdleIconBlinks)
+TEST_F(MeasurementTickTest, EachTickTellsItsReadingAndTheLinesActivity)
 {
-    ShellWindows &w = shellWindows();
-    QStringList seen;
-    w.RateLeds = [&](int64_t r, int64_t s, int32_t speed) {
-        seen << QStringLiteral("rates %1 %2 %3").arg(r).arg(s).arg(speed);
-    };
-    w.LEDTime = [&](double s, int32_t k) { seen << QStringLiteral("time %1 %2").arg(k).arg(s); };
-    w.LED_Byte = [&](double b, int32_t k) { seen << QStringLiteral("bytes %1 %2").arg(k).arg(b); };
-    w.setStatusValue = [&](int32_t i, const QString &t) {
-        seen << QStringLiteral("value %1 %2").arg(i).arg(t);
-    };
-    w.setServicePicture = [&](int32_t i, const QString &p) {
-        seen << QStringLiteral("pic %1 %2").arg(i).arg(p);
-    };
-    w.setStatusCaption = [&](const QString &t) { seen << "caption " + t; };
-    w.statusSetTopMost = [&](bool on) { seen << QStringLiteral("top %1").arg(on); };
-    appState().StatusWindowOpen = true;
+    QList<TickReading> readings;
+    QStringList activity;
+    QObject::connect(&events, &ConnectionEvents::ticked,
+                     [&](const TickReading &r) { readings << r; });
+    QObject::connect(&events, &ConnectionEvents::lineActivity, [&](bool idle, bool blink) {
+        activity << QStringLiteral("%1 %2").arg(idle ? "idle" : "traffic").arg(blink);
+    });
     appState().MonthTotals = {1000, 100, 7200, 600};
     RunningSettings().ModemSpeed = 56000;
     host.duration = 10;
@@ -261,29 +243,26 @@ TEST_F(MeasurementTickTest, StatusWindowGetsItsCountersAndTheIdleIconBlinks)
     host.tx = 0;
     host.name = "T-Online";
     tick.xTimerRate_ThatTime();
-    seen.clear();
+    readings.clear();
+    activity.clear();
     tickWith(1000, 60);
-    EXPECT_EQ(seen, QStringList({"top 1", "rates 2000 120 56000", "time 0 10", "time 1 610",
-                                 "time 2 7210", "bytes 0 2060", "bytes 1 3060", "bytes 2 2160",
-                                 "caption Status - " + QCoreApplication::applicationName(),
-                                 "value 0 T-Online", "value 1 T-Online", "pic 2 !zz_dgn"}));
-    seen.clear();
+    ASSERT_EQ(readings.size(), 1);
+    const TickReading &r = readings[0];
+    EXPECT_EQ(r.sample.ConnectionName, "T-Online");
+    EXPECT_EQ(r.sample.BytesReceived, 2000);
+    EXPECT_EQ(r.receiveRate, 2000);
+    EXPECT_EQ(r.sendRate, 120);
+    EXPECT_EQ(r.modemSpeed, 56000);
+    EXPECT_EQ(r.sessionSeconds, 10);
+    EXPECT_EQ(r.entryMonthSeconds, 610);
+    EXPECT_EQ(r.allMonthSeconds, 7210);
+    EXPECT_EQ(r.sessionBytes, 2060);
+    EXPECT_EQ(r.entryMonthBytes, 2160);
+    EXPECT_EQ(r.allMonthBytes, 3060);
+    EXPECT_EQ(activity, QStringList({"traffic 0"}));
+    activity.clear();
     idleTicks(2);
-    EXPECT_EQ(seen.filter("pic"), QStringList({"pic 2 !zz_rt", "pic 2 !zz_ge"}));
-}
-
-TEST_F(MeasurementTickTest, MinimisedStatusWindowShowsTheRatesInItsCaption)
-{
-    ShellWindows &w = shellWindows();
-    QString caption;
-    w.setStatusCaption = [&](const QString &t) { caption = t; };
-    w.statusWindowMinimised = [] { return true; };
-    appState().StatusWindowOpen = true;
-    tickWith(1000, 60);
-    EXPECT_EQ(caption, "1.95kB/s / 120 Byte/s");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    tickWith(1000, 60);
-    EXPECT_EQ(caption, "1,95kB/s / 120 Byte/s");
+    EXPECT_EQ(activity, QStringList({"idle 1", "idle 0"}));
 }
 
 TEST_F(MeasurementTickTest, AnErrorIsShownAndTheTickGoesOn)

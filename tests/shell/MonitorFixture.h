@@ -2,7 +2,10 @@
 
 #include "TestEnv.h"
 
+#include "dialup/ConnectionEvents.h"
 #include "platform/Clock.h"
+#include "platform/EventWait.h"
+#include "platform/SoundOutput.h"
 #include "services/AppState.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
@@ -13,6 +16,7 @@
 #include "ui/MsgBox.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 
@@ -22,7 +26,7 @@
 #include <stdexcept>
 
 // A line and a main window that record what the poll and the tick do to them, one line
-// per call, in order. The clock moves only when told to (wait() moves it too).
+// per call, in order. The clock moves only when told to (a wait moves it too).
 class FakeHost : public MonitorHost {
 public:
     // The line as the next enumeration finds it.
@@ -46,7 +50,7 @@ public:
     MonthTotalsData totals;
 
     QStringList log;
-    // Run where the real ones would process events, and inside logSave.
+    // Run where waits would process events, and inside logSave.
     std::function<void()> onProcessEvents;
     std::function<void()> onLogSave;
     // Runs while the month totals are read (a long log, the damaged-log box).
@@ -105,8 +109,6 @@ public:
             onLogSave();
         return 0;
     }
-    void playWave(int32_t sound) override { log << QStringLiteral("sound %1").arg(sound); }
-    void setTrayIcon(int32_t id) override { trayIcons << id; }
     void createMainMenu() override { log << "menu"; }
     void runStartList(int32_t list) override { log << QStringLiteral("start list %1").arg(list); }
     MonthTotalsData readMonthTotals(const QString &entryName) override
@@ -136,18 +138,41 @@ public:
     }
     bool syncTimerEnabled() override { return syncOn; }
     void shutDownComputer() override { log << "shut down"; }
-    void processEvents() override
+    // A wait of ms (0: the events pending).
+    void wait(int32_t ms)
     {
+        clock = clock.addMSecs(ms);
         if (onProcessEvents)
             onProcessEvents();
     }
-    void wait(int32_t ms) override
-    {
-        clock = clock.addMSecs(ms);
-        processEvents();
-    }
 
     QList<int32_t> trayIcons;
+};
+
+// Waits move the host's clock and run its events.
+class HostWait : public EventWait {
+public:
+    explicit HostWait(FakeHost &host) : m_host(host) {}
+    bool pause(int ms, const RunCancel *) override
+    {
+        m_host.wait(ms);
+        return true;
+    }
+
+private:
+    FakeHost &m_host;
+};
+
+// Sounds go into the host's log by number ("sound 1001").
+class HostSounds : public SoundOutput {
+public:
+    explicit HostSounds(FakeHost &host) : m_host(host) {}
+    bool hasOutputDevice() const override { return true; }
+    void play(const QString &path) override { m_host.log << "sound " + QFileInfo(path).baseName(); }
+    void stop() override {}
+
+private:
+    FakeHost &m_host;
 };
 
 // The program's clock reads the host's.
@@ -192,6 +217,10 @@ protected:
         ProcessInstance<AppState>::reset();
         ShellWindows::reset();
         ProcessInstance<Clock>::set(std::make_unique<HostClock>(host));
+        ProcessInstance<EventWait>::set(std::make_unique<HostWait>(host));
+        ProcessInstance<SoundOutput>::set(std::make_unique<HostSounds>(host));
+        QObject::connect(&events, &ConnectionEvents::polled,
+                         [this](int32_t frame) { host.trayIcons << frame; });
         AppResources().Load(appDir() + "/BR_English.rcc");
         ASSERT_TRUE(AppResources().isLoaded());
         LanguageIndex() = 1;
@@ -201,23 +230,18 @@ protected:
     {
         setMsgBoxSink(nullptr);
         ShellWindows::reset();
+        ProcessInstance<EventWait>::reset();
+        ProcessInstance<SoundOutput>::reset();
+        ProcessInstance<ConnectionEvents>::reset();
         ProcessInstance<Clock>::reset();
         ProcessInstance<AppState>::reset();
         AppResources().Unload();
     }
 
-    // Windows that exist and record their calls.
+    // Windows that exist and record their calls, and what the events tell.
     void installWindows()
     {
         ShellWindows &w = shellWindows();
-        w.showStatusWindow = [this] {
-            host.log << "status show";
-            appState().StatusWindowOpen = true;
-        };
-        w.unloadStatusWindow = [this] {
-            host.log << "status unload";
-            appState().StatusWindowOpen = false;
-        };
         w.loadMailNotifier = [this] {
             host.log << "mail load";
             appState().MailNotifierLoaded = true;
@@ -226,24 +250,25 @@ protected:
             host.log << "mail unload";
             appState().MailNotifierLoaded = false;
         };
-        w.detailsWindowVisible = [this] { return detailsVisible; };
-        w.Details_Aktualisieren = [this](bool mute) {
-            host.log << (mute ? "details silent" : "details");
-        };
-        w.showIdleAlert = [this](bool owned) {
-            host.log << (owned ? "alert show (status)" : "alert show");
-            appState().AlertWindowOpen = true;
-        };
-        w.unloadIdleAlert = [this] {
-            host.log << "alert unload";
-            appState().AlertWindowOpen = false;
-        };
-        w.GrafikErstellen = [this](int64_t r, int64_t s) {
+        auto on = [this](auto signal, auto slot) { QObject::connect(&events, signal, slot); };
+        on(&ConnectionEvents::connected,
+           [this](const ConnectionSample &s) { host.log << "connected " + s.ConnectionName; });
+        on(&ConnectionEvents::disconnecting, [this] { host.log << "disconnecting"; });
+        on(&ConnectionEvents::disconnected, [this](const ConnectionSample &s) {
+            host.log << QStringLiteral("disconnected %1 s").arg(s.ConnectionDuration);
+        });
+        on(&ConnectionEvents::idleWarning, [this](bool show) {
+            host.log << (show ? "alert show" : "alert unload");
+            appState().AlertWindowOpen = show;
+        });
+        on(&ConnectionEvents::secondPassed, [this](int64_t r, int64_t s) {
             host.log << QStringLiteral("graph %1 %2").arg(r).arg(s);
-        };
-        w.LimitGauge = [this](double seconds, double bytes) {
-            host.log << QStringLiteral("gauge %1 %2").arg(seconds).arg(bytes, 0, 'f', 0);
-        };
+        });
+        on(&ConnectionEvents::ticked, [this](const TickReading &r) {
+            host.log << QStringLiteral("gauge %1 %2")
+                            .arg(r.entryMonthSeconds)
+                            .arg(r.entryMonthBytes, 0, 'f', 0);
+        });
     }
 
     // The lines of the log that start with one of the prefixes.
@@ -262,7 +287,7 @@ protected:
     TestEnv env;
     FakeHost host;
     RecordingBoxes boxes;
-    MeasurementTick tick{host};
-    ConnectionMonitor monitor{host, tick};
-    bool detailsVisible = false;
+    ConnectionEvents events;
+    MeasurementTick tick{host, events};
+    ConnectionMonitor monitor{host, tick, events};
 };

@@ -49,6 +49,7 @@ protected:
         if (m_dir.isEmpty())
             GTEST_SKIP() << "BRONTEL_SCREENSHOT_DIR is not set";
         MonitorTest::SetUp();
+        ProcessInstance<EventWait>::reset(); // the real main window's waits
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         AppResources().Unload();
         WriteSetting(QString(), "LanguageDLL", appDir() + "/BR_English.rcc");
@@ -67,7 +68,6 @@ protected:
         // The pictures need no sound; Qt's sound effects outlive their cache at exit.
         ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         ProcessInstance<RateLedsHost>::set(std::make_unique<NoWaitRateLeds>());
-        installStatusDisplays();
 
         QString error;
         auto s = SimScenario::parse(
@@ -85,6 +85,7 @@ protected:
         ProcessInstance<DialupService>::set(
             std::make_unique<DialupService>(std::make_unique<SimDialup>(*s, m_clock)));
         m_main = std::make_unique<Main>();
+        m_displays = std::make_unique<StatusDisplays>(ConnectionEvents::instance(), m_main.get());
     }
     void TearDown() override
     {
@@ -96,6 +97,7 @@ protected:
                 windows << w;
         for (const QPointer<QWidget> &w : windows)
             delete w.data(); // an owned window may have gone with its owner
+        m_displays.reset();
         m_main.reset();
         ProcessInstance<cRAS_Data>::reset();
         ProcessInstance<RASEngine>::reset();
@@ -153,6 +155,7 @@ protected:
     QWidget *m_desktop = nullptr;
     std::shared_ptr<ManualClock> m_clock;
     std::unique_ptr<Main> m_main;
+    std::unique_ptr<StatusDisplays> m_displays;
 };
 
 TEST_F(Screenshots, StatusWindowAlertAndDetails)

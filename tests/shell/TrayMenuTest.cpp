@@ -1,20 +1,30 @@
 #include "../dialup/SimLine.h"
 
 #include "dialup/Connection.h"
+#include "dialup/ConnectionEvents.h"
 #include "dialup/Connections.h"
+#include "dialup/cRAS_Data.h"
 #include "platform/HtmlHelp.h"
+#include "platform/RegistryValue.h"
 #include "platform/SessionEnd.h"
 #include "platform/Shell.h"
 #include "services/AppState.h"
+#include "services/Base64.h"
 #include "services/ProgramVersion.h"
 #include "services/Resources.h"
+#include "services/cRegistry.h"
 #include "shell/TrayMenu.h"
+#include "status/FormAnzeige1.h"
+#include "status/FormDetails1.h"
 #include "status/ShellWindows.h"
 #include "ui/AbSplash.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -40,10 +50,13 @@ protected:
     }
     void TearDown() override
     {
+        delete status;
+        delete FormDetails1::current();
         PopupMenu::setPresenter(nullptr);
         PopupMenu::clearStore();
         ShellWindows::reset();
         ProcessInstance<AppState>::reset();
+        ProcessInstance<ConnectionEvents>::reset();
         AppResources().Unload();
         SimLine::TearDown();
     }
@@ -57,16 +70,11 @@ protected:
                 calls.append(QString::fromLatin1(name) + ":" + appState().MarkerOption);
             };
         };
-        w.showStatusWindow = rec("status");
-        w.statusWindowVisible = [this] { return statusVisible; };
         w.showFormAuswertung = rec("log");
         w.showFormPing = rec("ping");
         w.showFormIPtool = rec("iptool");
         w.showFormTime = rec("time");
         w.showFormOption = rec("option");
-        w.Details_Aktualisieren = [this](bool mute) {
-            calls.append(QStringLiteral("details:") + (mute ? "mute" : "loud"));
-        };
         w.EMailMenuAbfrage1 = [this](bool &mute, QString &) {
             calls.append(QStringLiteral("mail:") + (mute ? "mute" : "loud"));
             return mailResult;
@@ -81,10 +89,18 @@ protected:
         return 0;
     }
 
+    // A status window that is there, shown or hidden.
+    void setStatusVisible(bool on)
+    {
+        if (!status)
+            status = FormAnzeige1::Show(nullptr);
+        status->setVisible(on);
+    }
+
     ScriptedMenuPresenter *scripted = nullptr;
     QStringList calls;
-    bool statusVisible = false;
     int32_t mailResult = 0;
+    QPointer<FormAnzeige1> status;
 };
 
 } // namespace
@@ -147,12 +163,12 @@ TEST_F(TrayMenuTest, StatusItemFollowsTheStateAtTheBuild)
     } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
     for (const Case &c : cases) {
         appState().OnlineFlag = c.online;
-        statusVisible = c.visible;
+        setStatusVisible(c.visible);
         tray.createMainMenu();
         // The menu is laid out when first wanted, from the state at the build.
         EXPECT_FALSE(PopupMenu::create()->restore("MainMenu"));
         appState().OnlineFlag = !c.online;
-        statusVisible = !c.visible;
+        setStatusVisible(!c.visible);
         auto m = tray.menu();
         EXPECT_TRUE(PopupMenu::create()->restore("MainMenu"));
         PopupMenu::clearStore();
@@ -228,9 +244,7 @@ TEST_F(TrayMenuTest, KeysReachTheirWindowsWithTheirPage)
         const char *key;
         const char *call; // "" for none
     } cases[] = {
-        {"Status", "status:0"},
         {"Log", "log:0"},
-        {"Detail", "details:loud"},
         {"IT0", "ping:0"},
         {"IT3", "ping:3"},
         {"AT2", "iptool:2"},
@@ -259,6 +273,30 @@ TEST_F(TrayMenuTest, KeysReachTheirWindowsWithTheirPage)
     EXPECT_EQ(m_boxes.boxes[0].text, AppResources().LoadResString(711));
     EXPECT_EQ(m_boxes.boxes[0].style, 64);
     EXPECT_EQ(m_boxes.boxes[0].timeout, 10);
+}
+
+TEST_F(TrayMenuTest, StatusAndDetailItemsOpenTheirWindows)
+{
+    TrayMenu tray;
+    tray.dispatch(0, "Status");
+    status = FormAnzeige1::current();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+    // The window follows the program's ticks.
+    TickReading reading;
+    reading.sample.ConnectionName = "X";
+    emit ConnectionEvents::instance().ticked(reading);
+    EXPECT_EQ(status->WERTE[0]->text(), "X");
+
+    cRegistry saved(RegRoot::CurrentUser, cRAS_Data::RegSaveKey(), "SaveArray");
+    saved.setValueType(RegType::Text);
+    QFile f(fixturePath("details/record.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    saved.setValue(Base64().Encode(QString::fromLatin1(f.readAll()).trimmed()));
+    appState().OnlineFlag = true;
+    tray.dispatch(0, "Detail");
+    ASSERT_TRUE(FormDetails1::current());
+    EXPECT_TRUE(FormDetails1::current()->isVisible());
 }
 
 TEST_F(TrayMenuTest, NoChoiceDoesNothingAndTheMenuOpensAtTheCursor)

@@ -106,7 +106,7 @@ TEST_F(FormAlertTest, DisconnectMovesPastTheDisconnectTime)
 
 TEST_F(FormAlertTest, NoSoundWhileSoundIsOff)
 {
-    serviceHooks().soundOn = [] { return false; };
+    RunningSettings().SoundOn = false;
     FormAlert *w = FormAlert::Show(nullptr);
     ASSERT_TRUE(w);
     w->Timer1_ThatTime();

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include "dialup/ConnectionEvents.h"
 #include "platform/Clock.h"
 #include "platform/RegistryStore.h"
 #include "platform/TimerObject.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimeZone>
 
@@ -320,6 +322,65 @@ TEST_F(FormAnzeige1Test, TimeCountersByKind)
     EXPECT_EQ(w->LEDmonth().shown(0), LedGlyph::digit(1));
     EXPECT_EQ(w->LEDmonthProv().shown(2), LedGlyph::digit(1));
     EXPECT_EQ(w->LEDmonthProv().shown(3), LedGlyph::digit(3));
+}
+
+TEST_F(FormAnzeige1Test, FollowsEachTickWhileItIsOpen)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    TickReading r;
+    r.sample.ConnectionName = "T-Online";
+    r.sample.CPU = 42;
+    r.receiveRate = 2000;
+    r.sendRate = 120;
+    r.modemSpeed = 56000;
+    r.sessionSeconds = 10;
+    r.entryMonthSeconds = 610;
+    r.allMonthSeconds = 7210;
+    r.sessionBytes = 2060;
+    r.entryMonthBytes = 2160;
+    r.allMonthBytes = 3060;
+    emit events().ticked(r);
+    EXPECT_EQ(w->LEDSession().tag(), 10);
+    EXPECT_EQ(w->LEDmonthProv().tag(), 610);
+    EXPECT_EQ(w->LEDmonth().tag(), 7210);
+    EXPECT_EQ(w->LEDBytSession().tag(), 2060);
+    EXPECT_EQ(w->LEDBytMonthProv().tag(), 2160);
+    EXPECT_EQ(w->LEDBytMonth().tag(), 3060);
+    EXPECT_EQ(w->rateMemory.receiveRate, 2000);
+    EXPECT_EQ(w->rateMemory.sendRate, 120);
+    EXPECT_EQ(w->windowTitle(), "Status - " + QCoreApplication::applicationName());
+    for (QLabel *value : w->WERTE)
+        EXPECT_EQ(value->text(), "T-Online");
+    // The dial shows the reading's processor load at its next turn.
+    RunningSettings().AnzCPU = true;
+    w->TimerCPU_ThatTime();
+    EXPECT_EQ(w->CPUMeter2[0]->text(), "42");
+
+    // The idle icon blinks while the line is idle, else shows the idle warning's setting.
+    QStringList pictures;
+    QObject::connect(w, &FormAnzeige1::servicePictureSet,
+                     [&](int32_t i, const QString &p) { pictures << QString::number(i) + p; });
+    RunningSettings().LeerLaufMSG_ON = true;
+    emit events().lineActivity(true, true);
+    emit events().lineActivity(true, false);
+    emit events().lineActivity(false, true);
+    RunningSettings().LeerLaufMSG_ON = false;
+    emit events().lineActivity(false, false);
+    EXPECT_EQ(pictures, QStringList({"2!zz_rt", "2!zz_ge", "2!zz_dgn", "2!zz_drt"}));
+    EXPECT_EQ(w->ServicePic[2]->picture().cacheKey(), ServicePicture("!zz_drt").cacheKey());
+
+    // Minimised, the caption shows the rates in the user's number format; closed, the window
+    // follows no more ticks.
+    w->showMinimized();
+    emit events().ticked(r);
+    EXPECT_EQ(w->windowTitle(), "1,95kB/s / 120 Byte/s");
+    QPointer<FormAnzeige1> closed(w);
+    r.sessionSeconds = 20;
+    w->close();
+    ASSERT_TRUE(closed); // deleted later
+    emit events().ticked(r);
+    EXPECT_EQ(closed->LEDSession().tag(), 10);
 }
 
 TEST_F(FormAnzeige1Test, CaptionShowsTheInternetTime)

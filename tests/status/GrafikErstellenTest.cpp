@@ -16,7 +16,7 @@ protected:
         RunningSettings().ModemSpeed = 57600; // 7200 bytes per second
         appState().GraphHistory.reset();
     }
-    static void point(int64_t rx, int64_t tx) { GrafikErstellen(rx, tx); }
+    static void point(int64_t rx, int64_t tx) { GrafikErstellen(rx, tx, 0); }
     static QColor at(FormAnzeige1 *w, int x, int y)
     {
         return w->PicCon->picture().pixelColor(x, y);

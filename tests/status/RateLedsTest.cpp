@@ -12,7 +12,7 @@ namespace {
 
 class RateLedsTest : public StatusTest {
 protected:
-    void rates(int64_t rx, int64_t tx, int32_t speed = 57600) { RateLeds(rx, tx, speed); }
+    void rates(int64_t rx, int64_t tx, int32_t speed = 57600) { RateLeds(rx, tx, speed, 0); }
     // One letter per receive LED from the bottom: "o" dark, "R" red, "G" green.
     std::string receiveArc(FormAnzeige1 *w)
     {

@@ -2,6 +2,7 @@
 
 #include "TestEnv.h"
 
+#include "dialup/ConnectionEvents.h"
 #include "platform/FakeWindowManager.h"
 #include "platform/SoundOutput.h"
 #include "services/AppState.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -69,7 +71,6 @@ protected:
         auto sound = std::make_unique<RecordingSoundOutput>();
         m_sound = sound.get();
         ProcessInstance<SoundOutput>::set(std::move(sound));
-        serviceHooks().soundOn = [] { return true; };
         auto leds = std::make_unique<CountingRateLedsHost>();
         m_leds = leds.get();
         ProcessInstance<RateLedsHost>::set(std::move(leds));
@@ -79,8 +80,12 @@ protected:
     }
     void TearDown() override
     {
+        // An owned window goes with its owner.
+        QList<QPointer<QWidget>> forms;
         for (QWidget *w : FormList::instance().forms())
-            delete w;
+            forms << w;
+        for (const QPointer<QWidget> &w : forms)
+            delete w.data();
         flushDeletes();
         setMsgBoxSink(nullptr);
         AppResources().Unload();
@@ -91,6 +96,7 @@ protected:
         ProcessInstance<ZoomAnimator>::reset();
         ProcessInstance<WindowManager>::reset();
         ProcessInstance<AppState>::reset();
+        ProcessInstance<ConnectionEvents>::reset();
         QLocale::setDefault(m_locale);
     }
     static void flushDeletes()
@@ -116,3 +122,9 @@ protected:
     CountingRateLedsHost *m_leds = nullptr;
     RecordingMsgBox m_boxes;
 };
+
+// What the status window follows while it is open.
+inline ConnectionEvents &events()
+{
+    return ConnectionEvents::instance();
+}

@@ -6,6 +6,7 @@
 #include "platform/SystemTime.h"
 #include "services/AppState.h"
 #include "services/SettingsStore.h"
+#include "status/FormAnzeige1.h"
 #include "status/ShellWindows.h"
 #include "timetools/AutoSync.h"
 #include "timetools/DaytimeClient.h"
@@ -270,11 +271,12 @@ TEST_F(Daytime, FailuresChangeNothing)
 TEST_F(Daytime, AutomaticAttemptsShowOnTheClockIcon)
 {
     QStringList icons;
-    shellWindows().setServicePicture = [&](int32_t index, const QString &picture) {
-        EXPECT_EQ(index, 1);
-        icons << picture;
-    };
-    appState().StatusWindowOpen = true;
+    std::unique_ptr<FormAnzeige1> status(FormAnzeige1::Show(nullptr));
+    QObject::connect(status.get(), &FormAnzeige1::servicePictureSet,
+                     [&](int32_t index, const QString &picture) {
+                         EXPECT_EQ(index, 1);
+                         icons << picture;
+                     });
     int stops = 0;
     auto stop = [&] { ++stops; };
 

@@ -5,6 +5,7 @@
 #include "platform/FakeWindowManager.h"
 #include "platform/ScreenList.h"
 #include "platform/SoundOutput.h"
+#include "services/AppState.h"
 #include "ui/FormList.h"
 #include "ui/RecordingZoomAnimator.h"
 #include "ui/UiHooks.h"
@@ -16,7 +17,7 @@
 
 // Every window test: its own HOME and registry, a fake window manager, one 1024 x 768
 // monitor with a 30-pixel task bar at the bottom, recorded sounds, a recording animator and
-// the framework's hooks at their defaults.
+// the framework's hooks and the running settings at their defaults.
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -28,6 +29,7 @@ protected:
         m_anim = anim.get();
         ProcessInstance<ZoomAnimator>::set(std::move(anim));
         UiHooks::reset();
+        ProcessInstance<AppState>::reset();
         ProcessInstance<ScreenList>::set(std::make_unique<FakeScreenList>(
             QList<ScreenInfo>{{1, QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 738)}}, 1));
         auto sound = std::make_unique<RecordingSoundOutput>();
@@ -40,6 +42,7 @@ protected:
             delete w;
         flushDeletes();
         UiHooks::reset();
+        ProcessInstance<AppState>::reset();
         ProcessInstance<SoundOutput>::reset();
         ProcessInstance<ScreenList>::reset();
         ProcessInstance<ZoomAnimator>::reset();

@@ -168,7 +168,7 @@ TEST_F(AnimateFormTest, TheScreenAnimatorPlaysTheWindowSounds)
 
 TEST_F(AnimateFormTest, SlowCpuDoesNothingAtAll)
 {
-    UiHooks::instance().slowCpu = [] { return true; };
+    RunningSettings().SlowCPU = true;
     QWidget *w = window();
     AnimateForm(w, 11, 0, 350, 7, true);
     EXPECT_FALSE(w->isVisible());
