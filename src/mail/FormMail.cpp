@@ -1,5 +1,6 @@
 #include "FormMail.h"
 
+#include "platform/EventWait.h"
 #include "platform/ProgramResources.h"
 #include "services/AppState.h"
 #include "services/MailClient.h"
@@ -10,9 +11,7 @@
 #include "ui/MsgBox.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 
@@ -204,9 +203,7 @@ void FormMail::click()
     const int32_t interval = m_timer.Interval();
     m_timer.setInterval(0);
     while (!process.IsTerminated()) {
-        QEventLoop loop;
-        QTimer::singleShot(100, &loop, &QEventLoop::quit);
-        loop.exec();
+        EventWait::instance().pause(100, nullptr);
         if (!self)
             return;
     }

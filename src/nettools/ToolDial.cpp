@@ -5,12 +5,11 @@
 #include "dialup/OnlineTest.h"
 #include "dialup/RASEngine.h"
 #include "platform/Clock.h"
+#include "platform/EventWait.h"
 #include "services/AppState.h"
 #include "services/Resources.h"
 #include "ui/MsgBox.h"
 
-#include <QEventLoop>
-#include <QTimer>
 
 #include <exception>
 
@@ -78,9 +77,7 @@ int16_t ToolDialLine::ask(const QString &text, int32_t style, const QString &tit
 
 void ToolDialLine::wait(int32_t ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    EventWait::instance().pause(ms, nullptr);
 }
 
 int64_t ToolDialLine::steadyMs()

@@ -6,6 +6,7 @@
 
 #include "dialup/cRAS_Data.h"
 #include "platform/Clock.h"
+#include "platform/EventWait.h"
 #include "platform/SystemTime.h"
 #include "platform/TcpClientControl.h"
 #include "platform/TimeZoneInformation.h"
@@ -20,10 +21,8 @@
 #include "shell/ReadSettings.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QLocale>
 #include <QPointer>
-#include <QTimer>
 
 #include <cmath>
 
@@ -39,12 +38,6 @@ bool TimeQueryBusy = false;
 constexpr int64_t kAnswerWaitMs = 5000;
 constexpr int kPollMs = 200;
 
-void waitServing(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 int64_t msecsUtc(double utcValue)
 {
@@ -104,7 +97,7 @@ bool WaitForTimeAnswer(const QString &prefix, QString &answer)
             break;
         if (Clock::instance().steadyMs() - start > kAnswerWaitMs)
             return false;
-        waitServing(kPollMs);
+        EventWait::instance().pause(kPollMs, nullptr);
     }
     answer = TimeAnswerBuffer();
     TimeAnswerBuffer().clear();
