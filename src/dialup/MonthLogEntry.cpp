@@ -16,20 +16,8 @@ MonthLogEntry MonthLogEntry::fromSaveRecord(const SaveRecord &r)
     e.End = DateValue::addSeconds(r.Zeit_Start, r.ConnectionDuration);
     e.IdleSeconds = r.Zeit_Idle;
     e.ConnectionName = r.ConnectionName;
-    e.BytesReceived = r.BytesReceived;
-    e.BytesTransmitted = r.BytesTransmitted;
-    e.BufferOverrunErrors = r.BufferOverrunErrors;
-    e.FramingErrors = r.FramingErrors;
-    e.HardwareOverrunErrors = r.HardwareOverrunErrors;
-    e.AlignmentErrors = r.AlignmentErrors;
-    e.TimeoutErrors = r.TimeoutErrors;
-    e.CRCErrors = r.CRCErrors;
+    static_cast<LineCounts &>(e) = r;
     e.HardwareOverrunErrors2 = r.HardwareOverrunErrors;
-    e.FramesTransmitted = r.FramesTransmitted;
-    e.FramesReceived = r.FramesReceived;
-    e.CompressionIn = r.CompressionIn;
-    e.CompressionOut = r.CompressionOut;
-    e.bps = r.bps;
     return e;
 }
 

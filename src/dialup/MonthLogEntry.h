@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConnectionSample.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,25 +14,16 @@ struct SaveRecord;
 // in Windows-1252. The counts are 64-bit, so that a connection of more than 2 GiB is
 // logged whole; a name outside the code page is written in its reversible form
 // (toCp1252Name).
-struct MonthLogEntry {
+struct MonthLogEntry : LineCounts {
     double Start = 0; // day number
     double End = 0;   // day number
     double IdleSeconds = 0;
     QString ConnectionName;
-    int64_t BytesReceived = 0;
-    int64_t BytesTransmitted = 0;
-    int64_t BufferOverrunErrors = 0;
-    int64_t FramingErrors = 0;
-    int64_t HardwareOverrunErrors = 0;
-    int64_t AlignmentErrors = 0;
-    int64_t TimeoutErrors = 0;
-    int64_t CRCErrors = 0;
+    // The counts are the LineCounts; the line writes them as received and sent bytes, the
+    // buffer overrun, framing, hardware overrun, alignment, time-out and CRC errors, the
+    // hardware overruns again (this field), frames sent and received, compression in and out
+    // and the speed.
     int64_t HardwareOverrunErrors2 = 0;
-    int64_t FramesTransmitted = 0;
-    int64_t FramesReceived = 0;
-    int64_t CompressionIn = 0;
-    int64_t CompressionOut = 0;
-    int64_t bps = 0;
 
     // The entry of a connection's record: the end is the start plus the duration, and the
     // hardware overrun count stands twice.

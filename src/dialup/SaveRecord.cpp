@@ -55,19 +55,7 @@ std::optional<int64_t> parseCount(const QString &text)
 SaveRecord SaveRecord::of(const ConnectionSample &s)
 {
     SaveRecord r;
-    r.BytesTransmitted = s.BytesTransmitted;
-    r.BytesReceived = s.BytesReceived;
-    r.FramesTransmitted = s.FramesTransmitted;
-    r.FramesReceived = s.FramesReceived;
-    r.CRCErrors = s.CRCErrors;
-    r.TimeoutErrors = s.TimeoutErrors;
-    r.AlignmentErrors = s.AlignmentErrors;
-    r.HardwareOverrunErrors = s.HardwareOverrunErrors;
-    r.FramingErrors = s.FramingErrors;
-    r.BufferOverrunErrors = s.BufferOverrunErrors;
-    r.CompressionIn = s.CompressionIn;
-    r.CompressionOut = s.CompressionOut;
-    r.bps = s.bps;
+    static_cast<LineCounts &>(r) = s;
     r.ConnectionDuration = s.ConnectionDuration;
     r.hRasConn = static_cast<int32_t>(s.hRasConn);
     r.ConnectionName = s.ConnectionName;

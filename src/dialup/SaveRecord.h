@@ -12,40 +12,31 @@
 // so that a connection of more than 2 GiB is kept whole; counts beyond 64 bits are
 // clamped, never wrapped. The texts in Base64 fields keep characters outside Windows-1252
 // (toCp1252Name).
-struct SaveRecord {
+struct SaveRecord : LineCounts {
     static constexpr int kFieldCount = 31;
     // A stored record needs at least the fields up to the idle seconds to be logged.
     static constexpr int kLeastFields = 25;
 
-    int64_t BytesTransmitted = 0;      // 1
-    int64_t BytesReceived = 0;         // 2
-    int64_t FramesTransmitted = 0;     // 3
-    int64_t FramesReceived = 0;        // 4
-    int64_t CRCErrors = 0;             // 5
-    int64_t TimeoutErrors = 0;         // 6
-    int64_t AlignmentErrors = 0;       // 7
-    int64_t HardwareOverrunErrors = 0; // 8
-    int64_t FramingErrors = 0;         // 9
-    int64_t BufferOverrunErrors = 0;   // 10
-    int64_t CompressionIn = 0;         // 11
-    int64_t CompressionOut = 0;        // 12
-    int64_t bps = 0;                   // 13
-    int64_t ConnectionDuration = 0;    // 14, seconds
-    int32_t hRasConn = 0;              // 15, the handle's bits
-    QString ConnectionName;            // 16, Base64
-    QString IPAdress;                  // 17, Base64
-    QString DeviceName;                // 18, plain
-    QString DeviceType;                // 19, plain
-    QString IPXAdress;                 // 20, Base64
-    QString PhoneNumber;               // 21, Base64
-    QString UserName;                  // 22, Base64
-    double Zeit_Start = 0;             // 23, day number in the user's number format
-    double Zeit_Idle = 0;              // 24, seconds in the user's number format
-    QString LANA;                      // 25, Base64
-    QString WorkstationName;           // 26, Base64
-    QString CallbackNumber;            // 27, Base64
-    QString Domain;                    // 28, Base64
-    QString Password;                  // 29, Base64; written empty
+    // Fields 1 to 13 are the LineCounts in their order: BytesTransmitted, BytesReceived,
+    // FramesTransmitted, FramesReceived, CRCErrors, TimeoutErrors, AlignmentErrors,
+    // HardwareOverrunErrors, FramingErrors, BufferOverrunErrors, CompressionIn,
+    // CompressionOut, bps.
+    int64_t ConnectionDuration = 0; // 14, seconds
+    int32_t hRasConn = 0;           // 15, the handle's bits
+    QString ConnectionName;         // 16, Base64
+    QString IPAdress;               // 17, Base64
+    QString DeviceName;             // 18, plain
+    QString DeviceType;             // 19, plain
+    QString IPXAdress;              // 20, Base64
+    QString PhoneNumber;            // 21, Base64
+    QString UserName;               // 22, Base64
+    double Zeit_Start = 0;          // 23, day number in the user's number format
+    double Zeit_Idle = 0;           // 24, seconds in the user's number format
+    QString LANA;                   // 25, Base64
+    QString WorkstationName;        // 26, Base64
+    QString CallbackNumber;         // 27, Base64
+    QString Domain;                 // 28, Base64
+    QString Password;               // 29, Base64; written empty
 
     // The record of a connection's sample; the password stays empty.
     static SaveRecord of(const ConnectionSample &sample);

@@ -119,13 +119,12 @@ QDateTime cRAS_Data::now() const
 }
 
 namespace {
-// The sample's count of each kind, in the order of cRAS_Data::Count.
-constexpr int64_t ConnectionSample::*kCountField[] = {
-    &ConnectionSample::BytesTransmitted,  &ConnectionSample::BytesReceived,
-    &ConnectionSample::FramesTransmitted, &ConnectionSample::FramesReceived,
-    &ConnectionSample::CRCErrors,         &ConnectionSample::TimeoutErrors,
-    &ConnectionSample::AlignmentErrors,   &ConnectionSample::HardwareOverrunErrors,
-    &ConnectionSample::FramingErrors,     &ConnectionSample::BufferOverrunErrors};
+// The count of each kind, in the order of cRAS_Data::Count.
+constexpr int64_t LineCounts::*kCountField[] = {
+    &LineCounts::BytesTransmitted,  &LineCounts::BytesReceived,   &LineCounts::FramesTransmitted,
+    &LineCounts::FramesReceived,    &LineCounts::CRCErrors,       &LineCounts::TimeoutErrors,
+    &LineCounts::AlignmentErrors,   &LineCounts::HardwareOverrunErrors,
+    &LineCounts::FramingErrors,     &LineCounts::BufferOverrunErrors};
 } // namespace
 
 int64_t &cRAS_Data::count(int kind)
@@ -517,11 +516,8 @@ cRAS_Data::LoggedPart cRAS_Data::loggedPartOf(const SaveRecord &record,
         raw.durationMs = f[kCounts + 1].toLongLong(&ok);
     if (!ok) {
         // No raw counts beside the record: its own counts are the best there is.
-        raw.counts = {record.BytesTransmitted,  record.BytesReceived,
-                      record.FramesTransmitted, record.FramesReceived,
-                      record.CRCErrors,         record.TimeoutErrors,
-                      record.AlignmentErrors,   record.HardwareOverrunErrors,
-                      record.FramingErrors,     record.BufferOverrunErrors};
+        for (int i = 0; i < kCounts; ++i)
+            raw.counts[size_t(i)] = record.*kCountField[i];
         raw.durationMs = int64_t(record.ConnectionDuration) * 1000;
     }
     p.raw = raw;
