@@ -332,9 +332,13 @@ void FormAnzeige1::PaintStatusCaption()
     m_captionBusy = true;
     const QString text =
         QStringLiteral("  STATUS  ") + QStringLiteral(" @") + QString::number(SwatchBeats());
-    paintSkinCaption(m_captionPicture, kRollupLeft, kCaptionImageTop, text, picCaption->font(),
-                     QColor(Qt::black));
-    picCaption->update();
+    // The bar depends on its text alone: the same text paints the same pixels.
+    if (text != m_captionText) {
+        m_captionText = text;
+        paintSkinCaption(m_captionPicture, kRollupLeft, kCaptionImageTop, text,
+                         picCaption->font(), QColor(Qt::black));
+        picCaption->update();
+    }
     m_captionBusy = false;
 }
 

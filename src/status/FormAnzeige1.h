@@ -145,6 +145,7 @@ private:
     std::array<int, 4> m_colons{};
 
     QImage m_captionPicture;
+    QString m_captionText; // the text the caption picture shows
     QRegion m_shape;
     bool m_rolledUp = false;
     bool m_captionBusy = false;
