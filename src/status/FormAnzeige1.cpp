@@ -186,7 +186,9 @@ void FormAnzeige1::build()
     Con_Volume = new QWidget(this);
     Con_Volume->setGeometry(43, 45, 100, 34);
     Con_Time = new QWidget(this);
-    Con_Time->setGeometry(43, 146, 100, 39);
+    // The time strip's last row is black and lies under the page buttons: the viewport stops
+    // above it, so that moving the strip does not paint the buttons again.
+    Con_Time->setGeometry(43, 146, 100, 38);
     Picture1[0] = new LedStrip(Con_Volume, QSize(300, 32));
     Picture1[1] = new LedStrip(Con_Time, QSize(300, 39));
     LedStrip &vol = *Picture1[0];
