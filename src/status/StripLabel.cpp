@@ -18,7 +18,7 @@ StripLabel::Look StripLabel::look() const
                 int(palette().currentColorGroup()),
                 int(alignment()),
                 isEnabled(),
-                size(),
+                geometry(),
                 devicePixelRatio(),
                 m_strip.picturesUnder(geometry())};
 }

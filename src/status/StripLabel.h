@@ -27,7 +27,7 @@ private:
         int colourGroup = 0;
         int alignment = 0;
         bool enabled = true;
-        QSize size;
+        QRect place;
         qreal ratio = 1;
         std::vector<qint64> below; // the strip's pictures under the label
         bool operator==(const Look &) const = default;
