@@ -12,6 +12,8 @@
 #include "ui/MsgBox.h"
 #include "ui/UiHooks.h"
 
+#include <QtGlobal>
+
 #include <cstdio>
 
 namespace {
@@ -26,6 +28,19 @@ QString oneLine(QString text)
 }
 
 } // namespace
+
+bool prepareDisplayConnection()
+{
+    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        return false;
+    return qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+void displayConnected(bool prepared)
+{
+    if (prepared)
+        qunsetenv("QT_XCB_NO_MITSHM");
+}
 
 void installPlatform(const RunConfiguration &config)
 {

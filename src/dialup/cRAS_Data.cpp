@@ -525,10 +525,13 @@ cRAS_Data::LoggedPart cRAS_Data::loggedPartOf(const SaveRecord &record,
 }
 
 // SaveArray, SaveFlag "0" and our raw counts in one transaction, so that a crash leaves the
-// old record or the new one, never a mix.
+// old record or the new one, never a mix. The periodic save is on the disk a moment after
+// it returns (a power cut loses at most that one save); the one before a log line is
+// written waits for the disk, so that a completed logging can be told after a crash.
 void cRAS_Data::writeRecord(const QString &stored, const QString &pending)
 {
-    RegistryTransaction t;
+    RegistryTransaction t(pending.isEmpty() ? RegistryTransaction::SyncBehind
+                                            : RegistryTransaction::SyncNow);
     writeRegSave(kSaveArray, stored);
     writeRegSave(kSaveFlag, kFlagUnlogged);
     if (cumulativeSource())

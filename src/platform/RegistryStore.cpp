@@ -10,6 +10,12 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,6 +166,71 @@ public:
 
 private:
     sqlite3_stmt *m_s;
+};
+
+// Makes the write-ahead log of a store file durable on a thread of its own: a commit that
+// asked for it returns before the disk has it, and the log is synced right after. Any
+// descriptor of the file syncs what was written through another.
+class LogSyncer {
+public:
+    explicit LogSyncer(const QString &walFile) : m_file(QFile::encodeName(walFile)) {}
+    ~LogSyncer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join(); // a sync asked for is done before the store goes
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LogSyncer(const LogSyncer &) = delete;
+    LogSyncer &operator=(const LogSyncer &) = delete;
+
+    void request()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_due = true;
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_due || m_stop; });
+            if (m_due) {
+                m_due = false;
+                lock.unlock();
+                sync();
+                lock.lock();
+            } else if (m_stop) {
+                return;
+            }
+        }
+    }
+    void sync()
+    {
+        if (m_fd < 0)
+            m_fd = ::open(m_file.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd >= 0)
+            ::fdatasync(m_fd);
+    }
+
+    const QByteArray m_file;
+    int m_fd = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_due = false;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 // Runs SQL that takes no values (schema, pragmas).
@@ -346,15 +417,19 @@ struct RegistryStore::Impl {
     sqlite3 *db = nullptr;
 
     Statement findKey, insertKey, findValue, upsertValue, removeValue, listValues, listKeys,
-        anySubkey, removeKey, begin, commit, rollback, savepoint, release, rollbackTo;
+        anySubkey, removeKey, begin, commit, rollback, savepoint, release, rollbackTo,
+        syncNormal, syncFull;
+    std::unique_ptr<LogSyncer> syncer; // made at the first commit synced behind
 
     ~Impl() { closeDb(); }
 
     void closeDb()
     {
+        syncer.reset();
         for (Statement *s : {&findKey, &insertKey, &findValue, &upsertValue, &removeValue,
                              &listValues, &listKeys, &anySubkey, &removeKey, &begin, &commit,
-                             &rollback, &savepoint, &release, &rollbackTo})
+                             &rollback, &savepoint, &release, &rollbackTo, &syncNormal,
+                             &syncFull})
             s->finalize();
         sqlite3_close_v2(db);
         db = nullptr;
@@ -582,7 +657,9 @@ bool RegistryStore::Impl::prepareAll()
            removeKey.prepare(db, "DELETE FROM keys WHERE id = ?1") &&
            begin.prepare(db, "BEGIN IMMEDIATE") && commit.prepare(db, "COMMIT") &&
            rollback.prepare(db, "ROLLBACK") && savepoint.prepare(db, "SAVEPOINT change") &&
-           release.prepare(db, "RELEASE change") && rollbackTo.prepare(db, "ROLLBACK TO change");
+           release.prepare(db, "RELEASE change") && rollbackTo.prepare(db, "ROLLBACK TO change") &&
+           syncNormal.prepare(db, "PRAGMA synchronous = NORMAL") &&
+           syncFull.prepare(db, "PRAGMA synchronous = FULL");
 }
 
 std::optional<qint64> RegistryStore::Impl::lookup(qint64 root, const QStringList &parts)
@@ -803,11 +880,34 @@ RegistryStore::Status RegistryStore::subkeyNames(int32_t root, const QString &pa
 
 RegistryTransaction::RegistryTransaction(RegistryStore &store) : m_store(store)
 {
-    auto &d = *store.d;
+    open();
+}
+
+RegistryTransaction::RegistryTransaction(Sync sync, RegistryStore &store)
+    : m_store(store), m_syncBehind(sync == SyncBehind)
+{
+    open();
+}
+
+void RegistryTransaction::open()
+{
+    auto &d = *m_store.d;
     if (!d.db)
         return;
+    m_changes = sqlite3_total_changes64(d.db);
     m_nested = !sqlite3_get_autocommit(d.db);
+    // The level of syncing can be set between transactions only.
+    m_syncBehind = m_syncBehind && !m_nested && d.persistent &&
+                   Use(d.syncNormal).step() == SQLITE_DONE;
     m_open = Use(m_nested ? d.savepoint : d.begin).step() == SQLITE_DONE;
+    if (!m_open)
+        syncAgain();
+}
+
+void RegistryTransaction::syncAgain()
+{
+    if (std::exchange(m_syncBehind, false))
+        Use(m_store.d->syncFull).step();
 }
 
 RegistryTransaction::~RegistryTransaction()
@@ -821,6 +921,7 @@ RegistryTransaction::~RegistryTransaction()
     } else if (!sqlite3_get_autocommit(d.db)) {
         Use(d.rollback).step();
     }
+    syncAgain();
 }
 
 bool RegistryTransaction::commit()
@@ -828,13 +929,25 @@ bool RegistryTransaction::commit()
     if (!m_open)
         return false;
     m_open = false;
+    struct Again {
+        RegistryTransaction &t;
+        ~Again() { t.syncAgain(); }
+    } again{*this};
     auto &d = *m_store.d;
     // A failed write may have ended the transaction behind our back.
     if (sqlite3_get_autocommit(d.db))
         return false;
     if (m_nested)
         return Use(d.release).step() == SQLITE_DONE;
-    if (Use(d.commit).step() == SQLITE_DONE)
+    // Synced behind: the commit writes the log without waiting for the disk, and the log is
+    // synced on the syncer's thread at once.
+    const bool committed = Use(d.commit).step() == SQLITE_DONE;
+    if (m_syncBehind && committed && sqlite3_total_changes64(d.db) != m_changes) {
+        if (!d.syncer)
+            d.syncer = std::make_unique<LogSyncer>(d.file + QStringLiteral("-wal"));
+        d.syncer->request();
+    }
+    if (committed)
         return true;
     d.lastError = QString::fromUtf8(sqlite3_errmsg(d.db));
     if (!sqlite3_get_autocommit(d.db))

@@ -77,7 +77,13 @@ private:
 // only the outermost one reaches the file.
 class RegistryTransaction {
 public:
+    // SyncBehind: commit() returns once the changes are in the file's log, before the disk
+    // has it; a thread of the store syncs the log right away. For a record written again
+    // and again whose loss in a power cut costs one interval; SyncNow waits for the disk.
+    enum Sync { SyncNow, SyncBehind };
+
     explicit RegistryTransaction(RegistryStore &store = RegistryStore::instance());
+    explicit RegistryTransaction(Sync sync, RegistryStore &store = RegistryStore::instance());
     ~RegistryTransaction();
     RegistryTransaction(const RegistryTransaction &) = delete;
     RegistryTransaction &operator=(const RegistryTransaction &) = delete;
@@ -86,7 +92,13 @@ public:
     bool commit();
 
 private:
+    void open();
+    // Back to waiting for the disk after a group synced behind.
+    void syncAgain();
+
     RegistryStore &m_store;
+    bool m_syncBehind = false;
+    int64_t m_changes = 0; // the connection's count of changed rows when it began
     bool m_open = false;
     bool m_nested = false;
 };

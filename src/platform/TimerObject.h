@@ -23,9 +23,11 @@ signals:
     void ThatTime();
 
 private:
+    static constexpr int kGridMs = 50;
     void due();
 
     QTimer m_timer;
     int32_t m_interval = 0;
+    bool m_firstDue = false; // the first time-out, later by up to kGridMs, is still to come
     bool m_queued = false;
 };

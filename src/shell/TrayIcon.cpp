@@ -29,7 +29,7 @@ void TrayIcon::add()
     m_data.uFlags =
         NotifyIconData::NIF_MESSAGE | NotifyIconData::NIF_ICON | NotifyIconData::NIF_TIP;
     m_data.uCallbackMessage = WM_MOUSEMOVE;
-    m_data.hIcon = ProgramResources::icon(kOfflineIcon);
+    m_data.hIcon = frameIcon(kOfflineIcon);
     m_data.szTip = QCoreApplication::applicationName().left(63);
     // A refused add leaves the program without an icon; it goes on all the same.
     NotificationArea::instance().notify(NotificationArea::NIM_ADD, m_data);
@@ -55,9 +55,23 @@ void TrayIcon::SetTrayIcon(int32_t id)
     m_lastId = id;
     if (id == 0)
         id = kOfflineIcon;
-    m_data.hIcon = ProgramResources::icon(id);
+    m_data.hIcon = frameIcon(id);
     if (m_added)
         NotificationArea::instance().notify(NotificationArea::NIM_MODIFY, m_data);
+}
+
+const QIcon &TrayIcon::frameIcon(int32_t id)
+{
+    // The frames are shown all day: each is looked up once.
+    const int32_t slot = id - TrayFrame::Offline;
+    if (slot < 0 || slot >= int32_t(m_frames.size())) {
+        m_other = ProgramResources::icon(id);
+        return m_other;
+    }
+    QIcon &icon = m_frames[size_t(slot)];
+    if (icon.isNull())
+        icon = ProgramResources::icon(id);
+    return icon;
 }
 
 QRect TrayIcon::geometry() const

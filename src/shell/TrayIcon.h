@@ -4,8 +4,10 @@
 
 #include "platform/NotificationArea.h"
 
+#include <QIcon>
 #include <QRect>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -49,7 +51,11 @@ public:
     void notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam) override;
 
 private:
+    const QIcon &frameIcon(int32_t id);
+
     NotifyIconData m_data;
+    std::array<QIcon, TrayFrame::LastOnline - TrayFrame::Offline + 1> m_frames;
+    QIcon m_other;
     int32_t m_lastId = 0;
     bool m_busy = false;
     bool m_added = false;

@@ -16,8 +16,10 @@ CpuMeter::CpuMeter(QWidget *parent, const QImage &face)
 
 void CpuMeter::showLoad(int32_t load)
 {
-    if (load <= 0)
+    // The same load draws the same picture.
+    if (load <= 0 || load == m_shownLoad)
         return;
+    m_shownLoad = load;
     draw(m_picture, m_face, load);
     update();
 }

@@ -25,4 +25,5 @@ protected:
 private:
     QImage m_face;
     QImage m_picture;
+    int32_t m_shownLoad = 0;
 };

@@ -12,10 +12,12 @@
 #include "ServicePictures.h"
 #include "ShellWindows.h"
 #include "SkinCaption.h"
+#include "StripLabel.h"
 #include "TrafficGraph.h"
 
 #include "dialup/ConnectionEvents.h"
 #include "platform/ProgramResources.h"
+#include "platform/RegistryStore.h"
 #include "platform/TimerObject.h"
 #include "platform/WindowManager.h"
 #include "services/AppState.h"
@@ -57,14 +59,24 @@ QFont labelFont()
     return designFont(QStringLiteral("Arial"), 6.75, true);
 }
 
-QLabel *makeLabel(QWidget *parent, const QRect &geometry, Qt::Alignment align)
+QLabel *styled(QLabel *l, Qt::Alignment align)
 {
-    auto *l = new QLabel(parent);
-    l->setGeometry(geometry);
     l->setAlignment(align | Qt::AlignTop);
     l->setFont(labelFont());
     l->setAttribute(Qt::WA_TranslucentBackground);
     return l;
+}
+
+QLabel *makeLabel(QWidget *parent, const QRect &geometry, Qt::Alignment align)
+{
+    auto *l = new QLabel(parent);
+    l->setGeometry(geometry);
+    return styled(l, align);
+}
+
+QLabel *makeLabel(LedStrip &strip, const QRect &geometry, Qt::Alignment align)
+{
+    return styled(new StripLabel(strip, geometry), align);
 }
 
 void setTextColour(QWidget *w, const QColor &c)
@@ -226,7 +238,9 @@ void FormAnzeige1::build()
     Con_Volume = new QWidget(this);
     Con_Volume->setGeometry(43, 45, 100, 34);
     Con_Time = new QWidget(this);
-    Con_Time->setGeometry(43, 146, 100, 39);
+    // The time strip's last row is black and lies under the page buttons: the viewport stops
+    // above it, so that moving the strip does not paint the buttons again.
+    Con_Time->setGeometry(43, 146, 100, 38);
     Picture1[0] = new LedStrip(Con_Volume, QSize(300, 32));
     Picture1[1] = new LedStrip(Con_Time, QSize(300, 39));
     LedStrip &vol = *Picture1[0];
@@ -251,19 +265,19 @@ void FormAnzeige1::build()
                 time.addElement(QRect(152, 10, 5, 17)), time.addElement(QRect(252, 10, 5, 17))};
 
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight, centre = Qt::AlignHCenter;
-    Label1[9] = makeLabel(&vol, QRect(32, -2, 36, 12), centre);
-    Label1[2] = makeLabel(&vol, QRect(100, -2, 100, 12), centre);
-    WERTE[1] = makeLabel(&vol, QRect(200, -2, 100, 12), centre);
-    Label1[7] = makeLabel(&time, QRect(11, 0, 21, 12), right);
-    Label1[5] = makeLabel(&time, QRect(42, 0, 24, 12), left);
-    Label1[12] = makeLabel(&time, QRect(72, 0, 28, 12), left);
-    Label1[8] = makeLabel(&time, QRect(0, 26, 100, 12), centre);
-    Label1[10] = makeLabel(&time, QRect(113, 0, 39, 12), right);
-    Label1[11] = makeLabel(&time, QRect(162, 0, 38, 12), left);
-    Label1[6] = makeLabel(&time, QRect(100, 26, 100, 12), centre);
-    Label1[0] = makeLabel(&time, QRect(210, 0, 42, 12), right);
-    Label1[1] = makeLabel(&time, QRect(260, 0, 40, 12), left);
-    WERTE[0] = makeLabel(&time, QRect(200, 25, 100, 12), centre);
+    Label1[9] = makeLabel(vol, QRect(32, -2, 36, 12), centre);
+    Label1[2] = makeLabel(vol, QRect(100, -2, 100, 12), centre);
+    WERTE[1] = makeLabel(vol, QRect(200, -2, 100, 12), centre);
+    Label1[7] = makeLabel(time, QRect(11, 0, 21, 12), right);
+    Label1[5] = makeLabel(time, QRect(42, 0, 24, 12), left);
+    Label1[12] = makeLabel(time, QRect(72, 0, 28, 12), left);
+    Label1[8] = makeLabel(time, QRect(0, 26, 100, 12), centre);
+    Label1[10] = makeLabel(time, QRect(113, 0, 39, 12), right);
+    Label1[11] = makeLabel(time, QRect(162, 0, 38, 12), left);
+    Label1[6] = makeLabel(time, QRect(100, 26, 100, 12), centre);
+    Label1[0] = makeLabel(time, QRect(210, 0, 42, 12), right);
+    Label1[1] = makeLabel(time, QRect(260, 0, 40, 12), left);
+    WERTE[0] = makeLabel(time, QRect(200, 25, 100, 12), centre);
 
     // Graph with its service icons, labels and limit bar.
     PicCon = new TrafficGraph(this);
@@ -388,9 +402,13 @@ void FormAnzeige1::PaintStatusCaption()
     m_captionBusy = true;
     const QString text =
         QStringLiteral("  STATUS  ") + QStringLiteral(" @") + QString::number(SwatchBeats());
-    paintSkinCaption(m_captionPicture, kRollupLeft, kCaptionImageTop, text, picCaption->font(),
-                     QColor(Qt::black));
-    picCaption->update();
+    // The bar depends on its text alone: the same text paints the same pixels.
+    if (text != m_captionText) {
+        m_captionText = text;
+        paintSkinCaption(m_captionPicture, kRollupLeft, kCaptionImageTop, text,
+                         picCaption->font(), QColor(Qt::black));
+        picCaption->update();
+    }
     m_captionBusy = false;
 }
 
@@ -496,7 +514,12 @@ void FormAnzeige1::selectPage(int i)
     }
     setTextColour(Bef_Anz[i], LedSchemeMiddle());
     Bef_Anz[i]->tag = QStringLiteral("aktiv");
-    WriteSetting(QStringLiteral("Compatibility"), QStringLiteral("mitte"), i);
+    {
+        // The page comes back at the next opening; the slide does not wait for the disk.
+        RegistryTransaction t(RegistryTransaction::SyncBehind);
+        WriteSetting(QStringLiteral("Compatibility"), QStringLiteral("mitte"), i);
+        t.commit();
+    }
 
     m_slideTarget = -100 * i;
     if (m_sliding)

@@ -162,6 +162,7 @@ private:
     std::array<int, 4> m_colons{};
 
     QImage m_captionPicture;
+    QString m_captionText; // the text the caption picture shows
     QRegion m_shape;
     QPointer<ConnectionEvents> m_events;
     bool m_rolledUp = false;

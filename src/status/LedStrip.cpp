@@ -35,11 +35,32 @@ void LedStrip::setToolTipSource(int element, std::function<QString()> source)
 void LedStrip::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    const QRect dirty = event->rect();
-    p.fillRect(dirty, Qt::black);
+    draw(p, event->rect());
+}
+
+void LedStrip::draw(QPainter &p, const QRect &rect) const
+{
+    p.fillRect(rect, Qt::black);
     for (const Element &e : m_elements)
-        if (!e.picture.isNull() && e.rect.intersects(dirty))
+        if (!e.picture.isNull() && e.rect.intersects(rect))
             p.drawPixmap(e.rect.topLeft(), e.picture);
+}
+
+void LedStrip::paintPictures(QPainter &p, const QRect &rect) const
+{
+    p.save();
+    p.translate(-rect.topLeft());
+    draw(p, rect);
+    p.restore();
+}
+
+std::vector<qint64> LedStrip::picturesUnder(const QRect &rect) const
+{
+    std::vector<qint64> keys;
+    for (const Element &e : m_elements)
+        if (!e.picture.isNull() && e.rect.intersects(rect))
+            keys.push_back(e.picture.cacheKey());
+    return keys;
 }
 
 bool LedStrip::event(QEvent *event)

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 constexpr QRgb kGrid = qRgb(64, 64, 64);
 
@@ -13,11 +16,15 @@ void bar(QImage &image, int32_t x, int32_t height, bool send)
     if (height >= GraphMath::kBase)
         return;
     const QRgb c = GraphMath::barColour(height, send);
-    for (int y = height; y <= GraphMath::kBase; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int xx = x - 1; xx <= x; ++xx)
-            if (xx >= 0 && xx < image.width())
-                line[xx] = c;
+    const int from = std::max(x - 1, 0), to = std::min(x, image.width() - 1);
+    if (from > to)
+        return;
+    uchar *bits = image.bits();
+    const qsizetype perLine = image.bytesPerLine();
+    for (int y = std::max(height, 0); y <= GraphMath::kBase; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + y * perLine);
+        for (int xx = from; xx <= to; ++xx)
+            line[xx] = c;
     }
 }
 } // namespace
@@ -34,7 +41,9 @@ void TrafficGraph::drawBars(const std::array<int32_t, 63> &x, const std::array<i
                             const std::array<int32_t, 63> &tx)
 {
     m_picture.fill(Qt::black);
+    int top = GraphMath::kBase;
     for (int j = 1; j <= GraphMath::kPoints; ++j) {
+        top = std::min({top, rx[j], tx[j]});
         if (rx[j] < tx[j]) {
             bar(m_picture, x[j], rx[j], false);
             bar(m_picture, x[j], tx[j], true);
@@ -43,7 +52,11 @@ void TrafficGraph::drawBars(const std::array<int32_t, 63> &x, const std::array<i
             bar(m_picture, x[j], rx[j], false);
         }
     }
-    update();
+    // Only the rows that held or hold a bar change: the icons and labels on the graph, above
+    // and below them, are not painted again.
+    const int from = std::min(top, m_barsTop);
+    m_barsTop = std::max(top, 0);
+    update(QRect(0, std::max(from, 0), width(), GraphMath::kBase - std::max(from, 0) + 1));
 }
 
 void TrafficGraph::paintEvent(QPaintEvent *)
@@ -54,6 +67,9 @@ void TrafficGraph::paintEvent(QPaintEvent *)
     p.setPen(grid);
     p.drawLine(0, 15, width() - 1, 15);
     p.drawLine(0, 50, width() - 1, 50);
-    for (int x = 0; x < width(); x += 2)
-        p.drawPoint(x, 34);
+    QPoint dots[(125 + 1) / 2];
+    int n = 0;
+    for (int x = 0; x < width() && n < int(std::size(dots)); x += 2)
+        dots[n++] = QPoint(x, 34);
+    p.drawPoints(dots, n);
 }

@@ -24,4 +24,5 @@ protected:
 
 private:
     QImage m_picture;
+    int m_barsTop = 50; // the highest row a bar reaches; the base line for none
 };

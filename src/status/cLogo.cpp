@@ -83,15 +83,20 @@ void cLogo::Draw()
     const int dr = m_end.red() - sr, dg = m_end.green() - sg, db = m_end.blue() - sb;
 
     QPainter p(&picture);
-    int r = sr, g = sg, b = sb;
-    int bottom = h;
-    for (int y = h; y >= 0; y -= step) {
-        const int top = bottom - step;
-        p.fillRect(QRect(0, top, w, step), QColor(r, g, b));
-        bottom = top;
-        r = int(roundHalfEven(double(h - y) * dr / h + sr));
-        g = int(roundHalfEven(double(h - y) * dg / h + sg));
-        b = int(roundHalfEven(double(h - y) * db / h + sb));
+    if (dr == 0 && dg == 0 && db == 0) {
+        // One colour from bottom to top: the same pixels as its rows one by one.
+        p.fillRect(QRect(0, 0, w, h), QColor(sr, sg, sb));
+    } else {
+        int r = sr, g = sg, b = sb;
+        int bottom = h;
+        for (int y = h; y >= 0; y -= step) {
+            const int top = bottom - step;
+            p.fillRect(QRect(0, top, w, step), QColor(r, g, b));
+            bottom = top;
+            r = int(roundHalfEven(double(h - y) * dr / h + sr));
+            g = int(roundHalfEven(double(h - y) * dg / h + sg));
+            b = int(roundHalfEven(double(h - y) * db / h + sb));
+        }
     }
 
     int captionY = h - 2;

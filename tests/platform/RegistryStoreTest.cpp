@@ -224,6 +224,28 @@ TEST(RegistryStore, GroupsChangesIntoOneTransaction)
     EXPECT_TRUE(other.value(RegRoot::CurrentUser, "G", "late"));
 }
 
+TEST(RegistryStore, AGroupSyncedBehindIsStoredLikeAnyOther)
+{
+    TestEnv env;
+    {
+        RegistryStore store(env.registryFile());
+        for (int i = 0; i < 3; ++i) {
+            RegistryTransaction group(RegistryTransaction::SyncBehind, store);
+            store.setValue(RegRoot::CurrentUser, "S", "n", text(i == 2 ? "2" : "1"));
+            EXPECT_TRUE(group.commit());
+        }
+        RegistryStore other(env.registryFile());
+        EXPECT_EQ(other.value(RegRoot::CurrentUser, "S", "n")->data, text("2").data);
+        // Later groups wait for the disk as before.
+        RegistryTransaction now(store);
+        store.setValue(RegRoot::CurrentUser, "S", "m", text("3"));
+        EXPECT_TRUE(now.commit());
+    }
+    RegistryStore reopened(env.registryFile());
+    EXPECT_EQ(reopened.value(RegRoot::CurrentUser, "S", "n")->data, text("2").data);
+    EXPECT_TRUE(reopened.value(RegRoot::CurrentUser, "S", "m"));
+}
+
 TEST(RegistryStore, AnswersDynamicDataFromTheInstalledSource)
 {
     TestEnv env;
