@@ -43,11 +43,12 @@ inline bool isDigit(char c)
 
 inline QByteArrayView trimmed(QByteArrayView v)
 {
-    while (!v.isEmpty() && isBlank(v.front()))
-        v = v.sliced(1);
-    while (!v.isEmpty() && isBlank(v.back()))
-        v.chop(1);
-    return v;
+    const char *from = v.data(), *to = from + v.size();
+    while (from != to && isBlank(*from))
+        ++from;
+    while (to != from && isBlank(to[-1]))
+        --to;
+    return QByteArrayView(from, to - from);
 }
 
 // Powers of ten that are exact doubles.
@@ -128,17 +129,17 @@ double number(QByteArrayView item)
 // even and must fit.
 int64_t whole(QByteArrayView item)
 {
-    const QByteArrayView t = trimmed(item);
-    // Up to 18 plain digits, the common case, cannot overflow.
-    if (const qsizetype sign = t.size() > 1 && (t[0] == '-' || t[0] == '+') ? 1 : 0;
-        t.size() > sign && t.size() - sign <= 18) {
+    // Up to 18 plain digits without blanks, the common case, cannot overflow.
+    if (const qsizetype sign = item.size() > 1 && (item[0] == '-' || item[0] == '+') ? 1 : 0;
+        item.size() > sign && item.size() - sign <= 18) {
         int64_t v = 0;
         qsizetype i = sign;
-        while (i < t.size() && isDigit(t[i]))
-            v = v * 10 + (t[i++] - '0');
-        if (i == t.size())
-            return t[0] == '-' ? -v : v;
+        while (i < item.size() && isDigit(item[i]))
+            v = v * 10 + (item[i++] - '0');
+        if (i == item.size())
+            return item[0] == '-' ? -v : v;
     }
+    const QByteArrayView t = trimmed(item);
     if (!t.isEmpty()) {
         // Plain digits, the common case, read in place.
         int64_t exact = 0;
