@@ -320,12 +320,13 @@ void PppDialup::readRunFolder(int64_t nowMs)
     m_runFiles = std::move(files);
 }
 
-// A pid file's pid and interface, looked at again when the watch saw a change to it (on every
-// scan without a watch) and read again only when its stamp changed or was too recent to tell
-// a later change apart (pppd rewrites its files in place).
+// A pid file's pid and interface, read again when the watch saw a change to it; without a
+// watch, looked at on every scan and read again only when its stamp changed or was too recent
+// to tell a later change apart (pppd rewrites its files in place).
 void PppDialup::readRunFile(RunFile &f, int64_t nowMs)
 {
-    if (f.current && m_runWatch.watching())
+    const bool watched = m_runWatch.watching();
+    if (watched && f.current)
         return; // nothing happened to it since
     f.current = true;
     Stamp now;
@@ -334,7 +335,8 @@ void PppDialup::readRunFile(RunFile &f, int64_t nowMs)
         f.pid = 0;
         return;
     }
-    if (f.kept && f.stamp == now)
+    // What the watch saw is read whatever the stamp says.
+    if (!watched && f.kept && f.stamp == now)
         return;
     const QList<QByteArray> lines = readBytes(f.path, 256).split('\n');
     bool ok = false;

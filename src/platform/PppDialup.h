@@ -114,8 +114,8 @@ private:
         int64_t ctimeNs = 0;
         bool operator==(const Stamp &) const = default;
     };
-    // A ppp pid file of the run folder and what it names, kept while its stamp stays and
-    // was settled when read.
+    // A ppp pid file of the run folder and what it names, kept while the watch sees no
+    // change to it (without a watch: while its stamp stays and was settled when read).
     struct RunFile {
         QString name;
         bool own = false; // "ppp-<link>.pid", the link's own pid file

@@ -228,6 +228,9 @@ TEST(PppRunFolder, AReplacedFolderIsReadAnew)
         EXPECT_EQ(listed(), (QList<uint32_t>{4101, 4102, 4104}));
         const QString run = tree.root + "/run";
         tree.write("run.new/ppp0.pid", "4105\n");
+        // Written a while ago: a rewrite gets another stamp.
+        const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(run + ".new/ppp0.pid"), old, 0), 0);
         ASSERT_TRUE(QDir().rename(run, run + ".old"));
         ASSERT_TRUE(QDir().rename(run + ".new", run));
         EXPECT_EQ(listed(), (QList<uint32_t>{4105}));
@@ -239,6 +242,14 @@ TEST(PppRunFolder, AReplacedFolderIsReadAnew)
         // Back, with what was written to it meanwhile.
         ASSERT_TRUE(QDir().rename(run + ".old", run));
         EXPECT_EQ(listed(), (QList<uint32_t>{4102, 4104}));
+        if (watch) {
+            // Rewritten in place twice in a moment, in the same size: where file times are
+            // coarse, only the watch tells.
+            tree.write("run/ppp2.pid", "4101\n");
+            EXPECT_EQ(listed(), (QList<uint32_t>{4101, 4102, 4104}));
+            tree.write("run/ppp2.pid", "4103\n");
+            EXPECT_EQ(listed(), (QList<uint32_t>{4102, 4104}));
+        }
     }
 }
 
