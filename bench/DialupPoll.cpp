@@ -84,7 +84,7 @@ void BM_PollPppd(benchmark::State &state)
     write("peers/bench", "/dev/ttyS0\n115200\n");
     // A link that has been up a while: pppd wrote its pid file when the link came up.
     const timespec upSince[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
-    for (const char *rel : {"run/ppp-bench.pid", "run"})
+    for (const char *rel : {"run/ppp-bench.pid", "run", "proc/4242"})
         ::utimensat(AT_FDCWD, QFile::encodeName(dir.path() + "/" + rel).constData(), upSince, 0);
     PppDialup::Options o = treeOptions(dir);
     o.sendSignal = [](int, int) { return 1; };
@@ -114,9 +114,11 @@ void BM_PollPppdLinks(benchmark::State &state)
     }
     write("peers/bench", "/dev/ttyS0\n115200\n");
     const timespec upSince[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
-    QDir run(dir.path() + "/run");
+    const QDir run(dir.path() + "/run"), proc(dir.path() + "/proc");
     for (const QString &n : run.entryList(QDir::Files))
         ::utimensat(AT_FDCWD, QFile::encodeName(run.filePath(n)).constData(), upSince, 0);
+    for (const QString &n : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ::utimensat(AT_FDCWD, QFile::encodeName(proc.filePath(n)).constData(), upSince, 0);
     ::utimensat(AT_FDCWD, QFile::encodeName(run.path()).constData(), upSince, 0);
     PppDialup::Options o = treeOptions(dir);
     o.interfaces = [interfaces] { return interfaces; };

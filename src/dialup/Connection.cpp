@@ -5,6 +5,8 @@
 #include "platform/DialupService.h"
 #include "services/ProgramError.h"
 
+#include <QStringBuilder>
+
 Connection::Connection(std::shared_ptr<RasShared> shared) : m_shared(std::move(shared)) {}
 
 void Connection::refuse(int32_t lastError, uint32_t number, const char *description)
@@ -93,7 +95,7 @@ void Connection::GetIpProjection()
     r.size = DialupSize::kPppIp;
     if (projection(ProjectionKind::PppIp, r) == 0) {
         m_ipAddress = r.ipAddress;
-        m_ipxAddress = QStringLiteral("Server IP - ") + r.serverIpAddress;
+        m_ipxAddress = QLatin1StringView("Server IP - ") % r.serverIpAddress;
     }
 }
 

@@ -64,7 +64,7 @@ uint32_t Connections::EnumConnections()
             auto c = std::make_shared<::Connection>(m_shared);
             c->setIndex(static_cast<int16_t>(i));
             if (i < infos.size())
-                c->setRecord(infos[i]);
+                c->setRecord(infos.at(i));
             c->setHRasConn(records[i].handle);
             c->setEntryname(records[i].entryName);
             built.push_back(std::move(c));

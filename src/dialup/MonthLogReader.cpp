@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -29,19 +31,31 @@ constexpr qsizetype kBufferSize = 64 * 1024;
     throw ProgramError(13, QStringLiteral("MonthLog"), QStringLiteral("Type mismatch"));
 }
 
-bool isBlank(char c)
+inline bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-QByteArrayView trimmed(QByteArrayView v)
+inline bool isDigit(char c)
 {
-    while (!v.isEmpty() && isBlank(v.front()))
-        v = v.sliced(1);
-    while (!v.isEmpty() && isBlank(v.back()))
-        v.chop(1);
-    return v;
+    return c >= '0' && c <= '9';
 }
+
+inline QByteArrayView trimmed(QByteArrayView v)
+{
+    const char *from = v.data(), *to = from + v.size();
+    while (from != to && isBlank(*from))
+        ++from;
+    while (to != from && isBlank(to[-1]))
+        --to;
+    return QByteArrayView(from, to - from);
+}
+
+// Powers of ten that are exact doubles.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kExactMantissa = uint64_t(1) << 53;
 
 // A number with "." as its point: optional sign, digits before and after the point (either
 // may be missing, not both), an optional exponent.
@@ -50,18 +64,35 @@ double number(QByteArrayView item)
     const QByteArrayView t = trimmed(item);
     qsizetype i = 0;
     const qsizetype n = t.size();
+    bool negative = false;
     if (i < n && (t[i] == '-' || t[i] == '+'))
-        ++i;
+        negative = t[i++] == '-';
+    // The digits as one whole number while it stays an exact double.
+    uint64_t mantissa = 0;
+    bool exact = true;
+    auto take = [&](char c) {
+        if (mantissa > (kExactMantissa - 9) / 10)
+            exact = false;
+        else
+            mantissa = mantissa * 10 + uint64_t(c - '0');
+    };
     qsizetype digits = 0;
-    while (i < n && t[i] >= '0' && t[i] <= '9')
-        ++i, ++digits;
+    while (i < n && isDigit(t[i]))
+        take(t[i++]), ++digits;
+    qsizetype fraction = 0;
     if (i < n && t[i] == '.') {
         ++i;
-        while (i < n && t[i] >= '0' && t[i] <= '9')
-            ++i, ++digits;
+        while (i < n && isDigit(t[i]))
+            take(t[i++]), ++digits, ++fraction;
     }
     if (digits == 0)
         wrongType();
+    // Fixed notation, as the log writes it: the exact mantissa over an exact power of ten,
+    // divided once, is the double nearest to the decimal.
+    if (i == n && exact && fraction < qsizetype(std::size(kExactPowers))) {
+        const double v = double(mantissa) / kExactPowers[fraction];
+        return negative ? -v : v;
+    }
     if (i < n && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
         if (i < n && (t[i] == '-' || t[i] == '+'))
@@ -98,6 +129,16 @@ double number(QByteArrayView item)
 // even and must fit.
 int64_t whole(QByteArrayView item)
 {
+    // Up to 18 plain digits without blanks, the common case, cannot overflow.
+    if (const qsizetype sign = item.size() > 1 && (item[0] == '-' || item[0] == '+') ? 1 : 0;
+        item.size() > sign && item.size() - sign <= 18) {
+        int64_t v = 0;
+        qsizetype i = sign;
+        while (i < item.size() && isDigit(item[i]))
+            v = v * 10 + (item[i++] - '0');
+        if (i == item.size())
+            return item[0] == '-' ? -v : v;
+    }
     const QByteArrayView t = trimmed(item);
     if (!t.isEmpty()) {
         // Plain digits, the common case, read in place.
@@ -116,6 +157,44 @@ int64_t whole(QByteArrayView item)
         wrongType();
     return static_cast<int64_t>(v);
 }
+
+// Where the "," of a line stand: the first three, the last sixteen and how many there are;
+// eight bytes looked at a time.
+struct Commas {
+    static constexpr size_t kLast = 16;
+    qsizetype front[3] = {};
+    qsizetype last[kLast] = {};
+    size_t count = 0;
+
+    explicit Commas(QByteArrayView line)
+    {
+        const char *p = line.data();
+        const qsizetype n = line.size();
+        qsizetype i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr uint64_t ones = 0x0101010101010101u, low7 = 0x7F7F7F7F7F7F7F7Fu;
+            for (; i + 8 <= n; i += 8) {
+                uint64_t w;
+                std::memcpy(&w, p + i, 8);
+                const uint64_t x = w ^ (ones * uint8_t(','));
+                // The high bit of each byte that is ",", and of no other.
+                uint64_t hit = ~(((x & low7) + low7) | x | low7);
+                for (; hit; hit &= hit - 1)
+                    add(i + std::countr_zero(hit) / 8);
+            }
+        }
+        for (; i < n; ++i)
+            if (p[i] == ',')
+                add(i);
+    }
+    void add(qsizetype at)
+    {
+        if (count < 3)
+            front[count] = at;
+        last[count % kLast] = at;
+        ++count;
+    }
+};
 
 } // namespace
 
@@ -211,16 +290,14 @@ void MonthLogReader::parseInto(QByteArrayView line, MonthLogEntry &e, Names *nam
     // written.
     // The first three "," from the front and the last fourteen from the back; they overlap
     // on a line of fewer than 18 items.
-    qsizetype front[3], back[14];
-    int nFront = 0, nBack = 0;
-    for (qsizetype i = 0; i < line.size() && nFront < 3; ++i)
-        if (line[i] == ',')
-            front[nFront++] = i;
-    for (qsizetype i = line.size() - 1; i >= 0 && nBack < 14; --i)
-        if (line[i] == ',')
-            back[13 - nBack++] = i;
-    if (nFront < 3 || nBack < 14 || back[0] <= front[2])
+    const Commas commas(line);
+    if (commas.count < size_t(kItems - 1))
         cutShort();
+    qsizetype front[3], back[14];
+    for (int k = 0; k < 3; ++k)
+        front[k] = commas.front[k];
+    for (int k = 0; k < 14; ++k)
+        back[k] = commas.last[(commas.count - 14 + size_t(k)) % Commas::kLast];
     auto head = [&](int k) {
         const qsizetype from = k == 0 ? 0 : front[k - 1] + 1;
         return line.sliced(from, front[k] - from);
@@ -271,25 +348,47 @@ int64_t MonthLogReader::sessionSeconds(const MonthLogEntry &e)
 
 bool MonthLogReader::accepted(const MonthLogEntry &e)
 {
+    int64_t seconds = 0;
+    return accepted(e, seconds, nullptr);
+}
+
+bool MonthLogReader::accepts(const MonthLogEntry &e, int64_t &seconds)
+{
+    return accepted(e, seconds, &m_monthsBefore);
+}
+
+bool MonthLogReader::accepted(const MonthLogEntry &e, int64_t &seconds, MonthsBefore *months)
+{
     if (!DateValue::isValid(e.Start) || !DateValue::isValid(e.End))
         return false;
     const double start = DateValue::toLinearDays(e.Start);
     if (start > DateValue::toLinearDays(e.End))
         return false;
-    int year = 0, month = 0, day = 0;
     int64_t endDay = 0, second = 0;
+    std::optional<double> monthBefore;
     if (DateValue::toDayAndSecond(e.End, endDay, second)) {
-        DateValue::civilDate(endDay, year, month, day);
+        MonthBefore *kept = months ? &(*months)[uint64_t(endDay) % months->size()] : nullptr;
+        if (kept && kept->known && kept->endDay == endDay) {
+            monthBefore = kept->linearDay;
+        } else {
+            int year = 0, month = 0, day = 0;
+            DateValue::civilDate(endDay, year, month, day);
+            monthBefore = DateValue::dateSerial(year, month - 1, day);
+            if (monthBefore)
+                monthBefore = DateValue::toLinearDays(*monthBefore);
+            if (kept)
+                *kept = MonthBefore{endDay, true, monthBefore};
+        }
     } else {
         const QDate end = DateValue::toDate(e.End);
-        year = end.year();
-        month = end.month();
-        day = end.day();
+        monthBefore = DateValue::dateSerial(end.year(), end.month() - 1, end.day());
+        if (monthBefore)
+            monthBefore = DateValue::toLinearDays(*monthBefore);
     }
-    const auto monthBefore = DateValue::dateSerial(year, month - 1, day);
-    if (!monthBefore || start < DateValue::toLinearDays(*monthBefore))
+    if (!monthBefore || start < *monthBefore)
         return false;
-    return static_cast<double>(sessionSeconds(e)) >= e.IdleSeconds;
+    seconds = sessionSeconds(e);
+    return static_cast<double>(seconds) >= e.IdleSeconds;
 }
 
 void MonthLogReader::clampCounts(MonthLogEntry &e)

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // Reads a standard monthly log entry by entry, the one reader of the month totals and of
 // the log evaluation. An entry is one line of 18 items separated by ","; blanks around an
@@ -37,6 +38,10 @@ public:
     // 00:00 of the same day a calendar month before the end, and at least as many whole
     // seconds long as its idle seconds.
     static bool accepted(const MonthLogEntry &entry);
+    // accepted() of an entry this reader read, and when it is accepted its sessionSeconds();
+    // the date a calendar month before the end is worked out once for entries that end on
+    // the same day.
+    bool accepts(const MonthLogEntry &entry, int64_t &seconds);
     // Whole seconds from start to end, each taken to the nearest second first.
     static int64_t sessionSeconds(const MonthLogEntry &entry);
     // Each of the 14 counts below 0 becomes 0.
@@ -64,6 +69,15 @@ private:
         QString decode(QByteArrayView raw);
     };
     static void parseInto(QByteArrayView line, MonthLogEntry &entry, Names *names);
+    // 00:00 of the same day a calendar month before an end day, as a linear day (none when
+    // there is no such date); kept for the days of a few weeks, in any order.
+    struct MonthBefore {
+        int64_t endDay = 0;
+        bool known = false;
+        std::optional<double> linearDay;
+    };
+    using MonthsBefore = std::array<MonthBefore, 64>;
+    static bool accepted(const MonthLogEntry &entry, int64_t &seconds, MonthsBefore *kept);
     // Moves what is left of the buffer to its front and reads on behind it; false at the
     // end of the file.
     bool refill();
@@ -75,4 +89,5 @@ private:
     bool m_atEnd = true;
     int m_line = 0;
     Names m_names;
+    MonthsBefore m_monthsBefore;
 };

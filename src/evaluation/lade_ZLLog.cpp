@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -67,16 +68,28 @@ struct KeyTime {
         return d * 1440 + second / 60;
     }
 
-    explicit KeyTime(int64_t minutes)
+    explicit KeyTime(int64_t minutes) : KeyTime(minutes, nullptr) {}
+    // The same, the date taken over from an earlier time of the same day.
+    KeyTime(int64_t minutes, const KeyTime *earlier)
     {
         if (minutes == kNone)
             return;
         const int64_t d = minutes / 1440 - (minutes % 1440 < 0 ? 1 : 0);
-        DateValue::civilDate(d, year, month, day);
+        if (earlier && earlier->hour >= 0 && earlier->dayNumber == d) {
+            year = earlier->year;
+            month = earlier->month;
+            day = earlier->day;
+        } else {
+            DateValue::civilDate(d, year, month, day);
+        }
+        dayNumber = d;
         const int64_t inDay = minutes - d * 1440;
         hour = int(inDay / 60);
         minute = int(inDay % 60);
     }
+
+private:
+    int64_t dayNumber = 0;
 };
 
 QString sessionKey(const KeyTime &k, const QString &name, QChar sep)
@@ -106,6 +119,15 @@ QString sessionKey(const KeyTime &k, const QString &name, QChar sep)
 
 } // namespace
 
+void ZLLogData::clear()
+{
+    Entries.clear();
+    Connections.clear();
+    LogTotals.clear();
+    Sessions.clear();
+    Period.clear();
+}
+
 QString sessionKey(const MonthLogEntry &e)
 {
     return sessionKey(KeyTime(KeyTime::minutes(e.Start)), e.ConnectionName, timeSeparator());
@@ -120,7 +142,7 @@ int32_t lade_ZLLog(const QString &DateiName, ZLLogData &data)
 {
     if (!QFileInfo(DateiName).isFile())
         return 1;
-    data = ZLLogData();
+    data.clear();
     // The list's order: the key's date and time, then the name compared without case
     // (ranked once the names are known), then the file order.
     struct Order {
@@ -143,38 +165,49 @@ int32_t lade_ZLLog(const QString &DateiName, ZLLogData &data)
                                QStringLiteral("Path/File access error"));
         MonthLogEntry e;
         QString unnamed;
-        // Entries of one connection mostly share one text: the row of the last one is
-        // kept.
-        QString lastName;
-        int lastRow = 0;
+        // Entries of one connection mostly share one text (the reader's): the rows of the
+        // texts seen last are kept.
+        struct Recent {
+            QString name;
+            int row = 0;
+        };
+        std::array<Recent, 8> recent;
+        size_t nextRecent = 0;
         while (reader.next(e)) {
             if (e.ConnectionName.isEmpty()) {
                 if (unnamed.isNull())
                     unnamed = AppResources().LoadResString(41);
                 e.ConnectionName = unnamed;
             }
-            if (!MonthLogReader::accepted(e))
+            int64_t seconds = 0;
+            if (!reader.accepts(e, seconds))
                 continue;
             MonthLogReader::clampCounts(e);
             const QString &name = e.ConnectionName;
-            if (lastRow == 0 || name.constData() != lastName.constData() ||
-                name.size() != lastName.size()) {
+            int rowNumber = 0;
+            for (const Recent &r : recent) {
+                if (r.row != 0 && r.name.constData() == name.constData() &&
+                    r.name.size() == name.size()) {
+                    rowNumber = r.row;
+                    break;
+                }
+            }
+            if (rowNumber == 0) {
                 auto it = rowOf.constFind(name);
                 if (it == rowOf.cend()) {
                     data.Connections.append(name);
                     data.LogTotals.append(LogTotalsRow());
                     it = rowOf.insert(name, int(data.Connections.size()));
                 }
-                lastName = name;
-                lastRow = *it;
+                rowNumber = *it;
+                recent[nextRecent++ % recent.size()] = Recent{name, rowNumber};
             }
-            const int64_t seconds = MonthLogReader::sessionSeconds(e);
             add(data.LogTotals[0], e, seconds);
-            LogTotalsRow &row = data.LogTotals[lastRow];
+            LogTotalsRow &row = data.LogTotals[rowNumber];
             add(row, e, seconds);
             row.Sessions += 1;
             order.push_back(
-                {KeyTime::minutes(e.Start), 0, int32_t(data.Entries.size() + 1), lastRow});
+                {KeyTime::minutes(e.Start), 0, int32_t(data.Entries.size() + 1), rowNumber});
             data.Entries.append(std::move(e));
         }
     } catch (const ProgramError &) {
@@ -206,13 +239,41 @@ int32_t lade_ZLLog(const QString &DateiName, ZLLogData &data)
     }
     for (Order &o : order)
         o.name = rank[o.row];
-    // A log is mostly written in order already.
-    if (!std::is_sorted(order.begin(), order.end()))
-        std::sort(order.begin(), order.end());
+    // In the order of the minutes first: a log is mostly written in order already, and the
+    // minutes of one lie within a few weeks, so that counting the entries of each minute puts
+    // them in place. Then the entries of one minute among themselves.
+    const auto earlier = [](const Order &a, const Order &b) { return a.time < b.time; };
+    if (!std::is_sorted(order.begin(), order.end(), earlier)) {
+        const auto [first, last] = std::minmax_element(order.begin(), order.end(), earlier);
+        const uint64_t span = uint64_t(last->time) - uint64_t(first->time);
+        if (span < std::max<uint64_t>(4 * order.size(), 1 << 16)) {
+            std::vector<uint32_t> at(size_t(span) + 2);
+            for (const Order &o : order)
+                ++at[size_t(uint64_t(o.time) - uint64_t(first->time)) + 1];
+            std::partial_sum(at.begin(), at.end(), at.begin());
+            std::vector<Order> byTime(order.size());
+            for (const Order &o : order)
+                byTime[at[size_t(uint64_t(o.time) - uint64_t(first->time))]++] = o;
+            order.swap(byTime);
+        } else {
+            std::stable_sort(order.begin(), order.end(), earlier);
+        }
+    }
+    for (auto from = order.begin(); from != order.end();) {
+        auto to = std::next(from);
+        while (to != order.end() && to->time == from->time)
+            ++to;
+        if (std::next(from) != to)
+            std::sort(from, to);
+        from = to;
+    }
     const QChar sep = timeSeparator();
     data.Sessions.reserve(data.Entries.size());
-    for (const Order &o : order)
-        data.Sessions.append(LogSession{
-            sessionKey(KeyTime(o.time), data.Connections[o.row - 1], sep), o.entry});
+    KeyTime previous(KeyTime::kNone);
+    for (const Order &o : order) {
+        const KeyTime k(o.time, &previous);
+        data.Sessions.append(LogSession{sessionKey(k, data.Connections[o.row - 1], sep), o.entry});
+        previous = k;
+    }
     return 0;
 }

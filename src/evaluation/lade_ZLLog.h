@@ -50,6 +50,9 @@ struct ZLLogData {
     QList<LogSession> Sessions;
     // Start of the first accepted entry to the end of the last, in file order.
     QString Period;
+
+    // Empties every part; a list not shared with another keeps its room for the next read.
+    void clear();
 };
 
 // Reads the month log at DateiName into data: 0 when at least one entry was accepted, 1

@@ -16,13 +16,11 @@ namespace {
 // at most length - 1 characters.
 QString field(const QString &text, int length)
 {
-    QString t = text;
-    const int nul = t.indexOf(QChar(0));
-    if (nul >= 0)
-        t.truncate(nul);
-    if (t.size() > length - 1)
-        t.truncate(length - 1);
-    return t;
+    // Mostly short texts that fit: a plain scan, and the text itself when it does.
+    const QChar *from = text.constData();
+    const qsizetype n =
+        std::min<qsizetype>(std::find(from, from + text.size(), QChar(0)) - from, length - 1);
+    return n == text.size() ? text : text.left(n);
 }
 
 template <std::size_t N> bool published(const std::array<uint32_t, N> &sizes, uint32_t size)

@@ -9,13 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QProcess>
 #include <QUrl>
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -26,6 +27,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace DialupError;
 
@@ -119,6 +122,8 @@ PppDialup::PppDialup() : PppDialup(Options{}) {}
 
 PppDialup::PppDialup(Options options) : m_options(std::move(options))
 {
+    m_runNative = QFile::encodeName(m_options.roots.run);
+    m_procPrefix = QFile::encodeName(m_options.roots.proc + "/");
     if (!m_options.sendSignal)
         m_options.sendSignal = &signalPinnedPppd;
     if (!m_options.openFile)
@@ -139,6 +144,14 @@ PppDialup::~PppDialup()
 }
 
 std::optional<PppInterface> PppDialup::systemInterface(const QString &name)
+{
+    std::optional<QByteArray> inet6;
+    return systemInterface(name, inet6);
+}
+
+// inet6: the address table, read on first need and kept for the other links of a scan.
+std::optional<PppInterface> PppDialup::systemInterface(const QString &name,
+                                                       std::optional<QByteArray> &inet6)
 {
     const QByteArray n = name.toLocal8Bit();
     if (n.isEmpty() || n.size() >= IFNAMSIZ)
@@ -170,8 +183,9 @@ std::optional<PppInterface> PppDialup::systemInterface(const QString &name)
         i.peer = text(req.ifr_dstaddr);
     if (i.address.isEmpty()) {
         // address, index, prefix, scope, flags, name; scope 00 is a global address
-        for (const QByteArray &line :
-             readBytes(m_options.roots.proc + "/net/if_inet6", 64 * 1024).split('\n')) {
+        if (!inet6)
+            inet6 = readBytes(m_options.roots.proc + "/net/if_inet6", 64 * 1024);
+        for (const QByteArray &line : inet6->split('\n')) {
             const QList<QByteArray> c = line.simplified().split(' ');
             if (c.size() >= 6 && c[5] == n && c[3] == "00")
                 i.hasIpv6 = true;
@@ -222,10 +236,10 @@ bool PppDialup::peerFile(const QString &name, QString *path) const
     return true;
 }
 
-bool PppDialup::stampOf(const QString &path, Stamp &out)
+bool PppDialup::stampOf(const char *nativePath, Stamp &out)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(nativePath, &st) != 0)
         return false;
     out.device = uint64_t(st.st_dev);
     out.inode = uint64_t(st.st_ino);
@@ -237,20 +251,44 @@ bool PppDialup::stampOf(const QString &path, Stamp &out)
 
 // The ppp pid files of the run folder. The listing is kept while the folder's stamp stays:
 // a file that comes or goes changes it.
-QStringList PppDialup::runPidFiles()
+void PppDialup::readRunFolder(int64_t nowMs)
 {
     Stamp now;
-    if (!stampOf(m_options.roots.run, now)) {
+    const QByteArray &runDir = m_runNative;
+    if (!stampOf(runDir.constData(), now)) {
         m_runKept = false;
-        m_runNames.clear();
-        m_pidFiles.clear();
-        return {};
+        m_runFiles.clear();
+        m_runWatch.stop();
+        m_runWatchTried = false;
+        return;
+    }
+    if (m_options.watchRunFolder) {
+        const bool same =
+            m_runWatchTried && now.device == m_runWatched.device && now.inode == m_runWatched.inode;
+        FolderWatch::Changes changes;
+        if (same && m_runWatch.watching())
+            changes = m_runWatch.take();
+        if (!same || changes.lost) {
+            // Set before anything is looked at again: a change after this shows as an event.
+            m_runWatch.watch(runDir);
+            m_runWatchTried = true;
+            m_runWatched = now;
+            for (RunFile &f : m_runFiles)
+                f.current = false;
+        }
+        for (const QByteArray &name : std::as_const(changes.entries)) {
+            if (!name.startsWith("ppp") || !name.endsWith(".pid"))
+                continue;
+            const QString n = QString::fromLocal8Bit(name);
+            for (RunFile &f : m_runFiles)
+                if (f.name == n)
+                    f.current = false;
+        }
     }
     if (m_runKept && now == m_runStamp)
-        return m_runNames;
+        return;
     // The stamp is taken before the listing: a change in between shows at the next call.
     QStringList names;
-    const QByteArray runDir = QFile::encodeName(m_options.roots.run);
     if (DIR *d = ::opendir(runDir.constData())) {
         while (dirent *e = ::readdir(d)) {
             const QString name = QString::fromLocal8Bit(e->d_name);
@@ -260,102 +298,172 @@ QStringList PppDialup::runPidFiles()
         ::closedir(d);
     }
     m_runStamp = now;
-    m_runNames = names;
-    m_runKept = settled(clock().msecsSinceEpoch(), now.mtimeNs);
-    for (auto it = m_pidFiles.begin(); it != m_pidFiles.end();)
-        it = names.contains(it.key().section('/', -1)) ? std::next(it) : m_pidFiles.erase(it);
-    return names;
+    m_runKept = settled(nowMs, now.mtimeNs);
+    // Files still listed keep what was read of them.
+    QHash<QString, qsizetype> was;
+    for (qsizetype i = 0; i < m_runFiles.size(); ++i)
+        was.insert(m_runFiles[i].name, i);
+    QList<RunFile> files;
+    files.reserve(names.size());
+    for (const QString &name : names) {
+        if (const auto kept = was.constFind(name); kept != was.cend()) {
+            files << std::move(m_runFiles[*kept]);
+            continue;
+        }
+        RunFile f;
+        f.name = name;
+        f.own = name.startsWith(QLatin1String("ppp-"));
+        f.path = m_options.roots.run + "/" + name;
+        f.nativePath = QFile::encodeName(f.path);
+        files << std::move(f);
+    }
+    m_runFiles = std::move(files);
 }
 
-// A pid file's content, read again only when its stamp changed or was too recent to tell
-// a later change apart (pppd rewrites its files in place).
-QByteArray PppDialup::pidFileContent(const QString &path)
+// A pid file's pid and interface, read again when the watch saw a change to it; without a
+// watch, looked at on every scan and read again only when its stamp changed or was too recent
+// to tell a later change apart (pppd rewrites its files in place).
+void PppDialup::readRunFile(RunFile &f, int64_t nowMs)
 {
+    const bool watched = m_runWatch.watching();
+    if (watched && f.current)
+        return; // nothing happened to it since
+    f.current = true;
     Stamp now;
-    if (!stampOf(path, now)) {
-        m_pidFiles.remove(path);
-        return {};
+    if (!stampOf(f.nativePath.constData(), now)) {
+        f.kept = false;
+        f.pid = 0;
+        return;
     }
-    const auto kept = m_pidFiles.constFind(path);
-    if (kept != m_pidFiles.cend() && kept->stamp == now)
-        return kept->content;
-    const QByteArray content = readBytes(path, 256);
-    if (settled(clock().msecsSinceEpoch(), now.mtimeNs))
-        m_pidFiles.insert(path, PidFile{now, content});
+    // What the watch saw is read whatever the stamp says.
+    if (!watched && f.kept && f.stamp == now)
+        return;
+    const QList<QByteArray> lines = readBytes(f.path, 256).split('\n');
+    bool ok = false;
+    const int pid = lines.value(0).trimmed().toInt(&ok);
+    f.pid = ok && pid > 1 ? pid : 0;
+    if (f.own)
+        f.interface = QString::fromLocal8Bit(lines.value(1).trimmed()); // once known
     else
-        m_pidFiles.remove(path);
-    return content;
+        f.interface = f.name.chopped(4);
+    f.stamp = now;
+    f.kept = settled(nowMs, now.mtimeNs);
+}
+
+PppDialup::Known *PppDialup::knownPppd(int pid, int64_t nowMs)
+{
+    char path[PATH_MAX];
+    const qsizetype n = m_procPrefix.size();
+    std::to_chars_result end{};
+    if (n < PATH_MAX - 16) {
+        std::memcpy(path, m_procPrefix.constData(), size_t(n));
+        end = std::to_chars(path + n, path + PATH_MAX - 1, pid);
+        *end.ptr = '\0';
+    }
+    Stamp now;
+    if (!end.ptr || !stampOf(path, now)) {
+        m_known.remove(pid);
+        return nullptr;
+    }
+    Known &k = m_known[pid];
+    k.scan = m_scans;
+    if (!(k.procKept && k.proc == now)) {
+        // The stamp is taken first: a process that changes while it is read shows next time.
+        QByteArray cmdline;
+        if (livePppd(pid, &cmdline)) {
+            if (!k.pppd || k.cmdline != cmdline || k.entryName.isEmpty()) {
+                // What the link went through stays while the pid is a live pppd.
+                const bool wasUp = k.pppd && k.wasUp, ending = k.pppd && k.ending;
+                k = Known{};
+                k.cmdline = cmdline;
+                k.wasUp = wasUp;
+                k.ending = ending;
+            }
+            k.pppd = true;
+        } else {
+            k = Known{};
+        }
+        k.scan = m_scans;
+        k.proc = now;
+        k.procKept = settled(nowMs, now.mtimeNs);
+    }
+    return &k;
 }
 
 void PppDialup::scan()
 {
-    struct Found {
-        QString interface;
-        QString pidFile;
-    };
-    QMap<int, Found> found;
-    for (const QString &name : runPidFiles()) {
-        const QString path = m_options.roots.run + "/" + name;
-        const QList<QByteArray> lines = pidFileContent(path).split('\n');
-        bool ok = false;
-        const int pid = lines.value(0).trimmed().toInt(&ok);
-        if (!ok || pid <= 1)
-            continue;
-        Found &f = found[pid];
-        if (name.startsWith(QLatin1String("ppp-"))) {
-            // The link's own pid file: the interface, once known, on its second line.
-            const QString iface = QString::fromLocal8Bit(lines.value(1).trimmed());
-            if (!iface.isEmpty() && f.interface.isEmpty())
-                f.interface = iface;
-        } else {
-            f.interface = name.chopped(4);
-            f.pidFile = path;
-        }
+    ++m_scans;
+    const int64_t nowMs = clock().msecsSinceEpoch();
+    readRunFolder(nowMs);
+    // The pids in ascending order, each with its files in the listing's order.
+    std::vector<std::pair<int, int>> named; // pid, file
+    named.reserve(size_t(m_runFiles.size()));
+    for (qsizetype i = 0; i < m_runFiles.size(); ++i) {
+        RunFile &f = m_runFiles[i];
+        readRunFile(f, nowMs);
+        if (f.pid != 0)
+            named.emplace_back(f.pid, int(i));
     }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
 
-    QList<PppInterface> interfaces;
     bool haveInterfaces = false;
+    std::optional<QByteArray> inet6;
     QList<Link> links;
-    QSet<int> alive;
-    for (auto it = found.begin(); it != found.end(); ++it) {
-        const int pid = it.key();
-        QByteArray cmdline;
-        if (!livePppd(pid, &cmdline))
-            continue; // a stale pid file, or a pid that belongs to another program now
-        alive.insert(pid);
-        Known &k = m_known[pid];
-        if (k.cmdline != cmdline || k.entryName.isEmpty()) {
-            k = Known{};
-            k.cmdline = cmdline;
-            k.entryName = entryFromCommandLine(cmdline.split('\0'), it->interface);
+    links.reserve(qsizetype(named.size()));
+    qsizetype listed = 0; // pids with a /proc folder
+    for (size_t at = 0; at < named.size();) {
+        const int pid = named[at].first;
+        QString interface, pidFile;
+        for (; at < named.size() && named[at].first == pid; ++at) {
+            const RunFile &f = m_runFiles[named[at].second];
+            if (f.own) {
+                // The link's own pid file: the interface, once known, on its second line.
+                if (!f.interface.isEmpty() && interface.isEmpty())
+                    interface = f.interface;
+            } else {
+                interface = f.interface;
+                pidFile = f.path;
+            }
+        }
+        Known *k = knownPppd(pid, nowMs);
+        if (!k)
+            continue; // a stale pid file
+        ++listed;
+        if (!k->pppd)
+            continue; // a pid that belongs to another program now
+        if (k->entryName.isEmpty()) {
+            k->entryName = entryFromCommandLine(k->cmdline.split('\0'), interface);
             QString path;
-            if (peerFile(k.entryName, &path)) {
+            if (peerFile(k->entryName, &path)) {
                 const PppPeerFile p = PppPeerFile::parse(readSmall(path));
-                k.deviceType = p.deviceType;
-                k.deviceName = p.device;
-                k.speed = p.speed;
+                k->deviceType = p.deviceType;
+                k->deviceName = p.device;
+                k->speed = p.speed;
             }
         }
         Link l;
         l.pid = pid;
-        l.interface = it->interface;
-        l.pidFile = it->pidFile;
-        l.entryName = k.entryName;
-        l.deviceType = k.deviceType.isEmpty() ? QStringLiteral("ppp") : k.deviceType;
-        l.deviceName = k.deviceName.isEmpty() ? l.interface : k.deviceName;
-        l.speed = k.speed;
+        l.interface = std::move(interface);
+        l.pidFile = std::move(pidFile);
+        l.entryName = k->entryName;
+        l.deviceType = k->deviceType.isEmpty() ? QStringLiteral("ppp") : k->deviceType;
+        l.deviceName = k->deviceName.isEmpty() ? l.interface : k->deviceName;
+        l.speed = k->speed;
+        l.ending = k->ending;
         if (!l.interface.isEmpty()) {
-            std::optional<PppInterface> iface;
+            const PppInterface *iface = nullptr;
+            std::optional<PppInterface> asked;
             if (m_options.interfaces) {
                 if (!haveInterfaces) {
-                    interfaces = m_options.interfaces();
+                    readInterfaceList();
                     haveInterfaces = true;
                 }
-                for (const PppInterface &i : interfaces)
-                    if (i.name == l.interface)
-                        iface = i;
-            } else {
-                iface = systemInterface(l.interface);
+                const auto i = m_interfaceAt.constFind(l.interface);
+                if (i != m_interfaceAt.cend())
+                    iface = &m_interfaceList.at(*i);
+            } else if ((asked = systemInterface(l.interface, inet6))) {
+                iface = &*asked;
             }
             if (iface) {
                 l.hasAddress = iface->up && (!iface->address.isEmpty() || iface->hasIpv6);
@@ -363,22 +471,27 @@ void PppDialup::scan()
                 l.peer = iface->peer;
             }
         }
-        if (m_ending.contains(pid))
+        if (k->ending)
             l.state = DialupState::kDisconnected;
         else if (l.hasAddress)
             l.state = DialupState::kConnected;
-        else if (m_wasUp.contains(pid))
+        else if (k->wasUp)
             l.state = DialupState::kDisconnected; // the line dropped; pppd is ending
         else
             l.state = DialupState::kConnectDevice;
         if (l.state == DialupState::kConnected)
-            m_wasUp.insert(pid);
-        links << l;
+            k->wasUp = true;
+        links << std::move(l);
     }
 
-    // Links that have gone: their last counters stay in the adapter totals.
-    for (auto it = m_lastSeen.begin(); it != m_lastSeen.end();) {
-        if (alive.contains(it.key())) {
+    // Links that have gone: their last counters stay in the adapter totals. (A hash is gone
+    // through only when it holds something to drop.)
+    qsizetype stillSeen = 0;
+    for (const Link &l : std::as_const(links))
+        stillSeen += m_lastSeen.contains(l.pid) ? 1 : 0;
+    for (auto it = m_lastSeen.begin(); stillSeen < m_lastSeen.size() && it != m_lastSeen.end();) {
+        const auto k = m_known.constFind(it.key());
+        if (k != m_known.cend() && k->pppd && k->scan == m_scans) {
             ++it;
             continue;
         }
@@ -386,13 +499,34 @@ void PppDialup::scan()
         addCounts(m_retired, s);
         it = m_lastSeen.erase(it);
     }
-    for (auto it = m_known.begin(); it != m_known.end();)
-        it = alive.contains(it.key()) ? std::next(it) : m_known.erase(it);
-    m_ending.intersect(alive);
-    m_wasUp.intersect(alive);
+    // What the pid files no longer name is forgotten.
+    for (auto it = m_known.begin(); listed < m_known.size() && it != m_known.end();)
+        it = it->scan == m_scans ? std::next(it) : m_known.erase(it);
 
     m_links = std::move(links);
+    publish();
     m_haveSnapshot = true;
+}
+
+// The interface list, indexed by name (the last of a name counts) when it is not the list
+// of the last scan: a list still shared with that one has not changed.
+void PppDialup::readInterfaceList()
+{
+    const QList<PppInterface> list = m_options.interfaces();
+    if (list.isSharedWith(m_interfaceList))
+        return;
+    m_interfaceList = list;
+    m_interfaceAt.clear();
+    for (qsizetype i = 0; i < m_interfaceList.size(); ++i)
+        m_interfaceAt.insert(m_interfaceList.at(i).name, i);
+}
+
+void PppDialup::publish()
+{
+    m_infos.clear();
+    m_infos.reserve(m_links.size());
+    for (const Link &l : std::as_const(m_links))
+        m_infos << infoOf(l);
 }
 
 const PppDialup::Link *PppDialup::findLink(uint32_t handle)
@@ -420,9 +554,7 @@ DialupConnectionInfo PppDialup::infoOf(const Link &l) const
     i.handle = uint32_t(l.pid);
     i.entryName = l.entryName;
     i.state = l.state;
-    i.error = l.state == DialupState::kDisconnected && !m_ending.contains(l.pid)
-                  ? kRemoteDisconnected
-                  : 0;
+    i.error = l.state == DialupState::kDisconnected && !l.ending ? kRemoteDisconnected : 0;
     i.deviceType = l.deviceType;
     i.deviceName = l.deviceName;
     i.hasIp = !l.interface.isEmpty();
@@ -446,10 +578,7 @@ uint32_t PppDialup::connections(QList<DialupConnectionInfo> &out, bool fresh)
 {
     if (fresh || !m_haveSnapshot)
         scan();
-    out.clear();
-    out.reserve(m_links.size());
-    for (const Link &l : m_links)
-        out << infoOf(l);
+    out = m_infos;
     return kSuccess;
 }
 
@@ -457,9 +586,9 @@ uint32_t PppDialup::connection(uint32_t handle, DialupConnectionInfo &out)
 {
     // Asked for one connection on its own: its state as it is now.
     scan();
-    for (const Link &l : m_links) {
-        if (uint32_t(l.pid) == handle) {
-            out = infoOf(l);
+    for (const DialupConnectionInfo &i : std::as_const(m_infos)) {
+        if (i.handle == handle) {
+            out = i;
             return kSuccess;
         }
     }
@@ -481,10 +610,14 @@ uint32_t PppDialup::hangUp(uint32_t handle)
         return kInvalidHandle;
     if (m_options.sendSignal(pid, SIGTERM) != 0)
         return kInvalidHandle;
-    m_ending.insert(pid);
-    for (Link &k : m_links)
-        if (k.pid == pid)
+    m_known[pid].ending = true;
+    for (Link &k : m_links) {
+        if (k.pid == pid) {
             k.state = DialupState::kDisconnected;
+            k.ending = true;
+        }
+    }
+    publish();
     return kSuccess;
 }
 

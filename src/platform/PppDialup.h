@@ -2,10 +2,10 @@
 
 #include "Clock.h"
 #include "DialupBackend.h"
+#include "FolderWatch.h"
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -45,9 +45,9 @@ public:
         PppRoots roots;
         QString pppd = QStringLiteral("/usr/sbin/pppd");
         int64_t dialLimitMs = 90000;
-        // The clock: file times are compared with its wall time, to tell whether a pid file
-        // or the run folder changed since it was read; rates go by its steady time. The
-        // program's clock when empty.
+        // The clock: file times are compared with its wall time, to tell whether a pid file,
+        // the run folder or a process's /proc folder changed since it was read; rates go by
+        // its steady time. The program's clock when empty.
         std::shared_ptr<Clock> clock;
         // The interface list; when empty, each link's interface is asked for by name.
         std::function<QList<PppInterface>()> interfaces;
@@ -56,6 +56,10 @@ public:
         std::function<int(int pid, int signal)> sendSignal;
         // Opens a peer file for editing; the desktop's opener when empty.
         std::function<bool(const QString &path)> openFile;
+        // The run folder is watched (inotify), and a pid file is looked at again only after
+        // the watch saw a change to it; without the watch, or where the system offers none,
+        // each pid file's stamp is looked at on every scan.
+        bool watchRunFolder = true;
     };
 
     PppDialup();
@@ -98,7 +102,8 @@ private:
         QString address;
         QString peer;
         bool hasAddress = false;
-        QString pidFile; // the interface's own pid file
+        bool ending = false; // signalled by us
+        QString pidFile;     // the interface's own pid file
     };
     // What stat tells of a file, to see whether it changed since it was read.
     struct Stamp {
@@ -109,11 +114,28 @@ private:
         int64_t ctimeNs = 0;
         bool operator==(const Stamp &) const = default;
     };
-    struct PidFile {
+    // A ppp pid file of the run folder and what it names, kept while the watch sees no
+    // change to it (without a watch: while its stamp stays and was settled when read).
+    struct RunFile {
+        QString name;
+        bool own = false; // "ppp-<link>.pid", the link's own pid file
+        QString path;
+        QByteArray nativePath;
         Stamp stamp;
-        QByteArray content;
+        bool kept = false;
+        bool current = false; // looked at since the watch last saw a change to it
+        int pid = 0;          // 0 when the file names no pid
+        QString interface;
     };
+    // What a pid's process was when last looked at, kept while its /proc folder keeps its
+    // stamp: a pid taken by another process gets a new folder.
     struct Known {
+        Stamp proc;
+        bool procKept = false;
+        bool pppd = false;
+        uint64_t scan = 0;   // the scan that last listed the pid
+        bool wasUp = false;  // seen with an address
+        bool ending = false; // signalled by us
         QByteArray cmdline;
         QString entryName;
         QString deviceType;
@@ -122,11 +144,18 @@ private:
     };
 
     void scan();
-    static bool stampOf(const QString &path, Stamp &out);
-    QStringList runPidFiles();
-    QByteArray pidFileContent(const QString &path);
+    static bool stampOf(const char *nativePath, Stamp &out);
+    void readRunFolder(int64_t nowMs);
+    void readRunFile(RunFile &f, int64_t nowMs);
+    // What is known of the pid's process (null when it has none), its command line read
+    // again only when the process could have changed since the last scan.
+    Known *knownPppd(int pid, int64_t nowMs);
+    std::optional<PppInterface> systemInterface(const QString &name,
+                                                std::optional<QByteArray> &inet6);
     const Link *findLink(uint32_t handle);
     DialupConnectionInfo infoOf(const Link &l) const;
+    void publish(); // m_infos from m_links
+    void readInterfaceList();
     bool livePppd(int pid, QByteArray *cmdline) const;
     QString systemPath(const QString &absolute) const;
     QString readSmall(const QString &path) const;
@@ -138,21 +167,27 @@ private:
     int64_t connectedForMs(const Link &l) const;
 
     Options m_options;
-    QList<Link> m_links; // of the last scan
+    QList<Link> m_links;                 // of the last scan
+    QList<DialupConnectionInfo> m_infos; // what the links show
+    QList<PppInterface> m_interfaceList; // the list of the last scan, by name
+    QHash<QString, qsizetype> m_interfaceAt;
     bool m_haveSnapshot = false;
     QHash<int, Known> m_known;
-    QSet<int> m_ending;                      // signalled by us
-    QSet<int> m_wasUp;                       // seen with an address
     QHash<int, StatisticsRecord> m_lastSeen; // for the adapter totals
     StatisticsRecord m_retired;
     uint64_t m_rateRx = 0;
     int64_t m_rateAt = -1;
     uint32_t m_rate = 0;
     int m_socket = -1; // for the interface requests
-    // The ppp pid files of the run folder and their contents, kept while their stamps stay
-    // and were settled when read.
+    // The ppp pid files of the run folder, listed again when the folder's stamp changes or
+    // was too recent to tell.
     Stamp m_runStamp;
-    QStringList m_runNames;
     bool m_runKept = false;
-    QHash<QString, PidFile> m_pidFiles;
+    QList<RunFile> m_runFiles;
+    FolderWatch m_runWatch;
+    bool m_runWatchTried = false;
+    Stamp m_runWatched;      // the folder the watch was set on (device and inode)
+    QByteArray m_runNative;  // the run root as the file system names it
+    QByteArray m_procPrefix; // the proc root and "/", likewise
+    uint64_t m_scans = 0;
 };

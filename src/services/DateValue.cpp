@@ -23,8 +23,9 @@ bool dayInRange(int64_t day)
     return day >= static_cast<int64_t>(kMinDay) && day <= static_cast<int64_t>(kMaxDay);
 }
 
-// The value split into a day and the time of day in units of 1/perDay, rounded.
-bool split(double value, int64_t perDay, int64_t &day, int64_t &units)
+// The value split into a day and the time of day in units of 1/perDay, rounded. (A
+// constant perDay makes its divisions multiplications.)
+template <int64_t perDay> bool splitInto(double value, int64_t &day, int64_t &units)
 {
     if (!isValid(value))
         return false;
@@ -33,6 +34,12 @@ bool split(double value, int64_t perDay, int64_t &day, int64_t &units)
     day = floorDiv(t, perDay);
     units = t - day * perDay;
     return dayInRange(day);
+}
+
+bool split(double value, int64_t perDay, int64_t &day, int64_t &units)
+{
+    return perDay == kSecPerDay ? splitInto<kSecPerDay>(value, day, units)
+                                : splitInto<kMsPerDay>(value, day, units);
 }
 
 int64_t perDay(Resolution r)
@@ -120,7 +127,7 @@ double fromDateTime(const QDateTime &dateTime)
 
 bool toDayAndSecond(double value, int64_t &day, int64_t &second)
 {
-    return split(value, kSecPerDay, day, second);
+    return splitInto<kSecPerDay>(value, day, second);
 }
 
 QDate toDate(double value, Resolution resolution)

@@ -26,11 +26,12 @@ MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDire
         while (reader.next(e)) {
             if (afterLine)
                 afterLine();
-            if (!MonthLogReader::accepted(e))
+            int64_t sessionSeconds = 0;
+            if (!reader.accepts(e, sessionSeconds))
                 continue;
             MonthLogReader::clampCounts(e);
             const double volume = double(e.BytesReceived) + double(e.BytesTransmitted);
-            const double seconds = double(MonthLogReader::sessionSeconds(e));
+            const double seconds = double(sessionSeconds);
             totals.VolumeAll += volume;
             totals.SecondsAll += seconds;
             // An earlier version wrote a double quote of the name as it stands.

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdlib>
+
 namespace {
 
 MonthLogEntry office()
@@ -62,6 +65,40 @@ TEST(MonthLogReader, AcceptsTheFormsOtherWritersUse)
     EXPECT_EQ(e.bps, 14);
     EXPECT_EQ(MonthLogReader::parse(R"(1,2,0.5,"",0,0,0,0,0,0,0,0,0,0,0,0,0,0)").ConnectionName,
               "");
+}
+
+TEST(MonthLogReader, NumbersAreTheNearestDoubleAndCountsExact)
+{
+    // Fixed notation in every length, and the forms that need the general conversion.
+    for (const char *number :
+         {"36892.7931134259", "0.1", "0.3", ".5", "5.", "-0.0", "+2.5", "-36892.25",
+          "9007199254740991", "9007199254740993", "9007199254740992.5", "123456789012345.678",
+          "0.0000000000000000000001", "0.00000000000000000000001", "00000000000000000012.5", "1e5",
+          "-2.5E-3", "1.7976931348623157e308", "4.9e-324"}) {
+        SCOPED_TRACE(number);
+        const MonthLogEntry e = MonthLogReader::parse(
+            QByteArray(number) + ",0,0,\"a\",1,2,3,4,5,6,7,8,9,10,11,12,13,14");
+        EXPECT_EQ(std::bit_cast<uint64_t>(e.Start),
+                  std::bit_cast<uint64_t>(std::strtod(number, nullptr)));
+    }
+    const struct {
+        const char *count;
+        int64_t value;
+    } counts[] = {{"+5", 5},
+                  {"-5", -5},
+                  {"007", 7},
+                  {"999999999999999999", 999999999999999999},
+                  {"9223372036854775807", INT64_MAX},
+                  {"-9223372036854775808", INT64_MIN},
+                  {"2.5", 2},
+                  {"3.5", 4},
+                  {"1e3", 1000}};
+    for (const auto &c : counts) {
+        SCOPED_TRACE(c.count);
+        const MonthLogEntry e = MonthLogReader::parse("1,2,0,\"a\"," + QByteArray(c.count) +
+                                                      ",2,3,4,5,6,7,8,9,10,11,12,13,14");
+        EXPECT_EQ(e.BytesReceived, c.value);
+    }
 }
 
 TEST(MonthLogReader, DamagedEntriesRaise)

@@ -168,7 +168,12 @@ TEST_F(ZLLogTest, SessionListIsTheSameInAnyLineOrder)
         entries.append(e);
     }
     std::mt19937 random(17);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
+        if (round == 3) {
+            // One session twenty years on: the times no longer lie within a few weeks.
+            entries[7].Start += 7305;
+            entries[7].End += 7305;
+        }
         if (round > 0)
             std::shuffle(entries.begin(), entries.end(), random);
         write(entries);

@@ -195,6 +195,109 @@ TEST(PppRunFolder, ChangesToKeptPidFilesShow)
     EXPECT_EQ(listed(), (States{{4101, 8192}, {4102, 2}, {4104, 8192}, {4105, 2}}));
 }
 
+// A run folder that is replaced is listed and watched anew; the one it replaced no longer
+// counts. With the watch and without it, every stamp counting as long settled.
+TEST(PppRunFolder, AReplacedFolderIsReadAnew)
+{
+    for (const bool watch : {true, false}) {
+        SCOPED_TRACE(watch ? "watched" : "stamps only");
+        TestEnv env;
+        PppTree tree(env);
+        PppDialup::Options o = tree.options();
+        o.watchRunFolder = watch;
+        struct Later : Clock {
+            int64_t msecsSinceEpoch() const override
+            {
+                return Clock::msecsSinceEpoch() + 3600 * 1000;
+            }
+        };
+        o.clock = std::make_shared<Later>();
+        tree.write("proc/4105/comm", "pppd\n");
+        tree.write("proc/4105/cmdline", QByteArray("/usr/sbin/pppd\0call\0telephone\0", 30));
+        DialupService service(std::make_unique<PppDialup>(o));
+        auto listed = [&] {
+            QList<uint32_t> handles;
+            QList<ConnectionRecord> all(8);
+            all[0].size = 692;
+            uint32_t bytes = 8 * 692, n = 0;
+            EXPECT_EQ(service.enumConnections(all, bytes, n), 0u);
+            for (uint32_t i = 0; i < n; ++i)
+                handles << all[int(i)].handle;
+            return handles;
+        };
+        EXPECT_EQ(listed(), (QList<uint32_t>{4101, 4102, 4104}));
+        const QString run = tree.root + "/run";
+        tree.write("run.new/ppp0.pid", "4105\n");
+        // Written a while ago: a rewrite gets another stamp.
+        const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(run + ".new/ppp0.pid"), old, 0), 0);
+        ASSERT_TRUE(QDir().rename(run, run + ".old"));
+        ASSERT_TRUE(QDir().rename(run + ".new", run));
+        EXPECT_EQ(listed(), (QList<uint32_t>{4105}));
+        tree.write("run.old/ppp0.pid", "4102\n");
+        tree.write("run/ppp0.pid", "4101\n");
+        EXPECT_EQ(listed(), (QList<uint32_t>{4101}));
+        ASSERT_TRUE(QDir(run).removeRecursively());
+        EXPECT_EQ(listed(), (QList<uint32_t>{}));
+        // Back, with what was written to it meanwhile.
+        ASSERT_TRUE(QDir().rename(run + ".old", run));
+        EXPECT_EQ(listed(), (QList<uint32_t>{4102, 4104}));
+        if (watch) {
+            // Rewritten in place twice in a moment, in the same size: where file times are
+            // coarse, only the watch tells.
+            tree.write("run/ppp2.pid", "4101\n");
+            EXPECT_EQ(listed(), (QList<uint32_t>{4101, 4102, 4104}));
+            tree.write("run/ppp2.pid", "4103\n");
+            EXPECT_EQ(listed(), (QList<uint32_t>{4102, 4104}));
+        }
+    }
+}
+
+// What was read of a pppd is kept while its /proc folder stands; a pid that another process
+// takes comes with a new folder and is looked at anew. Hanging up checks the process itself.
+TEST_F(Ppp, APidTakenByAnotherProcessIsLookedAtAnew)
+{
+    const timespec old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    for (const char *pid : {"4101", "4102", "4104"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(tree.root + "/proc/" + pid), old, 0), 0);
+    using Entries = QMap<uint32_t, QString>;
+    auto listed = [&] {
+        Entries entries;
+        for (const ConnectionRecord &r : enumerate())
+            entries[r.handle] = r.entryName;
+        return entries;
+    };
+    EXPECT_EQ(listed(), (Entries{{4101, "provider"}, {4102, "inline"}, {4104, "dsl-provider"}}));
+
+    // The process of 4101 is no pppd any more although its folder stands: not signalled.
+    tree.write("proc/4101/comm", "bash\n");
+    EXPECT_EQ(service().hangUp(4101), DialupError::kInvalidHandle);
+    EXPECT_TRUE(tree.sent.isEmpty());
+    tree.write("proc/4101/comm", "pppd\n");
+
+    auto newProcess = [&](const QByteArray &comm, const QByteArray &cmdline) {
+        ASSERT_TRUE(QDir(tree.root + "/proc/4101").removeRecursively());
+        tree.write("proc/4101/comm", comm);
+        tree.write("proc/4101/cmdline", cmdline);
+    };
+    // pppd 4101 ends and its pid goes to another program.
+    newProcess("bash\n", QByteArray("bash\0", 5));
+    EXPECT_EQ(listed(), (Entries{{4102, "inline"}, {4104, "dsl-provider"}}));
+    uint32_t r = 0;
+    status(4101, &r);
+    EXPECT_EQ(r, DialupError::kInvalidHandle);
+    EXPECT_EQ(service().hangUp(4101), DialupError::kInvalidHandle);
+    EXPECT_TRUE(tree.sent.isEmpty());
+    // Then to a pppd calling another peer.
+    newProcess("pppd\n", QByteArray("/usr/sbin/pppd\0call\0telephone\0", 30));
+    EXPECT_EQ(listed(), (Entries{{4101, "telephone"}, {4102, "inline"}, {4104, "dsl-provider"}}));
+    const ConnectionStatusRecord s = status(4101);
+    EXPECT_EQ(s.state, 8192u);
+    EXPECT_EQ(s.deviceName, "/dev/ttyACM0");
+    ASSERT_EQ(service().hangUp(4101), 0u);
+    EXPECT_EQ(tree.sent, (QList<QPair<int, int>>{{4101, SIGTERM}}));
+}
+
 TEST_F(Ppp, InterfaceCountersAreTheStatistics)
 {
     StatisticsRecord s;
