@@ -121,8 +121,9 @@ QDateTime cRAS_Data::now() const
 namespace {
 // The count of each kind, in the order of cRAS_Data::Count.
 constexpr int64_t LineCounts::*kCountField[] = {
-    &LineCounts::BytesTransmitted,  &LineCounts::BytesReceived,   &LineCounts::FramesTransmitted,
-    &LineCounts::FramesReceived,    &LineCounts::CRCErrors,       &LineCounts::TimeoutErrors,
+    &LineCounts::BytesTransmitted,  &LineCounts::BytesReceived,
+    &LineCounts::FramesTransmitted, &LineCounts::FramesReceived,
+    &LineCounts::CRCErrors,         &LineCounts::TimeoutErrors,
     &LineCounts::AlignmentErrors,   &LineCounts::HardwareOverrunErrors,
     &LineCounts::FramingErrors,     &LineCounts::BufferOverrunErrors};
 } // namespace
@@ -656,7 +657,7 @@ bool cRAS_Data::logStoredRecord(bool tellUser)
                                             "Sie bleiben in der Registry unter "
                                             "RegSave\\SaveArrayUnread erhalten.")
                                  .arg(problem)),
-                48, QStringLiteral("BRONTEL"), 0);
+                MsgBoxCode::Exclamation, QStringLiteral("BRONTEL"), 0);
         return false;
     }
 

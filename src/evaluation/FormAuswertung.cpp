@@ -6,6 +6,7 @@
 #include "platform/ProcessInstance.h"
 #include "services/AppState.h"
 #include "services/ListImport.h"
+#include "services/MsgBoxCodes.h"
 #include "services/RecentList.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
@@ -48,7 +49,7 @@ bool monthOfLog(const QString &name, int &year, int &month)
 
 } // namespace
 
-const QString FormAuswertung::kFolderListKey = QStringLiteral("Software\\Brontel\\Puffer\\Path1");
+const QString FormAuswertung::kFolderListKey = SettingsKey(QStringLiteral("Puffer\\Path1"));
 
 FormAuswertung::FormAuswertung(QWidget *owner)
     : SkinnedWindow(QStringLiteral("FormAuswertung"), owner)
@@ -250,7 +251,7 @@ void FormAuswertung::Command1_Click(int Index)
         return;
     const QString month = chosenMonthFile();
     if (month.isEmpty()) {
-        ShowMsgBox(AppResources().LoadResString(443), 64, kTitle, 0);
+        ShowMsgBox(AppResources().LoadResString(443), MsgBoxCode::Information, kTitle, 0);
         return;
     }
     m_reportRunning = true;
@@ -276,7 +277,8 @@ void FormAuswertung::Command1_Click(int Index)
     ZLLogData data;
     if (::lade_ZLLog(logPath, data) != 0) {
         frmBusy::Unload();
-        ShowMsgBox(logPath + QStringLiteral("\r\n") + r.LoadResString(441), 0, kTitle, 0);
+        ShowMsgBox(logPath + QStringLiteral("\r\n") + r.LoadResString(441), MsgBoxCode::OkOnly,
+                   kTitle, 0);
         if (self)
             FillMonthList();
         return;
@@ -305,7 +307,7 @@ void FormAuswertung::Command1_Click(int Index)
         ShowMsgBox(ErrorText(75, QStringLiteral("FormAuswertung - Command1")) +
                        QStringLiteral("\r\n") + reportPath + QStringLiteral("\r\n") +
                        file.errorString(),
-                   48, kTitle, 0);
+                   MsgBoxCode::Exclamation, kTitle, 0);
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         failed();
@@ -345,7 +347,7 @@ void FormAuswertung::Command1_Click(int Index)
         return;
     if (Index == 1 && ProcessInstance<PrintOutput>::get().defaultPrinter().isEmpty()) {
         frmBusy::Unload();
-        ShowMsgBox(r.LoadResString(442), 48, kTitle, 0);
+        ShowMsgBox(r.LoadResString(442), MsgBoxCode::Exclamation, kTitle, 0);
         return;
     }
     StartProgramm(reportPath, Index == 0 ? QStringLiteral("open") : QStringLiteral("Print"));

@@ -3,6 +3,7 @@
 #include "cPOP3Mailkonto.h"
 
 #include "services/AppState.h"
+#include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "services/ScramblePassword.h"
@@ -118,7 +119,7 @@ MailCheckResult RunMailCheck(bool mute)
     if (!mute) {
         QApplication::restoreOverrideCursor();
         frmBusy::Unload();
-        ShowMsgBox(s, 64, QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(s, MsgBoxCode::Information, QStringLiteral("BRONTEL"), 0);
     }
     result.total = total;
     result.summary = s;

@@ -2,6 +2,7 @@
 
 #include "nettools/ToolDial.h"
 #include "services/AppState.h"
+#include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "services/ScramblePassword.h"
@@ -209,10 +210,11 @@ void FormKontoEigenschaften::Bef_Verify_Click()
     if (self) {
         if (ok) {
             setVerified(true);
-            ShowMsgBox(text(729) + message + kCrLf + text(724), 64, text(724), 0);
+            ShowMsgBox(text(729) + message + kCrLf + text(724), MsgBoxCode::Information, text(724),
+                       0);
         } else {
             setVerified(false);
-            ShowMsgBox(text(729) + message, 16, text(725), 0);
+            ShowMsgBox(text(729) + message, MsgBoxCode::Critical, text(725), 0);
         }
     }
     if (dialled && AskHangUpNewest())
@@ -247,7 +249,7 @@ void FormKontoEigenschaften::Bef_Edit_Click(int index)
     // The name is the account's registry key: it must be one, and only this account's.
     const QString refusal = nameRefusal();
     if (!refusal.isEmpty()) {
-        ShowMsgBox(refusal, 48, QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(refusal, MsgBoxCode::Exclamation, QStringLiteral("BRONTEL"), 0);
         return;
     }
     m_result = QString::number(m_p);

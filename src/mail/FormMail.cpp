@@ -4,6 +4,7 @@
 #include "platform/ProgramResources.h"
 #include "services/AppState.h"
 #include "services/MailClient.h"
+#include "services/MsgBoxCodes.h"
 #include "services/PlayWave.h"
 #include "services/Resources.h"
 #include "services/clsProcess.h"
@@ -160,7 +161,7 @@ void FormMail::xTimer_ThatTime()
     } else if (result.total > 0) {
         if (result.total != m_lastAnnounced || !m_envelope) {
             showEnvelope();
-            PlayWave(1007);
+            PlayWave(Sound::NewMail);
         }
         setMailPicture(kMail);
         m_lastAnnounced = result.total;
@@ -189,11 +190,13 @@ void FormMail::click()
     QPointer<FormMail> self(this);
     const QString command = MailClientCommand().trimmed();
     if (command.isEmpty()) {
-        ShowMsgBox(m_summary, 0, QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(m_summary, MsgBoxCode::OkOnly, QStringLiteral("BRONTEL"), 0);
         return;
     }
     const QString title = AppResources().LoadResString(751);
-    if (ShowMsgBox(title + QStringLiteral("\r\n") + m_summary, 260, title, 0) != 6 || !self)
+    if (ShowMsgBox(title + QStringLiteral("\r\n") + m_summary,
+                   MsgBoxCode::YesNo | MsgBoxCode::DefaultButton2, title, 0) != MsgBoxCode::Yes ||
+        !self)
         return;
     clsProcess process;
     process.ProgramName(command);

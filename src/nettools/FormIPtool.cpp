@@ -4,6 +4,7 @@
 #include "Internet.h"
 
 #include "services/AppState.h"
+#include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
 #include "services/TextHelpers.h"
@@ -194,7 +195,7 @@ void FormIPtool::onLoad()
     RegisterInit(this, int16_t(ok && start >= 0 && start <= 2 ? start : 0), text(622));
     applyTexts();
     if (!m_hosts.open(HostsList::HostsListFile()))
-        ShowMsgBox(ErrorText(75, QStringLiteral("IPtool - Hosts_open")), 0);
+        ShowMsgBox(ErrorText(75, QStringLiteral("IPtool - Hosts_open")), MsgBoxCode::OkOnly);
     fillList(-1);
     LookupButtonsUpdate();
 }
@@ -391,7 +392,7 @@ void FormIPtool::writeHosts()
 {
     QString error;
     if (!m_hosts.Hosts_write(&error))
-        ShowMsgBox(ErrorText(75, QStringLiteral("IPtool - Hosts_write")), 0,
+        ShowMsgBox(ErrorText(75, QStringLiteral("IPtool - Hosts_write")), MsgBoxCode::OkOnly,
                    QStringLiteral("BRONTEL"), 0);
 }
 
@@ -400,14 +401,16 @@ void FormIPtool::HostsEntryAdd()
     const QString address = BoxesToDotted(TextIP2);
     const QString name = TextHost->text();
     if (!HostsList::acceptableAddress(address) || !HostsList::acceptableName(name)) {
-        ShowMsgBox(text(624), 48, QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(text(624), MsgBoxCode::Exclamation, QStringLiteral("BRONTEL"), 0);
         return;
     }
     QPointer<FormIPtool> alive = this;
     const QString line = HostsList::entryLine(address, name);
     const int found = HostsList::findHostName(m_hosts.lines(), name);
     if (found >= 0) {
-        if (ShowMsgBox(text(610), 4, QStringLiteral("BRONTEL"), 0) != 6 || !alive)
+        if (ShowMsgBox(text(610), MsgBoxCode::YesNo, QStringLiteral("BRONTEL"), 0) !=
+                MsgBoxCode::Yes ||
+            !alive)
             return;
         m_hosts.replace(found, line);
     } else {
@@ -476,8 +479,8 @@ void FormIPtool::HostsEntryAction(int index)
     case 3:
         if (!selected)
             return;
-        if (ShowMsgBox(AppResources().sprintf(623, {HostsList::deleteShown(t)}), 4,
-                       QStringLiteral("BRONTEL"), 0) != 6 ||
+        if (ShowMsgBox(AppResources().sprintf(623, {HostsList::deleteShown(t)}), MsgBoxCode::YesNo,
+                       QStringLiteral("BRONTEL"), 0) != MsgBoxCode::Yes ||
             !alive)
             return;
         m_hosts.remove(row);

@@ -12,6 +12,7 @@
 #include "platform/PrintOutput.h"
 #include "platform/ProcessInstance.h"
 #include "services/AppState.h"
+#include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
 #include "services/SwatchBeats.h"
@@ -396,7 +397,8 @@ void FormPing::pingLoopsChanged()
     if (v.notice == 0)
         return;
     QPointer<FormPing> self(this);
-    ShowMsgBox(AppResources().LoadResString(v.notice), 0, QStringLiteral("BRONTEL"), 5);
+    ShowMsgBox(AppResources().LoadResString(v.notice), MsgBoxCode::OkOnly,
+               QStringLiteral("BRONTEL"), 5);
     if (self && !v.text.isEmpty()) {
         m_settingLoops = true;
         ComboPingLoops->setEditText(v.text);
@@ -493,11 +495,11 @@ void FormPing::ResultPrint(int tab)
     const Resources &r = AppResources();
     const QString name = printer.defaultPrinter();
     if (result == PrintOutput::Printed)
-        ShowMsgBox(r.sprintf(848, {name}), 0, QStringLiteral("BRONTEL"), 5);
+        ShowMsgBox(r.sprintf(848, {name}), MsgBoxCode::OkOnly, QStringLiteral("BRONTEL"), 5);
     else if (result == PrintOutput::NoPrinter)
-        ShowMsgBox(r.LoadResString(867), 48, QStringLiteral("BRONTEL"), 5);
+        ShowMsgBox(r.LoadResString(867), MsgBoxCode::Exclamation, QStringLiteral("BRONTEL"), 5);
     else
-        ShowMsgBox(r.sprintf(868, {name}), 48, QStringLiteral("BRONTEL"), 5);
+        ShowMsgBox(r.sprintf(868, {name}), MsgBoxCode::Exclamation, QStringLiteral("BRONTEL"), 5);
 }
 
 void FormPing::ResultSave(int tab)

@@ -6,6 +6,7 @@
 #include "platform/EventWait.h"
 #include "platform/InetAddress.h"
 #include "platform/ProcessInstance.h"
+#include "services/MsgBoxCodes.h"
 #include "services/PlayWave.h"
 #include "services/Resources.h"
 #include "services/RoundHalfEven.h"
@@ -49,7 +50,8 @@ std::unique_ptr<IcmpEchoHandle> openEchoHandle()
 {
     std::unique_ptr<IcmpEchoHandle> handle = IcmpEcho::instance().createFile();
     if (handle->kind() == IcmpEchoHandle::Kind::None)
-        ShowMsgBox(AppResources().LoadResString(865), 48, QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(AppResources().LoadResString(865), MsgBoxCode::Exclamation,
+                   QStringLiteral("BRONTEL"), 0);
     return handle;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/NameResolver.h"
 #include "platform/ProcessInstance.h"
 #include "platform/SocketLibrary.h"
+#include "services/MsgBoxCodes.h"
 #include "services/RoundHalfEven.h"
 #include "services/TextHelpers.h"
 #include "ui/ErrorText.h"
@@ -19,7 +20,7 @@ const QString kCrLf2 = QStringLiteral("\r\n\r\n");
 
 void warn(const QString &text)
 {
-    ShowMsgBox(text, 48, QStringLiteral("BRONTEL"), 0);
+    ShowMsgBox(text, MsgBoxCode::Exclamation, QStringLiteral("BRONTEL"), 0);
 }
 
 // The number a text begins with (digits with one decimal point, blanks skipped), 0 when it

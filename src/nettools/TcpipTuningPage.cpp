@@ -1,5 +1,6 @@
 #include "TcpipTuningPage.h"
 
+#include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
@@ -389,7 +390,8 @@ void TcpipTuningPage::TcpipSettingsSave()
         TcpipSettingsRead();
         return;
     }
-    if (ShowMsgBox(text(845), 36, QStringLiteral("BRONTEL"), 0) == 6) {
+    if (ShowMsgBox(text(845), MsgBoxCode::YesNo | MsgBoxCode::Question, QStringLiteral("BRONTEL"),
+                   0) == MsgBoxCode::Yes) {
         m_reboot.ShutdownMode(2);
         m_reboot.RebootNow();
     }

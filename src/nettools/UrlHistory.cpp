@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kUrlKey = QStringLiteral("Software\\Brontel\\URL");
+const QString kUrlKey = SettingsKey(QStringLiteral("URL"));
 // No list is this long; the bound keeps a damaged list from looping on.
 constexpr int32_t kMaxRecords = 100000;
 constexpr int kMaxKeyName = 255;

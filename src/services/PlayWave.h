@@ -13,6 +13,7 @@ constexpr int32_t WindowOpens = 1003;
 constexpr int32_t WindowCloses = 1004;
 constexpr int32_t IdleWarning = 1005;
 constexpr int32_t Click = 1006;
+constexpr int32_t NewMail = 1007;
 } // namespace Sound
 
 // Plays the program's WAVE sound with that number (1000-1007) or name ("Sonar", any case)

@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
-// One mail account, as kept in the subkey of "eMail Check" named after its display name.
+// The settings section of the mail check; each account is a subkey of it.
+inline const QString kMailAccountsSection = QStringLiteral("eMail Check");
+
+// One mail account, as kept in the subkey of kMailAccountsSection named after its display
+// name.
 // Plain values without checks.
 class clsKonto {
 public:

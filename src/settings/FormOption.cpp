@@ -17,6 +17,7 @@
 #include "services/AppState.h"
 #include "services/AutoStart.h"
 #include "services/LedScheme.h"
+#include "services/MsgBoxCodes.h"
 #include "services/PlayWave.h"
 #include "services/Resources.h"
 #include "services/ScramblePassword.h"
@@ -1024,7 +1025,9 @@ void FormOption::Bef_MailEdit_Click(int index)
         if (!item || !item->isSelected())
             return;
         const int32_t p = item->data(Qt::UserRole).toInt();
-        if (ShowMsgBox(AppResources().sprintf(1060, {item->text()}), 49, text(1023), 0) != 1)
+        if (ShowMsgBox(AppResources().sprintf(1060, {item->text()}),
+                       MsgBoxCode::OkCancel | MsgBoxCode::Exclamation, text(1023),
+                       0) != MsgBoxCode::Ok)
             return;
         MailAccounts().Remove(p);
         {
@@ -1144,8 +1147,8 @@ void FormOption::List1_ItemCheck(QListWidgetItem *item)
 void FormOption::CheckEMail_Click()
 {
     if (!CheckEMail->isChecked() && isVisible() && !m_loading)
-        ShowMsgBox(AppResources().sprintf(1002, {Text1[2]->text()}), 64, QStringLiteral("BRONTEL"),
-                   0);
+        ShowMsgBox(AppResources().sprintf(1002, {Text1[2]->text()}), MsgBoxCode::Information,
+                   QStringLiteral("BRONTEL"), 0);
 }
 
 void FormOption::ProvCombo_Click()
@@ -1412,7 +1415,6 @@ namespace {
 
 const QString kGlobal = QStringLiteral("Global");
 const QString kCompat = QStringLiteral("Compatibility");
-const QString kMail = QStringLiteral("eMail Check");
 
 void writeNumber32(const QString &section, const QString &name, int32_t value)
 {
@@ -1446,26 +1448,28 @@ void FormOption::writeSettings()
     }
 
     // The mail key is deleted and written again; the NT family deletes no key with subkeys.
-    cRegistry mail(RegRoot::CurrentUser, SettingsKey(kMail));
+    cRegistry mail(RegRoot::CurrentUser, SettingsKey(kMailAccountsSection));
     if (WinVersion() > 3) {
         QStringList names;
         int32_t count = 0;
         mail.EnumerateSections(names, count);
         for (const QString &name : std::as_const(names)) {
-            cRegistry sub(RegRoot::CurrentUser, SettingsKey(kMail) + QLatin1Char('\\') + name);
+            cRegistry sub(RegRoot::CurrentUser,
+                          SettingsKey(kMailAccountsSection) + QLatin1Char('\\') + name);
             if (sub.KeyExists())
                 sub.DeleteKey();
         }
     }
     if (mail.KeyExists())
         mail.DeleteKey();
-    writeNumber32(kMail, QStringLiteral("OFFLINE"), CheckEMail->isChecked() ? 0 : -1);
-    writeNumber32(kMail, QStringLiteral("Zeit"), UpDown1[2]->value());
-    writeMailText(kMail, QStringLiteral("PROVIDER"), ProvCombo->currentText());
+    writeNumber32(kMailAccountsSection, QStringLiteral("OFFLINE"),
+                  CheckEMail->isChecked() ? 0 : -1);
+    writeNumber32(kMailAccountsSection, QStringLiteral("Zeit"), UpDown1[2]->value());
+    writeMailText(kMailAccountsSection, QStringLiteral("PROVIDER"), ProvCombo->currentText());
     const ColKonto &accounts = MailAccounts();
     for (int32_t i = 1; i <= accounts.Count(); ++i) {
         const clsKonto &a = accounts.Item(i);
-        const QString sub = kMail + QLatin1Char('\\') + a.Bezeichnung;
+        const QString sub = kMailAccountsSection + QLatin1Char('\\') + a.Bezeichnung;
         writeNumber32(sub, QStringLiteral("ON"), a.PopEin ? -1 : 0);
         writeNumber32(sub, QStringLiteral("OK"), a.PopVerify ? -1 : 0);
         writeMailText(sub, QStringLiteral("USER"), a.UserName);
@@ -1578,7 +1582,7 @@ bool FormOption::Einstellungen_sichern()
     for (int32_t i = 1; i <= accounts.Count(); ++i) {
         const QString refusal = AccountNameRefusal(accounts, accounts.Item(i).Bezeichnung, i);
         if (!refusal.isEmpty()) {
-            ShowMsgBox(refusal, 48, QStringLiteral("BRONTEL"), 0);
+            ShowMsgBox(refusal, MsgBoxCode::Exclamation, QStringLiteral("BRONTEL"), 0);
             return false;
         }
     }
@@ -1589,7 +1593,7 @@ bool FormOption::Einstellungen_sichern()
         if (!all.commit()) {
             ShowMsgBox(text(1106) + QStringLiteral("\r\n\r\n") +
                            RegistryStore::instance().lastError(),
-                       16, QStringLiteral("BRONTEL"), 0);
+                       MsgBoxCode::Critical, QStringLiteral("BRONTEL"), 0);
             return false;
         }
     } catch (...) {
@@ -1667,8 +1671,8 @@ void FormOption::StartListEntry_Add(int16_t index)
         wait.exec();
     } catch (...) {
         const int32_t number = currentErrorNumber();
-        ShowMsgBox(ErrorText(number, QStringLiteral("Option - AddListEntryError")), 0,
-                   QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(ErrorText(number, QStringLiteral("Option - AddListEntryError")),
+                   MsgBoxCode::OkOnly, QStringLiteral("BRONTEL"), 0);
         return;
     }
     if (alive)
@@ -1704,6 +1708,6 @@ void FormOption::startListDropped(int16_t n, const QStringList &paths, bool copy
     QApplication::restoreOverrideCursor();
     StartList_Refresh(n);
     if (!failed.isEmpty())
-        ShowMsgBox(text(1107) + QStringLiteral("\r\n") + failed.join(QStringLiteral("\r\n")), 48,
-                   QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(text(1107) + QStringLiteral("\r\n") + failed.join(QStringLiteral("\r\n")),
+                   MsgBoxCode::Exclamation, QStringLiteral("BRONTEL"), 0);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/FileOpenDialog.h"
 #include "platform/ProcessInstance.h"
+#include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "ui/MsgBox.h"
 
@@ -84,7 +85,7 @@ void NewLauncherDialog::accept()
                                 : error == QLatin1String("command")
                                     ? text(1103)
                                     : text(1104) + QStringLiteral("\r\n") + error;
-        ShowMsgBox(message, 48, QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(message, MsgBoxCode::Exclamation, QStringLiteral("BRONTEL"), 0);
         return;
     }
     m_written = path;

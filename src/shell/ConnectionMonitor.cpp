@@ -201,6 +201,6 @@ void ConnectionMonitor::actionAfterConnection()
     const int16_t answer =
         ShowMsgBox(AppResources().LoadResString(147), MsgBoxCode::OkCancel | MsgBoxCode::Question,
                    QStringLiteral("BRONTEL"), 10);
-    if (answer == 1)
+    if (answer == MsgBoxCode::Ok)
         m_host.shutDownComputer();
 }

@@ -145,14 +145,14 @@ void MeasurementTick::automaticHangUp()
 {
     AppState &app = appState();
     m_hangUpQuestionOpen = true;
-    int16_t answer = 2;
+    int16_t answer = MsgBoxCode::Cancel;
     step([&] {
         answer = ShowMsgBox(AppResources().LoadResString(730),
                             MsgBoxCode::CancelHiddenOk | MsgBoxCode::Information,
                             QStringLiteral("BRONTEL"), 5);
     });
     app.IdleSeconds = 0;
-    if (answer == 1) {
+    if (answer == MsgBoxCode::Ok) {
         step([&] {
             for (int attempt = 1;; ++attempt) {
                 m_host.removeConnection(0);

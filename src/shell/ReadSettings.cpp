@@ -95,13 +95,13 @@ void ReadRunningSettings(RunningSettingsData &s, const std::function<void(int16_
 
 ColKonto ReadMailAccounts()
 {
-    const QString key = SettingsKey(QStringLiteral("eMail Check"));
+    const QString key = SettingsKey(kMailAccountsSection);
     QStringList names;
     int32_t count = 0;
     cRegistry(RegRoot::CurrentUser, key).EnumerateSections(names, count);
 
     ColKonto accounts;
-    const QString section = QStringLiteral("eMail Check");
+    const QString &section = kMailAccountsSection;
     accounts.OFFLINE = truth(section, QStringLiteral("OFFLINE"), false);
     accounts.Interval = number32(section, QStringLiteral("Zeit"), 10);
     accounts.PROVIDER = text(section, QStringLiteral("PROVIDER"));
@@ -130,7 +130,8 @@ QDateTime readGeneralDateTime(const QString &raw)
     const bool twoDigitYear = !shortDate.contains(QLatin1String("yyyy"));
     const QString time = locale.timeFormat(QLocale::LongFormat).remove(QLatin1Char('t')).trimmed();
     const QStringList withTime{shortDate + QLatin1Char(' ') + time,
-                               shortDate + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat)};
+                               shortDate + QLatin1Char(' ') +
+                                   locale.timeFormat(QLocale::ShortFormat)};
     QDateTime found;
     for (const QString &f : withTime) {
         found = locale.toDateTime(t, f);

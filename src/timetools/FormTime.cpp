@@ -13,6 +13,7 @@
 #include "services/AppState.h"
 #include "services/DateValue.h"
 #include "services/ListImport.h"
+#include "services/MsgBoxCodes.h"
 #include "services/NumberText.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
@@ -375,10 +376,10 @@ void FormTime::onLoad()
             ShowMsgBox(QStringLiteral("Error: ") + QString::number(e.signedNumber()) +
                            QStringLiteral(" - ") + e.description() + QStringLiteral("\r\n") +
                            QStringLiteral("TimeService - Load"),
-                       16, kTitle, 10);
+                       MsgBoxCode::Critical, kTitle, 10);
         } catch (...) {
-            ShowMsgBox(ErrorText(currentErrorNumber(), QStringLiteral("TimeService - Load")), 16,
-                       kTitle, 10);
+            ShowMsgBox(ErrorText(currentErrorNumber(), QStringLiteral("TimeService - Load")),
+                       MsgBoxCode::Critical, kTitle, 10);
         }
     };
     step([&] {
@@ -543,7 +544,7 @@ void FormTime::SyncNow()
         QString text = AppResources().LoadResString(942);
         if (!failure.isEmpty())
             text += QStringLiteral("\r\n\r\n") + failure;
-        ShowMsgBox(text, 0, kTitle, 5);
+        ShowMsgBox(text, MsgBoxCode::OkOnly, kTitle, 5);
         if (!alive)
             return;
     }

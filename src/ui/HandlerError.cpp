@@ -31,7 +31,7 @@ void showHandlerError(const QString &source)
     try {
         throw;
     } catch (const ProgramError &e) {
-        ShowMsgBox(ErrorText(e, source), 16, QStringLiteral("BRONTEL"), 0);
+        ShowMsgBox(ErrorText(e, source), MsgBoxCode::Critical, QStringLiteral("BRONTEL"), 0);
     } catch (...) {
         showHandlerError(currentErrorNumber(), source);
     }
