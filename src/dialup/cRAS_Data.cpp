@@ -233,10 +233,13 @@ int32_t cRAS_Data::CollectData()
         }
 
         const int64_t ms = Clock::instance().msecsSinceEpoch();
-        const double today = DateValue::fromDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+        // The local date costs a time zone lookup; the Windows 2000 family does not use it.
+        const auto today = [ms] {
+            return DateValue::fromDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+        };
         switch (m_family) {
         case 4:
-            readNt4(today);
+            readNt4(today());
             break;
         case 5:
             readWin2000();
@@ -244,7 +247,7 @@ int32_t cRAS_Data::CollectData()
         case 1:
         case 2:
         case 3:
-            readNinety(today);
+            readNinety(today());
             break;
         default:
             break;
