@@ -326,11 +326,23 @@ void cRAS_Data::readWin2000()
         m_sample.ConnectionDuration =
             std::max<int64_t>(0, raw.durationMs - m_carry.durationMs) / 1000;
     }
+    if (!m_readLoad)
+        return;
     modPerformanceAPI::CollectQuery();
     double cpu = 0;
     if (!modPerformanceAPI::GetCounterValue(0, cpu) || cpu < 0)
         cpu = 0;
     m_sample.CPU = roundHalfEvenToInt32(cpu);
+}
+
+void cRAS_Data::setProcessorLoadRead(bool read)
+{
+    if (read == m_readLoad)
+        return;
+    m_readLoad = read;
+    // The next reading's load is the one since this moment.
+    if (read && m_family == 5)
+        modPerformanceAPI::CollectQuery();
 }
 
 double cRAS_Data::standardRate(double bytesPerSecond)
