@@ -233,10 +233,13 @@ int32_t cRAS_Data::CollectData()
         }
 
         const int64_t ms = Clock::instance().msecsSinceEpoch();
-        const double today = DateValue::fromDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+        // The local date costs a time zone lookup; the Windows 2000 family does not use it.
+        const auto today = [ms] {
+            return DateValue::fromDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+        };
         switch (m_family) {
         case 4:
-            readNt4(today);
+            readNt4(today());
             break;
         case 5:
             readWin2000();
@@ -244,7 +247,7 @@ int32_t cRAS_Data::CollectData()
         case 1:
         case 2:
         case 3:
-            readNinety(today);
+            readNinety(today());
             break;
         default:
             break;
@@ -323,11 +326,23 @@ void cRAS_Data::readWin2000()
         m_sample.ConnectionDuration =
             std::max<int64_t>(0, raw.durationMs - m_carry.durationMs) / 1000;
     }
+    if (!m_readLoad)
+        return;
     modPerformanceAPI::CollectQuery();
     double cpu = 0;
     if (!modPerformanceAPI::GetCounterValue(0, cpu) || cpu < 0)
         cpu = 0;
     m_sample.CPU = roundHalfEvenToInt32(cpu);
+}
+
+void cRAS_Data::setProcessorLoadRead(bool read)
+{
+    if (read == m_readLoad)
+        return;
+    m_readLoad = read;
+    // The next reading's load is the one since this moment.
+    if (read && m_family == 5)
+        modPerformanceAPI::CollectQuery();
 }
 
 double cRAS_Data::standardRate(double bytesPerSecond)

@@ -59,6 +59,10 @@ public:
     int32_t RegSaveIntervall() const { return m_saveInterval; }
     void setRegSaveIntervall(int32_t seconds) { m_saveInterval = seconds; }
     int32_t zCPULast() const { return m_sample.CPU; }
+    // Windows 2000 family: whether CollectData reads the processor load (on by default).
+    // While nothing shows it, the load keeps its last value; switched on again, it counts
+    // from that moment.
+    void setProcessorLoadRead(bool read);
     QString zUserName() const { return m_sample.UserName; }
     void setZUserName(const QString &v) { m_sample.UserName = v; }
     QString zPhoneNumber() const { return m_sample.PhoneNumber; }
@@ -185,6 +189,7 @@ private:
     int m_family = 0;
     ConnectionSample m_sample; // the fields of the reading, kept between readings
     int32_t m_saveInterval = 0;
+    bool m_readLoad = true;
 
     // Windows 95, 98 and ME.
     std::array<uint32_t, kCounts> m_PerfStatsBaseline{};

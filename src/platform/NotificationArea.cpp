@@ -107,8 +107,12 @@ private:
     {
         if (data.uFlags & NotifyIconData::NIF_ICON)
             tray.setIcon(data.hIcon);
-        if (data.uFlags & NotifyIconData::NIF_TIP)
-            tray.setToolTip(data.szTip.left(kTipLength));
+        // The tip goes with every change of the icon; the same tip again is not set.
+        if (data.uFlags & NotifyIconData::NIF_TIP) {
+            const QString tip = data.szTip.left(kTipLength);
+            if (tray.toolTip() != tip)
+                tray.setToolTip(tip);
+        }
     }
 
     QHash<Key, QPointer<QSystemTrayIcon>> m_icons;

@@ -324,13 +324,20 @@ uint32_t SimDialup::close()
     return kSuccess;
 }
 
-uint32_t SimDialup::connections(QList<DialupConnectionInfo> &out, bool)
+uint32_t SimDialup::connections(QList<DialupConnectionInfo> &out, bool fresh)
 {
-    advance();
     const int64_t now = nowMs();
+    if (!fresh && now == m_listedAtMs && m_changes == m_listedChanges) {
+        out = m_listed;
+        return kSuccess;
+    }
+    advance();
     out.clear();
     for (const Conn &c : m_conns)
         out << info(c, now);
+    m_listed = out;
+    m_listedAtMs = now;
+    m_listedChanges = m_changes;
     return kSuccess;
 }
 
@@ -346,6 +353,7 @@ uint32_t SimDialup::connection(uint32_t handle, DialupConnectionInfo &out)
 
 uint32_t SimDialup::hangUp(uint32_t handle)
 {
+    ++m_changes;
     advance();
     Conn *c = find(handle);
     if (!c)
@@ -381,6 +389,7 @@ uint32_t SimDialup::entry(const QString &phonebook, const QString &name, DialupE
 uint32_t SimDialup::dial(const QString &phonebook, const DialupDialRequest &request,
                          uint32_t &handle)
 {
+    ++m_changes;
     handle = 0;
     DialupEntryInfo info;
     if (const uint32_t r = entry(phonebook, request.entryName, info))

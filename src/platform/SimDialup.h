@@ -107,4 +107,10 @@ private:
     QStringList m_edited;
     int m_created = 0;
     QList<uint32_t> m_hungUp;
+    // The list of the last enumeration, for the fill that follows its size query within
+    // the same millisecond and without a change of the connections in between.
+    QList<DialupConnectionInfo> m_listed;
+    int64_t m_listedAtMs = -1;
+    uint64_t m_changes = 0;
+    uint64_t m_listedChanges = 0;
 };

@@ -4,6 +4,8 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // The timer component: ThatTime is raised every Interval milliseconds on the thread that
 // owns the object, while its event loop runs. Interval 0 (or below) stops it.
@@ -14,6 +16,7 @@ class TimerObject : public QObject {
     Q_OBJECT
 public:
     explicit TimerObject(QObject *parent = nullptr);
+    ~TimerObject() override;
 
     int32_t Interval() const { return m_interval; }
     // A new interval starts the count afresh; the same interval again changes nothing.
@@ -24,10 +27,25 @@ signals:
 
 private:
     static constexpr int kGridMs = 50;
+    // Stands in while the handlers that run wait in nested loops: Qt fires no timer whose
+    // own event is still being delivered. One more for each level of waiting handlers.
+    struct Standby {
+        std::unique_ptr<QTimer> timer;
+        bool busy = false;  // its handler runs
+        bool first = false; // its first time-out, the main timer's next one, is to come
+    };
+
     void due();
+    void standbyDue(size_t level);
+    bool raise(); // false when the object went in the handler
+    void handlerWaits();
+    void stopStandbys(size_t from);
 
     QTimer m_timer;
+    std::vector<Standby> m_standbys;
     int32_t m_interval = 0;
+    int m_depth = 0;         // handlers of ThatTime running
     bool m_firstDue = false; // the first time-out, later by up to kGridMs, is still to come
-    bool m_queued = false;
+    bool m_mainBusy = false; // a handler runs in m_timer's own event
+    bool m_watching = false; // connected to the event loop's waits
 };

@@ -16,6 +16,7 @@
 #include "TrafficGraph.h"
 
 #include "dialup/ConnectionEvents.h"
+#include "dialup/cRAS_Data.h"
 #include "platform/ProgramResources.h"
 #include "platform/RegistryStore.h"
 #include "platform/TimerObject.h"
@@ -367,6 +368,8 @@ void FormAnzeige1::load()
     Picture2->setCaptionFont(captionFont);
     Picture3->setCaptionFont(captionFont);
     appState().StatusWindowOpen = true;
+    if (ProcessInstance<cRAS_Data>::exists())
+        RASData().setProcessorLoadRead(true);
     m_loaded = true;
     // Whoever opens the window, its clocks run while it is open.
     TimerBEAT->setInterval(1500);
@@ -674,6 +677,8 @@ void FormAnzeige1::closeEvent(QCloseEvent *event)
     TimerCPU->setInterval(0);
     handle("Form_Unload", [this] {
         appState().StatusWindowOpen = false;
+        if (ProcessInstance<cRAS_Data>::exists())
+            RASData().setProcessorLoadRead(false);
         if (RunningSettings().StatusTOP)
             SetTopMost(this, false);
         SaveFormPos(this);

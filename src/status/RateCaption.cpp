@@ -13,12 +13,28 @@ RateCaption::RateCaption(QWidget *parent, const QRect &geometry) : QWidget(paren
 
 void RateCaption::drawCaption(const QString &caption)
 {
+    if (m_drawn == caption)
+        return;
+    m_drawn = caption;
+    // The rates come back to the same few texts: each is drawn once.
+    if (const QImage *kept = m_pictures.object(caption)) {
+        m_surface.Picture = *kept;
+        update();
+        return;
+    }
     cLogo logo;
     logo.setCaption(caption);
     logo.setStartColor(0);
     logo.setEndColor(0);
     logo.setDrawingObject(&m_surface);
     logo.Draw();
+    m_pictures.insert(caption, new QImage(m_surface.Picture));
+}
+
+void RateCaption::forget()
+{
+    m_drawn.reset();
+    m_pictures.clear();
 }
 
 void RateCaption::paintEvent(QPaintEvent *)

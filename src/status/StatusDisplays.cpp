@@ -7,6 +7,7 @@
 #include "LimitGauge.h"
 
 #include "dialup/ConnectionEvents.h"
+#include "dialup/cRAS_Data.h"
 #include "services/AppState.h"
 #include "ui/FormList.h"
 #include "ui/HandlerError.h"
@@ -43,6 +44,9 @@ template <class F> void StatusDisplays::handle(const char *source, F &&f)
 
 void StatusDisplays::onConnected()
 {
+    // Only the status window shows the processor load: it is read while the window is open.
+    if (ProcessInstance<cRAS_Data>::exists())
+        RASData().setProcessorLoadRead(FormAnzeige1::current() != nullptr);
     if (RunningSettings().StatusON)
         handle("Main - xTimerData", [this] { FormAnzeige1::Show(m_mainWindow); });
 }

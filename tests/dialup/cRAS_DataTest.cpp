@@ -508,3 +508,24 @@ external "Night" at 0s connect 0s
     d.CollectData();
     EXPECT_EQ(savedAt.size(), 5);
 }
+
+TEST_F(Data, Win2000ProcessorLoadIsReadOnlyWhileAsked)
+{
+    cRAS_Data &d = start(5, kOffice);
+    advance(1000);
+    connectHandling();
+    setCpu(100, 1000);
+    tickUntil(3000);
+    setCpu(300, 2000);
+    tickUntil(3500);
+    EXPECT_EQ(d.zCPULast(), 20);
+    d.setProcessorLoadRead(false);
+    setCpu(1000, 3000);
+    tickUntil(5000);
+    EXPECT_EQ(d.zCPULast(), 20); // kept while nothing reads it
+    EXPECT_GT(d.BytesReceived(), 0);
+    d.setProcessorLoadRead(true); // counts from here
+    setCpu(1100, 4000);
+    tickUntil(5500);
+    EXPECT_EQ(d.zCPULast(), 10);
+}
