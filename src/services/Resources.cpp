@@ -321,8 +321,7 @@ QString Resources::LoadResString(int32_t id) const
     const char *text = m_table.constData() + kHeaderSize + qsizetype(m_count) * kEntrySize +
                        qsizetype(e.offset) * 2;
     QString s(e.length, Qt::Uninitialized);
-    for (uint32_t i = 0; i < e.length; ++i)
-        s[i] = QChar(qFromLittleEndian<char16_t>(text + 2 * i));
+    qFromLittleEndian<char16_t>(text, qsizetype(e.length), s.data());
     return normaliseLineBreaks(s);
 }
 
