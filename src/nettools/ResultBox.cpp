@@ -42,8 +42,12 @@ ResultBox::ResultBox(QWidget *parent) : QPlainTextEdit(parent)
 void ResultBox::setText(const QString &text)
 {
     m_text = text;
-    setPlainText(shown(text));
-    keepGlyphs(document()->firstBlock());
+    m_shownLength = -1;
+    m_scrollWhenShown = false;
+    // An empty box's caret stands at the end and goes on with the text written after.
+    m_caretWithEnd = text.isEmpty();
+    if (isVisible())
+        showText();
     emit resultChanged();
 }
 
@@ -52,16 +56,56 @@ void ResultBox::appendText(const QString &text)
     if (text.isEmpty())
         return;
     m_text += text;
-    QTextCursor c(document());
-    c.movePosition(QTextCursor::End);
-    const QTextBlock from = c.block();
-    c.insertText(shown(text));
-    keepGlyphs(from);
+    if (isVisible())
+        showText();
     emit resultChanged();
 }
 
 void ResultBox::scrollToEnd()
 {
+    if (isVisible())
+        showScrolledToEnd();
+    else
+        m_scrollWhenShown = true;
+}
+
+void ResultBox::showEvent(QShowEvent *event)
+{
+    const bool replaced = m_shownLength < 0;
+    showText();
+    if (replaced && m_caretWithEnd && !m_scrollWhenShown) {
+        QTextCursor c = textCursor();
+        c.movePosition(QTextCursor::End);
+        setTextCursor(c);
+    }
+    // The scroll bars fit the text first, so that the end goes in view at the box's size.
+    QPlainTextEdit::showEvent(event);
+    if (std::exchange(m_scrollWhenShown, false))
+        showScrolledToEnd();
+}
+
+// Brings the document up to m_text: the part written since it last showed is appended,
+// a replaced text is set anew.
+void ResultBox::showText()
+{
+    if (m_shownLength == m_text.size())
+        return;
+    if (m_shownLength < 0 || m_shownLength > m_text.size()) {
+        setPlainText(shown(m_text));
+        keepGlyphs(document()->firstBlock());
+    } else {
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        const QTextBlock from = c.block();
+        c.insertText(shown(m_text.sliced(m_shownLength)));
+        keepGlyphs(from);
+    }
+    m_shownLength = m_text.size();
+}
+
+void ResultBox::showScrolledToEnd()
+{
+    m_caretWithEnd = false;
     QTextCursor c = textCursor();
     c.setPosition(std::max(document()->characterCount() - 2, 0));
     setTextCursor(c);

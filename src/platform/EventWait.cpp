@@ -1,9 +1,32 @@
 #include "EventWait.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
+
+namespace {
+
+// The end of one pause: a timer of its own, so that pauses nest.
+class PauseEnd : public QObject {
+public:
+    explicit PauseEnd(int ms) : m_id(startTimer(ms, Qt::PreciseTimer)) {}
+    bool due() const { return m_due; }
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != m_id)
+            return;
+        killTimer(m_id);
+        m_due = true;
+    }
+
+private:
+    int m_id;
+    bool m_due = false;
+};
+
+} // namespace
 
 bool EventWait::pause(int ms, const RunCancel *cancel)
 {
@@ -12,15 +35,12 @@ bool EventWait::pause(int ms, const RunCancel *cancel)
     // The stop may go away with its window while this waits.
     const QPointer<RunCancel> stop(const_cast<RunCancel *>(cancel));
     if (ms > 0) {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        if (cancel)
-            QObject::connect(cancel, &RunCancel::cancelled, &loop, &QEventLoop::quit);
-        timer.start(ms);
-        loop.exec();
+        // Each round runs what is due and sleeps until the next event. The pause's timer and a
+        // cancel are events of this thread, so the round that runs them ends the pause; no
+        // extra wake-up is needed to leave.
+        PauseEnd end(ms);
+        while (!end.due() && !(stop && stop->isCancelled()))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     } else {
         QCoreApplication::processEvents();
     }

@@ -90,11 +90,19 @@ uint32_t inet_addr(const QString &text)
 
 QString inet_ntoa(uint32_t address)
 {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(addressByte(address, 0))
-        .arg(addressByte(address, 1))
-        .arg(addressByte(address, 2))
-        .arg(addressByte(address, 3));
+    char16_t text[15];
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            text[n++] = u'.';
+        const int b = addressByte(address, i);
+        if (b >= 100)
+            text[n++] = char16_t(u'0' + b / 100);
+        if (b >= 10)
+            text[n++] = char16_t(u'0' + b / 10 % 10);
+        text[n++] = char16_t(u'0' + b % 10);
+    }
+    return QString(reinterpret_cast<const QChar *>(text), n);
 }
 
 uint32_t addressFromBytes(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)

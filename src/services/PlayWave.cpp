@@ -13,9 +13,14 @@ void play(const QString &name)
         return;
     SoundOutput &out = ProcessInstance<SoundOutput>::get();
     out.stop();
-    const QString path = ProgramResources::path(ProgramResources::Kind::Wave, name);
-    if (!path.isEmpty())
-        out.play(path);
+    // The sounds are compiled in, and a run plays one again and again (a ping one per echo).
+    thread_local QString lastName, lastPath;
+    if (name != lastName || lastName.isNull()) {
+        lastPath = ProgramResources::path(ProgramResources::Kind::Wave, name);
+        lastName = name;
+    }
+    if (!lastPath.isEmpty())
+        out.play(lastPath);
 }
 
 } // namespace

@@ -39,6 +39,8 @@ QString uniqueRoot()
 // Bare LF to CR LF (a CR LF stays as it is), then the escape "\n" to CR LF.
 QString normaliseLineBreaks(const QString &text)
 {
+    if (!text.contains(u'\n') && !text.contains(u'\\'))
+        return text;
     QString out;
     out.reserve(text.size() + 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -321,8 +323,7 @@ QString Resources::LoadResString(int32_t id) const
     const char *text = m_table.constData() + kHeaderSize + qsizetype(m_count) * kEntrySize +
                        qsizetype(e.offset) * 2;
     QString s(e.length, Qt::Uninitialized);
-    for (uint32_t i = 0; i < e.length; ++i)
-        s[i] = QChar(qFromLittleEndian<char16_t>(text + 2 * i));
+    qFromLittleEndian<char16_t>(text, qsizetype(e.length), s.data());
     return normaliseLineBreaks(s);
 }
 
@@ -411,11 +412,14 @@ QString Resources::sprintf(const QVariant &message, const QVariantList &values) 
                 .arg(kindName(message)));
     }
 
-    text.replace(QStringLiteral("\\\\"), QStringLiteral("[\\]"));
-    text.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
-    text.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
-    text.replace(QStringLiteral("\\["), QStringLiteral("[(]"));
+    // Every escape starts with a backslash; most texts have none.
+    if (text.contains(u'\\')) {
+        text.replace(QStringLiteral("\\\\"), QStringLiteral("[\\]"));
+        text.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        text.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
+        text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+        text.replace(QStringLiteral("\\["), QStringLiteral("[(]"));
+    }
 
     const qsizetype last = values.size() - 1;
     qsizetype p = 0;

@@ -67,6 +67,7 @@ TEST(InetAddr, TextOfAnAddress)
     EXPECT_EQ(IpToString(addressFromBytes(127, 0, 0, 1)), "127.0.0.1");
     EXPECT_EQ(IpToString(addressFromBytes(255, 255, 255, 255)), "255.255.255.255");
     EXPECT_EQ(IpToString(addressFromBytes(10, 200, 0, 9)), "10.200.0.9");
+    EXPECT_EQ(IpToString(addressFromBytes(0, 99, 100, 250)), "0.99.100.250");
     EXPECT_EQ(HiByte(0x0201), 2);
     EXPECT_EQ(LoByte(0x0201), 1);
     EXPECT_EQ(HiByte(0xffff), 255);

@@ -70,3 +70,46 @@ TEST(ResultBox, NewTextReplacesTheOld)
 }
 
 } // namespace
+
+namespace {
+
+// A run writes the same way whether its box is on screen or not (its page behind another):
+// once on screen, a box written while hidden shows the same text and caret as one written on
+// screen, and its end in view.
+TEST(ResultBox, WrittenWhileHiddenShowsAsWrittenOnScreen)
+{
+    const auto run = [](ResultBox &box) {
+        box.setText(QString());
+        box.setText("Pinging 127.0.0.1 with 32 bytes of data:\r\n\r\n");
+        for (int i = 1; i <= 60; ++i) {
+            box.appendText(
+                QStringLiteral("Reply %1 from 127.0.0.1: bytes=32 time<1ms TTL=64\r\n").arg(i));
+            box.scrollToEnd();
+        }
+        box.appendText("\r\nPing statistics for 127.0.0.1:\r\n");
+        box.appendText("    Packets: sent = 60, received = 60, lost = 0 (0% lost)\r\n");
+        box.appendText("Minimum = 0 ms, Maximum = 0 ms, Average = 0 ms");
+        box.scrollToEnd();
+    };
+    QWidget onScreen, later;
+    for (QWidget *w : {&onScreen, &later})
+        w->resize(240, 140);
+    ResultBox shown(&onScreen), hidden(&later);
+    for (ResultBox *b : {&shown, &hidden})
+        b->setGeometry(0, 0, 240, 140);
+    onScreen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&onScreen));
+    run(shown);
+    QCoreApplication::processEvents();
+    run(hidden);
+    later.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hidden.text(), shown.text());
+    EXPECT_EQ(hidden.document()->toPlainText(), shown.document()->toPlainText());
+    EXPECT_EQ(hidden.textCursor().position(), shown.textCursor().position());
+    EXPECT_EQ(hidden.verticalScrollBar()->value(), shown.verticalScrollBar()->value());
+    EXPECT_TRUE(hidden.viewport()->rect().contains(hidden.cursorRect()));
+}
+
+} // namespace
