@@ -124,6 +124,17 @@ protected:
         m_data->setZeit_Idle(0);
     }
 
+    // Connected after 1 s; the processor is 20 % busy over the last half second at 3.5 s.
+    void connectWithTwentyPercentLoad()
+    {
+        advance(1000);
+        connectHandling();
+        setCpu(100, 1000);
+        tickUntil(3000);
+        setCpu(300, 2000);
+        tickUntil(3500);
+    }
+
     // What it does when the connection has ended (or at exit while online).
     int32_t disconnectHandling()
     {

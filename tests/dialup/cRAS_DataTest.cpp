@@ -194,12 +194,7 @@ TEST_F(Data, Nt4WithoutDialupCountersKeepsEverySlotInItsPlace)
     for (int i = 1; i < 15; ++i)
         EXPECT_EQ(s.CounterTable[size_t(i)].handle, 0u) << i;
     EXPECT_EQ(s.LastStatusText, "The specified object is not found on the system.");
-    advance(1000);
-    connectHandling();
-    setCpu(100, 1000);
-    tickUntil(3000);
-    setCpu(300, 2000);
-    tickUntil(3500);
+    connectWithTwentyPercentLoad();
     EXPECT_EQ(d.zCPULast(), 20);
     EXPECT_EQ(d.BytesReceived(), 0);
     EXPECT_EQ(d.bps(), 0);
@@ -512,12 +507,7 @@ external "Night" at 0s connect 0s
 TEST_F(Data, Win2000ProcessorLoadIsReadOnlyWhileAsked)
 {
     cRAS_Data &d = start(5, kOffice);
-    advance(1000);
-    connectHandling();
-    setCpu(100, 1000);
-    tickUntil(3000);
-    setCpu(300, 2000);
-    tickUntil(3500);
+    connectWithTwentyPercentLoad();
     EXPECT_EQ(d.zCPULast(), 20);
     d.setProcessorLoadRead(false);
     setCpu(1000, 3000);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // Runs a nested event loop for ms milliseconds, as a message box waits.
@@ -16,78 +18,29 @@ void waitNested(int ms)
     loop.exec();
 }
 
-TEST(TimerObject, GoesOnWhileItsHandlerWaitsInANestedLoop)
-{
-    TimerObject t;
-    int ticks = 0;
-    int depth = 0;
-    int nested = 0;
-    QObject::connect(&t, &TimerObject::ThatTime, [&] {
-        ++ticks;
-        if (depth > 0) {
-            ++nested;
-            return;
-        }
-        ++depth;
-        waitNested(700);
-        --depth;
-        t.setInterval(0);
-    });
-    t.setInterval(50);
-    QElapsedTimer clock;
-    clock.start();
-    while (t.Interval() > 0 && clock.elapsed() < 5000)
-        waitNested(20);
-    // About 13 ticks are due during the 700 ms; coarse timers may bunch a few.
-    EXPECT_GE(nested, 6);
-    EXPECT_EQ(ticks, nested + 1);
-}
+struct NestedTicks {
+    int ticks = 0;     // every tick raised
+    int innermost = 0; // the ticks raised while every wait of `waits` runs
+};
 
-TEST(TimerObject, GoesOnWhileALaterHandlerWaitsInANestedLoop)
+// A 50 ms timer whose handler, from tick `from` on, waits in a nested loop of waits[0] ms, and
+// when raised again meanwhile, one level deeper for waits[1] ms, and so on. The timer stops
+// when the outermost wait is over.
+NestedTicks tickWhileWaiting(int from, const std::vector<int> &waits)
 {
     TimerObject t;
-    int ticks = 0;
-    int depth = 0;
-    int nested = 0;
+    NestedTicks n;
+    size_t depth = 0;
     QObject::connect(&t, &TimerObject::ThatTime, [&] {
-        ++ticks;
-        if (depth > 0) {
-            ++nested;
+        ++n.ticks;
+        if (depth >= waits.size()) {
+            ++n.innermost;
             return;
         }
-        if (ticks < 3)
+        if (n.ticks < from)
             return;
         ++depth;
-        waitNested(700);
-        --depth;
-        t.setInterval(0);
-    });
-    t.setInterval(50);
-    QElapsedTimer clock;
-    clock.start();
-    while (t.Interval() > 0 && clock.elapsed() < 5000)
-        waitNested(20);
-    EXPECT_GE(nested, 6);
-    EXPECT_LE(nested, 16);
-    EXPECT_EQ(ticks, nested + 3);
-}
-
-TEST(TimerObject, GoesOnWhileANestedHandlerWaitsAgain)
-{
-    TimerObject t;
-    int ticks = 0;
-    int depth = 0;
-    int innermost = 0;
-    QObject::connect(&t, &TimerObject::ThatTime, [&] {
-        ++ticks;
-        if (depth >= 2) {
-            ++innermost;
-            return;
-        }
-        if (ticks < 3)
-            return;
-        ++depth;
-        waitNested(depth == 1 ? 900 : 600);
+        waitNested(waits[depth - 1]);
         --depth;
         if (depth == 0)
             t.setInterval(0);
@@ -97,8 +50,29 @@ TEST(TimerObject, GoesOnWhileANestedHandlerWaitsAgain)
     clock.start();
     while (t.Interval() > 0 && clock.elapsed() < 5000)
         waitNested(20);
+    return n;
+}
+
+TEST(TimerObject, GoesOnWhileItsHandlerWaitsInANestedLoop)
+{
+    const NestedTicks n = tickWhileWaiting(1, {700});
+    // About 13 ticks are due during the 700 ms; coarse timers may bunch a few.
+    EXPECT_GE(n.innermost, 6);
+    EXPECT_EQ(n.ticks, n.innermost + 1);
+}
+
+TEST(TimerObject, GoesOnWhileALaterHandlerWaitsInANestedLoop)
+{
+    const NestedTicks n = tickWhileWaiting(3, {700});
+    EXPECT_GE(n.innermost, 6);
+    EXPECT_LE(n.innermost, 16);
+    EXPECT_EQ(n.ticks, n.innermost + 3);
+}
+
+TEST(TimerObject, GoesOnWhileANestedHandlerWaitsAgain)
+{
     // The second handler waits 600 ms of the first one's 900: ticks come in both waits.
-    EXPECT_GE(innermost, 5);
+    EXPECT_GE(tickWhileWaiting(3, {900, 600}).innermost, 5);
 }
 
 TEST(TimerObject, StopsFromItsHandlerAndMayBeDeletedThere)
