@@ -158,7 +158,11 @@ bool ProgramRun::waitForExit(int timeoutMs)
 
 void ProgramRun::signal(int number)
 {
-    ::kill(static_cast<pid_t>(m_process.processId()), number);
+    // A run that has ended has no pid: kill(0) would signal the whole process group.
+    const qint64 pid = m_process.processId();
+    if (m_process.state() == QProcess::NotRunning || pid <= 1)
+        return;
+    ::kill(static_cast<pid_t>(pid), number);
 }
 
 QStringList ProgramRun::record() const
