@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 
 namespace {
@@ -125,6 +127,7 @@ bool ProgramRun::start()
 bool ProgramRun::start(const QProcessEnvironment &env, const QStringList &wrapper)
 {
     const qsizetype before = record().filter("startlist0").size();
+    m_signalled = false;
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (wrapper.isEmpty())
@@ -160,8 +163,13 @@ void ProgramRun::signal(int number)
 {
     // A run that has ended has no pid: kill(0) would signal the whole process group.
     const qint64 pid = m_process.processId();
-    if (m_process.state() == QProcess::NotRunning || pid <= 1)
+    if (m_process.state() == QProcess::NotRunning || pid <= 1) {
+        if (!m_signalled && m_process.exitStatus() == QProcess::CrashExit)
+            ADD_FAILURE() << "the program ended by signal " << m_process.exitCode()
+                          << " before the test signalled it";
         return;
+    }
+    m_signalled = true;
     ::kill(static_cast<pid_t>(pid), number);
 }
 

@@ -55,5 +55,7 @@ public:
 private:
     TestEnv m_env;
     QProcess m_process;
+    // A signal went to the current run: a crash exit is then its own doing.
+    bool m_signalled = false;
     QProcessEnvironment m_extraEnv;
 };
