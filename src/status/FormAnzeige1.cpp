@@ -158,10 +158,14 @@ void FormAnzeige1::showReading(const TickReading &r)
 {
     if (RunningSettings().StatusTOP)
         handle("xTimerRate", [this] { SetTopMost(this, true); });
+    // The rate LEDs' waits run events: a disconnect meanwhile closes and deletes the window.
+    const QPointer<FormAnzeige1> self(this);
     handle("xTimerRate", [&] {
         int64_t receive = r.receiveRate, send = r.sendRate;
         RateLeds(receive, send, r.modemSpeed, r.sample.bps);
     });
+    if (!self)
+        return;
     m_cpuLoad = r.sample.CPU;
     handle("xTimerRate", [&] {
         LEDTime(r.sessionSeconds, *m_LEDSession);

@@ -65,6 +65,8 @@ ProgramRun::~ProgramRun()
     if (running()) {
         m_process.kill();
         m_process.waitForFinished(5000);
+    } else if (!m_signalled && m_process.exitStatus() == QProcess::CrashExit) {
+        ADD_FAILURE() << "the program ended by signal " << m_process.exitCode();
     }
     // The program's store was written by another process; this one reads it afresh.
     ProcessInstance<RegistryStore>::reset();

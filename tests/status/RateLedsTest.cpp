@@ -48,6 +48,24 @@ TEST_F(RateLedsTest, ArcsRiseAndFallOneLedPerWait)
     EXPECT_EQ(w->rateMemory.receiveLevel, 2);
 }
 
+TEST_F(RateLedsTest, AWindowClosedDuringTheArcsWaitEndsTheTickThere)
+{
+    QPointer<FormAnzeige1> w = FormAnzeige1::Show(nullptr);
+    ASSERT_TRUE(w);
+    // The line drops while the arcs move: the window closes and is deleted in the wait.
+    m_leds->whileWaiting = [&] {
+        w->close();
+        flushDeletes();
+    };
+    TickReading r;
+    r.receiveRate = 3600;
+    r.modemSpeed = 57600;
+    r.sessionSeconds = 65;
+    emit events().ticked(r);
+    EXPECT_FALSE(w);
+    EXPECT_EQ(m_leds->waits.size(), 1u);
+}
+
 TEST_F(RateLedsTest, SendArcShowsSmallTraffic)
 {
     FormAnzeige1 *w = FormAnzeige1::Show(nullptr);

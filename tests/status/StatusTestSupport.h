@@ -22,11 +22,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 // Counts the rate LEDs' waits instead of sleeping.
 class CountingRateLedsHost : public RateLedsHost {
 public:
-    void pause(int ms) override { waits.push_back(ms); }
+    void pause(int ms) override
+    {
+        waits.push_back(ms);
+        if (auto run = std::exchange(whileWaiting, nullptr))
+            run();
+    }
     std::vector<int> waits;
+    // Runs once in the next wait, as events run in a real one.
+    std::function<void()> whileWaiting;
 };
 
 // Answers every message box with OK and remembers it; a test may run code while a box
