@@ -7,6 +7,7 @@
 #include "LedBank.h"
 #include "LedStrip.h"
 #include "LimitBar.h"
+#include "PageSlide.h"
 #include "RateCaption.h"
 #include "RateLeds.h"
 #include "ServicePictures.h"
@@ -412,8 +413,8 @@ void FormAnzeige1::PaintStatusCaption()
     // The bar depends on its text alone: the same text paints the same pixels.
     if (text != m_captionText) {
         m_captionText = text;
-        paintSkinCaption(m_captionPicture, kRollupLeft, kCaptionImageTop, text,
-                         picCaption->font(), QColor(Qt::black));
+        paintSkinCaption(m_captionPicture, kRollupLeft, kCaptionImageTop, text, picCaption->font(),
+                         QColor(Qt::black));
         picCaption->update();
     }
     m_captionBusy = false;
@@ -534,8 +535,8 @@ void FormAnzeige1::selectPage(int i)
     int x = stripX();
     if (x == m_slideTarget || !isVisible())
         return;
-    // One pixel per step at kSlidePixelMs a pixel; the steps due are taken once per frame of
-    // the display, so that the strips are painted once a frame. Events run meanwhile.
+    // One pixel per PageSlide::kPixelMs; the strips move once per frame of the display, to
+    // where the slide is then. Events run meanwhile.
     m_sliding = true;
     QPointer<FormAnzeige1> self(this);
     QEventLoop loop;
@@ -544,13 +545,12 @@ void FormAnzeige1::selectPage(int i)
     const qreal rate = screen() ? screen()->refreshRate() : 0;
     frame.setInterval(qBound(4, qRound(1000 / (rate > 0 ? rate : 60)), 50));
     QElapsedTimer elapsed;
-    int steps = 0;
+    PageSlide slide(x);
     QObject::connect(&frame, &QTimer::timeout, &loop, [&] {
-        const qint64 due = elapsed.elapsed() / kSlidePixelMs;
-        while (self && isVisible() && x != m_slideTarget && steps < due) {
-            x += m_slideTarget > x ? 1 : -1;
-            ++steps;
-            placeStrips(x);
+        if (self && isVisible()) {
+            const int to = slide.advance(elapsed.elapsed(), m_slideTarget);
+            if (to != x)
+                placeStrips(x = to);
         }
         if (!self || !isVisible() || x == m_slideTarget)
             loop.quit();

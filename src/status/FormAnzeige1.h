@@ -72,8 +72,9 @@ public:
     const QImage &captionPicture() const { return m_captionPicture; }
 
     // Page selection (the click of page button i): marks the button, stores the page and
-    // slides both strips to it one pixel at a time. A selection made during a slide sends
-    // the running slide on to the page selected last.
+    // slides both strips to it, a pixel per 5 ms (PageSlide), moved once per frame of the
+    // display. A selection made during a slide sends the running slide on to the page
+    // selected last.
     void selectPage(int i);
     // The page of the first marked page button, 0 when none is marked.
     int currentPage() const;
@@ -171,8 +172,6 @@ private:
     int32_t m_cpuLoad = 0;
     int m_cpuShown = -1;
     int m_direction = 0;
-    // A page slide moves 100 pixels in half a second.
-    static constexpr int kSlidePixelMs = 5;
     bool m_sliding = false;
     int m_slideTarget = 0;
     bool m_loaded = false;

@@ -39,11 +39,11 @@ bool moveArc(const QPointer<FormAnzeige1> &w, std::array<ImageElement *, 10> For
     w->rateMemory.*level = std::max(0, newLevel);
     RateLedsHost &host = RateLedsHost::instance();
     for (int i = 0; i < n; ++i) {
-        if (steps[i].led >= 0) {
-            ImageElement *led = ((*w).*leds)[steps[i].led];
-            if (led->setPicture(LevelLedPicture(rateLedPicture(steps[i].led, steps[i].lit))))
-                led->repaint();
-        }
+        // The wait's first pass of the event loop paints the step, with whatever else
+        // changed meanwhile, in one paint.
+        if (steps[i].led >= 0)
+            ((*w).*leds)[steps[i].led]->setPicture(
+                LevelLedPicture(rateLedPicture(steps[i].led, steps[i].lit)));
         host.pause(kRateLedStepWaitMs);
         if (!w)
             return false;

@@ -10,7 +10,7 @@ class LedStrip;
 
 // A label on an LED strip. Its pixels depend only on its own text, font, colour and size and
 // on the strip's pictures below it, so it keeps them: a repaint with nothing changed (a page
-// slide moves the strips a pixel at a time) copies them instead of laying out the text again.
+// slide moves the strips at every frame) copies them instead of laying out the text again.
 class StripLabel : public QLabel {
     Q_OBJECT
 public:

@@ -18,10 +18,12 @@
 #include "status/LedBank.h"
 #include "status/LedStrip.h"
 #include "status/LimitBar.h"
+#include "status/PageSlide.h"
 #include "status/ServicePictures.h"
 #include "status/ShellWindows.h"
 #include "ui/CaptionImage.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -133,34 +135,53 @@ TEST_F(FormAnzeige1Test, StoredPagesThatAreNoPageOpenPageZero)
     }
 }
 
-TEST_F(FormAnzeige1Test, PageButtonSlidesOnePixelPerStepAndStoresThePage)
+TEST_F(FormAnzeige1Test, PageButtonSlidesAtAPixelPer5MsOnceAFrameAndStoresThePage)
 {
     WriteSetting(QStringLiteral("Compatibility"), QStringLiteral("mitte"), QStringLiteral("2"));
     FormAnzeige1 *w = open();
     ASSERT_TRUE(w);
-    std::vector<int> xs;
+    struct Move {
+        int x;
+        qint64 ms;
+    };
+    std::vector<Move> moves;
+    QElapsedTimer clock;
     struct Moves : QObject {
-        std::vector<int> *xs;
+        std::vector<Move> *moves;
+        QElapsedTimer *clock;
         bool eventFilter(QObject *o, QEvent *e) override
         {
             if (e->type() == QEvent::Move)
-                xs->push_back(static_cast<QWidget *>(o)->x());
+                moves->push_back({static_cast<QWidget *>(o)->x(), clock->elapsed()});
             return false;
         }
-    } moves;
-    moves.xs = &xs;
-    w->Picture1[1]->installEventFilter(&moves);
+    } filter;
+    filter.moves = &moves;
+    filter.clock = &clock;
+    w->Picture1[1]->installEventFilter(&filter);
     // The slide runs on a real timer; events run meanwhile.
     bool ranInside = false;
     QTimer::singleShot(0, [&] { ranInside = true; });
+    clock.start(); // before the slide's own clock: never behind it
     w->selectPage(1);
-    w->Picture1[1]->removeEventFilter(&moves);
+    const qint64 took = clock.elapsed();
+    w->Picture1[1]->removeEventFilter(&filter);
     EXPECT_TRUE(ranInside);
     EXPECT_EQ(w->stripX(), -100);
+    EXPECT_EQ(w->Picture1[0]->x(), -100);
     EXPECT_EQ(w->Picture1[1]->x(), -100);
-    ASSERT_EQ(xs.size(), 100u);
-    for (size_t i = 0; i < xs.size(); ++i)
-        EXPECT_EQ(xs[i], -199 + int(i));
+    // 100 pixels take half a second, in moves of the pixels due at each frame.
+    EXPECT_GE(took, 500);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_LT(moves.size(), 50u);
+    EXPECT_EQ(moves.back().x, -100);
+    int last = -200;
+    for (const Move &m : moves) {
+        EXPECT_GT(m.x, last); // always towards the page, never beyond it
+        EXPECT_LE(m.x, -100);
+        EXPECT_LE(m.x + 200, m.ms / PageSlide::kPixelMs); // never ahead of the pixel clock
+        last = m.x;
+    }
     EXPECT_EQ(ReadSetting(QStringLiteral("Compatibility"), QStringLiteral("mitte")), "1");
 }
 
@@ -228,7 +249,7 @@ TEST_F(FormAnzeige1Test, ASelectionDuringASlideWinsAtTheEnd)
         bool *asked;
         bool eventFilter(QObject *o, QEvent *e) override
         {
-            if (e->type() == QEvent::Move && static_cast<QWidget *>(o)->x() == -50 && !*asked) {
+            if (e->type() == QEvent::Move && static_cast<QWidget *>(o)->x() <= -50 && !*asked) {
                 *asked = true;
                 w->selectPage(0);
             }

@@ -3,7 +3,10 @@
 #include "status/FormAnzeige1.h"
 #include "status/ImageElement.h"
 #include "status/RateCaption.h"
+#include "status/RateLevels.h"
 #include "status/ServicePictures.h"
+
+#include <QElapsedTimer>
 
 #include <QPointer>
 #include <QTimer>
@@ -132,4 +135,57 @@ TEST_F(RateLedsTest, AWindowClosedDuringTheWaitsEndsTheSteps)
     rates(7200, 7200);
     EXPECT_FALSE(w);
     rates(3600, 0); // no window: nothing
+}
+
+TEST_F(RateLedsTest, EveryStepIsPaintedInItsOwnWaitWithTheStateOfThatStep)
+{
+    ProcessInstance<RateLedsHost>::set(std::make_unique<RateLedsHost>()); // real waits
+    FormAnzeige1 *w = FormAnzeige1::Show(nullptr);
+    ASSERT_TRUE(w);
+    QCoreApplication::processEvents(); // the first paint of the new window
+    struct Paint {
+        int led;
+        bool lit;
+        qint64 ms;
+    };
+    std::vector<Paint> paints;
+    QElapsedTimer clock;
+    struct Paints : QObject {
+        FormAnzeige1 *w;
+        std::vector<Paint> *paints;
+        QElapsedTimer *clock;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                for (int i = 0; i < 10; ++i)
+                    if (o == w->LEDRescv[i])
+                        paints->push_back({i,
+                                           w->LEDRescv[i]->picture().cacheKey() !=
+                                               LevelLedPicture(rateLedPicture(i, false)).cacheKey(),
+                                           clock->elapsed()});
+            return false;
+        }
+    } filter;
+    filter.w = w;
+    filter.paints = &paints;
+    filter.clock = &clock;
+    for (ImageElement *led : w->LEDRescv)
+        led->installEventFilter(&filter);
+    clock.start();
+    rates(7200, 0); // level 10: a wait, then LEDs 0 to 9 lit one per wait
+    rates(1440, 0); // level 2: a wait at LED 9, then LEDs 9 to 2 dark again
+    for (ImageElement *led : w->LEDRescv)
+        led->removeEventFilter(&filter);
+    std::vector<std::pair<int, bool>> shown;
+    for (const Paint &p : paints)
+        shown.emplace_back(p.led, p.lit);
+    std::vector<std::pair<int, bool>> steps;
+    for (int i = 0; i < 10; ++i)
+        steps.emplace_back(i, true);
+    for (int i = 9; i >= 2; --i)
+        steps.emplace_back(i, false);
+    EXPECT_EQ(shown, steps);
+    // One step's state on the screen for a whole wait before the next one is painted.
+    for (size_t i = 1; i < paints.size(); ++i)
+        EXPECT_GE(paints[i].ms - paints[i - 1].ms, kRateLedStepWaitMs - 1) << i;
 }
