@@ -374,12 +374,16 @@ bool setAside(const QString &file, QString &aside, QString &error)
     return true;
 }
 
-// One change: its own transaction, or a savepoint inside an open group.
+// One change: its own transaction, or a savepoint inside an open group. Its own transaction
+// waits for the disk: ready says whether the level of syncing is set for that.
 class ChangeScope {
 public:
-    ChangeScope(sqlite3 *db, Statement &begin, Statement &savepoint)
+    template <class Ready>
+    ChangeScope(sqlite3 *db, Statement &begin, Statement &savepoint, Ready ready)
         : m_db(db), m_nested(!sqlite3_get_autocommit(db))
     {
+        if (!m_nested)
+            ready();
         m_ok = Use(m_nested ? savepoint : begin).step() == SQLITE_DONE;
     }
     bool ok() const { return m_ok; }
@@ -417,9 +421,12 @@ struct RegistryStore::Impl {
     sqlite3 *db = nullptr;
 
     Statement findKey, insertKey, findValue, upsertValue, removeValue, listValues, listKeys,
-        anySubkey, removeKey, begin, commit, rollback, savepoint, release, rollbackTo,
-        syncNormal, syncFull;
+        anySubkey, removeKey, begin, commit, rollback, savepoint, release, rollbackTo;
     std::unique_ptr<LogSyncer> syncer; // made at the first commit synced behind
+    // The connection's level of syncing is NORMAL (commits do not wait for the disk). It is
+    // set by the transaction that needs it and stays until one needs the other level: a
+    // pragma statement is compiled anew at every run.
+    bool syncingBehind = false;
 
     ~Impl() { closeDb(); }
 
@@ -428,11 +435,24 @@ struct RegistryStore::Impl {
         syncer.reset();
         for (Statement *s : {&findKey, &insertKey, &findValue, &upsertValue, &removeValue,
                              &listValues, &listKeys, &anySubkey, &removeKey, &begin, &commit,
-                             &rollback, &savepoint, &release, &rollbackTo, &syncNormal,
-                             &syncFull})
+                             &rollback, &savepoint, &release, &rollbackTo})
             s->finalize();
         sqlite3_close_v2(db);
         db = nullptr;
+        syncingBehind = false;
+    }
+
+    // Sets the level of syncing for the transaction about to begin; false when it could not
+    // be set. Only a store on disk has levels.
+    bool syncBehind(bool behind)
+    {
+        if (!persistent || behind == syncingBehind)
+            return true;
+        if (execute(db, behind ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL") !=
+            SQLITE_OK)
+            return false;
+        syncingBehind = behind;
+        return true;
     }
 
     void open(const QString &path);
@@ -452,7 +472,7 @@ struct RegistryStore::Impl {
     // body reports stands, unless the change cannot be stored.
     template <class Body> Status change(Body body)
     {
-        ChangeScope scope(db, begin, savepoint);
+        ChangeScope scope(db, begin, savepoint, [this] { syncBehind(false); });
         if (!scope.ok())
             return fail();
         const Status s = body();
@@ -657,9 +677,7 @@ bool RegistryStore::Impl::prepareAll()
            removeKey.prepare(db, "DELETE FROM keys WHERE id = ?1") &&
            begin.prepare(db, "BEGIN IMMEDIATE") && commit.prepare(db, "COMMIT") &&
            rollback.prepare(db, "ROLLBACK") && savepoint.prepare(db, "SAVEPOINT change") &&
-           release.prepare(db, "RELEASE change") && rollbackTo.prepare(db, "ROLLBACK TO change") &&
-           syncNormal.prepare(db, "PRAGMA synchronous = NORMAL") &&
-           syncFull.prepare(db, "PRAGMA synchronous = FULL");
+           release.prepare(db, "RELEASE change") && rollbackTo.prepare(db, "ROLLBACK TO change");
 }
 
 std::optional<qint64> RegistryStore::Impl::lookup(qint64 root, const QStringList &parts)
@@ -897,17 +915,12 @@ void RegistryTransaction::open()
     m_changes = sqlite3_total_changes64(d.db);
     m_nested = !sqlite3_get_autocommit(d.db);
     // The level of syncing can be set between transactions only.
-    m_syncBehind = m_syncBehind && !m_nested && d.persistent &&
-                   Use(d.syncNormal).step() == SQLITE_DONE;
+    if (!m_nested) {
+        m_syncBehind = m_syncBehind && d.persistent && d.syncBehind(true);
+        if (!m_syncBehind)
+            d.syncBehind(false);
+    }
     m_open = Use(m_nested ? d.savepoint : d.begin).step() == SQLITE_DONE;
-    if (!m_open)
-        syncAgain();
-}
-
-void RegistryTransaction::syncAgain()
-{
-    if (std::exchange(m_syncBehind, false))
-        Use(m_store.d->syncFull).step();
 }
 
 RegistryTransaction::~RegistryTransaction()
@@ -921,7 +934,6 @@ RegistryTransaction::~RegistryTransaction()
     } else if (!sqlite3_get_autocommit(d.db)) {
         Use(d.rollback).step();
     }
-    syncAgain();
 }
 
 bool RegistryTransaction::commit()
@@ -929,10 +941,6 @@ bool RegistryTransaction::commit()
     if (!m_open)
         return false;
     m_open = false;
-    struct Again {
-        RegistryTransaction &t;
-        ~Again() { t.syncAgain(); }
-    } again{*this};
     auto &d = *m_store.d;
     // A failed write may have ended the transaction behind our back.
     if (sqlite3_get_autocommit(d.db))
