@@ -79,7 +79,7 @@ uint32_t Connections::enumerate(Scratch &s)
     try {
         s.readings.resize(size_t(s.records.size()));
         for (int i = 0; i < s.records.size(); ++i)
-            ::Connection::read(s.records[i].handle, i < s.infos.size() ? &s.infos[i] : nullptr,
+            ::Connection::read(s.records[i].handle, i < s.infos.size() ? &s.infos.at(i) : nullptr,
                                s.readings[size_t(i)]);
         relist(s);
     } catch (...) {
