@@ -332,13 +332,34 @@ uint32_t SimDialup::connections(QList<DialupConnectionInfo> &out, bool fresh)
         return kSuccess;
     }
     advance();
-    out.clear();
-    for (const Conn &c : m_conns)
-        out << info(c, now);
-    m_listed = out;
+    // The last list serves again while every connection in it is as it was.
+    if (!listedAsAt(now)) {
+        QList<DialupConnectionInfo> list;
+        list.reserve(m_conns.size());
+        for (const Conn &c : m_conns)
+            list << info(c, now);
+        m_listed = std::move(list);
+    }
+    out = m_listed;
     m_listedAtMs = now;
     m_listedChanges = m_changes;
     return kSuccess;
+}
+
+bool SimDialup::listedAsAt(int64_t t) const
+{
+    if (m_listed.size() != m_conns.size())
+        return false;
+    for (qsizetype i = 0; i < m_conns.size(); ++i) {
+        const Conn &c = m_conns.at(i);
+        const DialupConnectionInfo &l = m_listed.at(i);
+        const uint32_t state = stateAt(c, t);
+        const uint32_t error = state == DialupState::kDisconnected ? c.endError : 0;
+        if (l.handle != c.handle || l.state != state || l.error != error ||
+            l.entryName != c.entryName)
+            return false;
+    }
+    return true;
 }
 
 uint32_t SimDialup::connection(uint32_t handle, DialupConnectionInfo &out)
@@ -523,6 +544,8 @@ ConnectedState SimDialup::connectedState(uint32_t &flags, QString &name)
 
 uint32_t SimDialup::injectedFailure(DialupCall call)
 {
+    if (m_scenario.failures.isEmpty())
+        return kSuccess;
     const int64_t now = nowMs();
     for (int i = 0; i < m_scenario.failures.size(); ++i) {
         const auto &f = m_scenario.failures[i];
