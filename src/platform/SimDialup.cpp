@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using namespace DialupError;
 
@@ -117,7 +118,7 @@ void SimDialup::advance()
 {
     const int64_t now = nowMs();
     for (int i = 0; i < m_scenario.externals.size(); ++i) {
-        const auto &x = m_scenario.externals[i];
+        const auto &x = m_scenario.externals.at(i);
         if (!m_externalDone[i] && x.atMs <= now) {
             m_externalDone[i] = true;
             addConnection(x.entryName, x.atMs, x.connectMs, x.forMs);
@@ -392,7 +393,7 @@ uint32_t SimDialup::hangUp(uint32_t handle)
 uint32_t SimDialup::entries(const QString &phonebook, QList<DialupEntryInfo> &out)
 {
     out.clear();
-    for (const auto &e : m_scenario.entries)
+    for (const auto &e : std::as_const(m_scenario.entries))
         if (e.inPhonebook && (phonebook.isEmpty() || e.info.phonebookPath == phonebook))
             out << e.info;
     return kSuccess;
@@ -548,7 +549,7 @@ uint32_t SimDialup::injectedFailure(DialupCall call)
         return kSuccess;
     const int64_t now = nowMs();
     for (int i = 0; i < m_scenario.failures.size(); ++i) {
-        const auto &f = m_scenario.failures[i];
+        const auto &f = m_scenario.failures.at(i);
         if (f.call != call || now < f.fromMs || (f.untilMs && now >= *f.untilMs))
             continue;
         FailureCount &n = m_failureCounts[i];
@@ -564,7 +565,7 @@ uint32_t SimDialup::injectedFailure(DialupCall call)
 
 bool SimDialup::acceptsRecordSize(DialupRecord kind, uint32_t size, uint32_t &refusalCode)
 {
-    for (const auto &r : m_scenario.refusals) {
+    for (const auto &r : std::as_const(m_scenario.refusals)) {
         if (r.record == kind && r.sizes.contains(size)) {
             refusalCode = r.code;
             return false;
