@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -480,25 +481,57 @@ struct RegistryStore::Impl {
         return s != Status::Ok ? s : stored ? Status::Ok : fail();
     }
 
-    // The stored root and the names of a path that is to be changed.
-    Status target(int32_t root, const QString &path, std::optional<qint64> &id, QStringList &parts)
+    // A key path as the statements take it: the root's id, the names, and the root and the
+    // folded names joined.
+    struct KeyPath {
+        qint64 root = 0;
+        QStringList parts;
+        QString full;
+    };
+    // The paths worked out so far, by root and spelling: folding and joining the names costs
+    // more than the look-up that follows, and the same few keys are written again and again.
+    QHash<QString, KeyPath> keyPaths[2];
+    static constexpr qsizetype kKeptPaths = 64;
+
+    // nullopt for a root not stored here or a malformed path.
+    std::optional<KeyPath> keyPath(int32_t root, const QString &path)
     {
-        id = rootId(root);
-        if (!id || !splitPath(path, parts))
+        const auto r = rootId(root);
+        if (!r)
+            return std::nullopt;
+        QHash<QString, KeyPath> &kept = keyPaths[*r - 1];
+        if (const auto it = kept.constFind(path); it != kept.cend())
+            return *it;
+        KeyPath k;
+        if (!splitPath(path, k.parts))
+            return std::nullopt;
+        k.root = *r;
+        k.full = fullPath(*r, k.parts);
+        if (kept.size() >= kKeptPaths)
+            kept.clear();
+        kept.insert(path, k);
+        return k;
+    }
+
+    // The stored root and the names of a path that is to be changed.
+    Status target(int32_t root, const QString &path, KeyPath &key)
+    {
+        auto k = keyPath(root, path);
+        if (!k)
             return Status::BadKey;
+        key = std::move(*k);
         return db ? Status::Ok : Status::Failed;
     }
 
-    std::optional<qint64> lookup(qint64 root, const QStringList &parts);
-    Status ensure(qint64 root, const QStringList &parts, qint64 &out);
+    std::optional<qint64> lookup(const KeyPath &key);
+    Status ensure(const KeyPath &key, qint64 &out);
     // Key id for reading; nullopt when missing or not stored here.
     std::optional<qint64> keyFor(int32_t root, const QString &path)
     {
-        QStringList parts;
-        const auto r = rootId(root);
-        if (!r || !db || !splitPath(path, parts))
+        const auto k = keyPath(root, path);
+        if (!k || !db)
             return std::nullopt;
-        return lookup(*r, parts);
+        return lookup(*k);
     }
     using DynList = std::optional<QStringList> (DynDataSource::*)(const QString &);
     Status listNames(Statement &stmt, DynList dyn, int32_t root, const QString &path,
@@ -680,25 +713,24 @@ bool RegistryStore::Impl::prepareAll()
            release.prepare(db, "RELEASE change") && rollbackTo.prepare(db, "ROLLBACK TO change");
 }
 
-std::optional<qint64> RegistryStore::Impl::lookup(qint64 root, const QStringList &parts)
+std::optional<qint64> RegistryStore::Impl::lookup(const KeyPath &key)
 {
     Use u(findKey);
-    u.bind(1, fullPath(root, parts));
+    u.bind(1, key.full);
     if (u.step() != SQLITE_ROW)
         return std::nullopt;
     return u.int64(0);
 }
 
-RegistryStore::Status RegistryStore::Impl::ensure(qint64 root, const QStringList &parts,
-                                                  qint64 &out)
+RegistryStore::Status RegistryStore::Impl::ensure(const KeyPath &key, qint64 &out)
 {
-    if (const auto id = lookup(root, parts)) {
+    if (const auto id = lookup(key)) {
         out = *id;
         return Status::Ok;
     }
-    qint64 id = root;
-    QString path = QString::number(root);
-    for (const QString &part : parts) {
+    qint64 id = key.root;
+    QString path = QString::number(key.root);
+    for (const QString &part : key.parts) {
         path += QLatin1Char('\\') + fold(part);
         {
             Use u(findKey);
@@ -784,15 +816,14 @@ bool RegistryStore::keyExists(int32_t root, const QString &path)
 
 RegistryStore::Status RegistryStore::createKey(int32_t root, const QString &path)
 {
-    QStringList parts;
-    std::optional<qint64> r;
-    if (const Status s = d->target(root, path, r, parts); s != Status::Ok)
+    Impl::KeyPath key;
+    if (const Status s = d->target(root, path, key); s != Status::Ok)
         return s;
-    if (d->lookup(*r, parts))
+    if (d->lookup(key))
         return Status::Ok;
     return d->change([&] {
         qint64 id = 0;
-        return d->ensure(*r, parts, id);
+        return d->ensure(key, id);
     });
 }
 
@@ -800,12 +831,11 @@ std::optional<RegValue> RegistryStore::value(int32_t root, const QString &path, 
 {
     if (root == RegRoot::DynData)
         return ProcessInstance<DynDataSource>::get().value(dynPath(path), name);
-    QStringList parts;
-    const auto r = rootId(root);
-    if (!r || !d->db || !splitPath(path, parts))
+    const auto key = d->keyPath(root, path);
+    if (!key || !d->db)
         return std::nullopt;
     Use u(d->findValue);
-    u.bind(1, fullPath(*r, parts)).bind(2, fold(name));
+    u.bind(1, key->full).bind(2, fold(name));
     if (u.step() != SQLITE_ROW)
         return std::nullopt;
     return RegValue{static_cast<uint32_t>(u.int64(0)), u.blob(1)};
@@ -814,9 +844,8 @@ std::optional<RegValue> RegistryStore::value(int32_t root, const QString &path, 
 RegistryStore::Status RegistryStore::setValue(int32_t root, const QString &path,
                                               const QString &name, const RegValue &value)
 {
-    QStringList parts;
-    std::optional<qint64> r;
-    if (const Status s = d->target(root, path, r, parts); s != Status::Ok)
+    Impl::KeyPath key;
+    if (const Status s = d->target(root, path, key); s != Status::Ok)
         return s;
     if (name.size() > kMaxValueNameLength) {
         d->lastError = QStringLiteral("value name too long");
@@ -828,7 +857,7 @@ RegistryStore::Status RegistryStore::setValue(int32_t root, const QString &path,
         return Status::Ok;
     return d->change([&] {
         qint64 id = 0;
-        Status s = d->ensure(*r, parts, id);
+        Status s = d->ensure(key, id);
         if (s != Status::Ok)
             return s;
         Use u(d->upsertValue);
@@ -841,11 +870,10 @@ RegistryStore::Status RegistryStore::setValue(int32_t root, const QString &path,
 RegistryStore::Status RegistryStore::deleteValue(int32_t root, const QString &path,
                                                  const QString &name)
 {
-    QStringList parts;
-    std::optional<qint64> r;
-    if (const Status s = d->target(root, path, r, parts); s != Status::Ok)
+    Impl::KeyPath key;
+    if (const Status s = d->target(root, path, key); s != Status::Ok)
         return s;
-    const auto id = d->lookup(*r, parts);
+    const auto id = d->lookup(key);
     if (!id)
         return Status::KeyMissing;
     return d->change([&] {
@@ -859,13 +887,12 @@ RegistryStore::Status RegistryStore::deleteValue(int32_t root, const QString &pa
 
 RegistryStore::Status RegistryStore::deleteKey(int32_t root, const QString &path, bool withSubkeys)
 {
-    QStringList parts;
-    const auto r = rootId(root);
-    if (!r || !splitPath(path, parts) || parts.isEmpty())
+    const auto key = d->keyPath(root, path);
+    if (!key || key->parts.isEmpty())
         return Status::BadKey;
     if (!d->db)
         return Status::Failed;
-    const auto id = d->lookup(*r, parts);
+    const auto id = d->lookup(*key);
     if (!id)
         return Status::KeyMissing;
     if (!withSubkeys) {

@@ -653,3 +653,35 @@ TEST(RegistryStore, AReopenedStoreSyncsAsBefore)
     RegistryStore other(file);
     EXPECT_EQ(other.value(RegRoot::CurrentUser, "S", "n")->data, text("5").data);
 }
+
+TEST(RegistryStore, ManyKeysInTurnReadAndWriteAsFew)
+{
+    TestEnv env;
+    RegistryStore store(env.path("many.db"));
+    // More keys than the store keeps worked out, each in two spellings, twice round.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            const QString key = QStringLiteral("Software\\Many\\Key%1").arg(i);
+            const QString other = round ? key.toUpper() + "\\" : key;
+            const QByteArray text = QByteArray::number(i * 10 + round) + '\0';
+            ASSERT_EQ(store.setValue(RegRoot::CurrentUser, other, "v", {RegType::Text, text}),
+                      Status::Ok);
+            ASSERT_TRUE(store.keyExists(RegRoot::CurrentUser, key.toLower()));
+            EXPECT_EQ(store.value(RegRoot::CurrentUser, key, "V")->data, text);
+        }
+    }
+    QStringList names;
+    ASSERT_EQ(store.subkeyNames(RegRoot::CurrentUser, "software\\many", names), Status::Ok);
+    EXPECT_EQ(names.size(), 150);
+    EXPECT_EQ(names.first(), "Key0");
+    EXPECT_EQ(store.deleteKey(RegRoot::CurrentUser, "Software\\Many\\KEY3", false), Status::Ok);
+    EXPECT_FALSE(store.keyExists(RegRoot::CurrentUser, "Software\\Many\\Key3"));
+    EXPECT_EQ(store.createKey(RegRoot::CurrentUser, "Software\\Many\\Key3\\"), Status::Ok);
+    EXPECT_TRUE(store.keyExists(RegRoot::CurrentUser, "software\\many\\key3"));
+    EXPECT_FALSE(store.value(RegRoot::CurrentUser, "Software\\Many\\Key3", "v"));
+    EXPECT_EQ(store.setValue(RegRoot::LocalMachine, "Software\\Many\\Key3", "v", text("m")),
+              Status::Ok);
+    EXPECT_EQ(store.value(RegRoot::LocalMachine, "Software\\Many\\Key3", "v"), text("m"));
+    EXPECT_FALSE(store.value(RegRoot::CurrentUser, "Software\\Many\\Key3", "v"));
+    EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "Bad\\\\Path", "v", text("x")), Status::BadKey);
+}
