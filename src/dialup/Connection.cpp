@@ -21,8 +21,9 @@ void Connection::setHRasConn(uint32_t hNewConn)
     if (m_shared->connectionFill <= 0)
         refuse(1112, 0x80040458u, "Let hRasConn - Connection");
     m_hRasConn = hNewConn;
-    RefreshStatus();
-    RefreshProjections();
+    Reading reading;
+    read(m_hRasConn, m_record ? &*m_record : nullptr, reading);
+    apply(reading);
 }
 
 void Connection::setEntryname(const QString &strNewName)
@@ -39,86 +40,81 @@ void Connection::setIndex(int16_t intNewIndex)
     m_index = intNewIndex;
 }
 
-void Connection::RefreshStatus()
+void Connection::read(uint32_t handle, const DialupConnectionInfo *record, Reading &out)
 {
-    ConnectionStatusRecord record;
+    DialupService &service = dialupService();
+    const bool own = record && record->handle == handle;
     uint32_t result = DialupError::kInvalidSize;
     for (const uint32_t size : DialupSize::kConnectionStatus) {
-        record = ConnectionStatusRecord{};
-        record.size = size;
-        result = status(record);
+        out.status = ConnectionStatusRecord{};
+        out.status.size = size;
+        result = own ? service.connectStatusOf(*record, out.status)
+                     : service.getConnectStatus(handle, out.status);
         if (result != DialupError::kInvalidSize)
             break;
     }
-    if (result != 0)
-        return;
-    m_state = static_cast<int32_t>(record.state);
-    m_shared->lastErrorNumber = static_cast<int32_t>(record.error);
-    m_deviceType = record.deviceType;
-    m_deviceName = record.deviceName;
+    out.haveStatus = result == 0;
+    const auto projection = [&](ProjectionKind kind, uint32_t size, ProjectionRecord &r) {
+        r = ProjectionRecord{};
+        r.size = size;
+        return (own ? service.projectionOf(*record, kind, r)
+                    : service.getProjectionInfo(handle, kind, r)) == 0;
+    };
+    out.haveAmb = projection(ProjectionKind::Amb, DialupSize::kAmb, out.amb);
+    out.haveIp = projection(ProjectionKind::PppIp, DialupSize::kPppIp, out.ip);
+    out.haveIpx = projection(ProjectionKind::PppIpx, DialupSize::kPppIpx, out.ipx);
+    out.haveNbf = projection(ProjectionKind::PppNbf, DialupSize::kPppNbf, out.nbf);
+    out.haveSlip = projection(ProjectionKind::Slip, DialupSize::kSlip, out.slip);
 }
 
-uint32_t Connection::status(ConnectionStatusRecord &record) const
+// In the order of the calls: IPX replaces the server text, SLIP the PPP address.
+void Connection::apply(const Reading &r)
 {
-    if (m_record && m_record->handle == m_hRasConn)
-        return dialupService().connectStatusOf(*m_record, record);
-    return dialupService().getConnectStatus(m_hRasConn, record);
-}
-
-uint32_t Connection::projection(ProjectionKind kind, ProjectionRecord &record) const
-{
-    if (m_record && m_record->handle == m_hRasConn)
-        return dialupService().projectionOf(*m_record, kind, record);
-    return dialupService().getProjectionInfo(m_hRasConn, kind, record);
-}
-
-void Connection::RefreshProjections()
-{
-    GetAmbProjection();
-    GetIpProjection();
-    GetIpxProjection();
-    GetNbfProjection();
-    GetSlipProjection();
-}
-
-void Connection::GetAmbProjection()
-{
-    ProjectionRecord r;
-    r.size = DialupSize::kAmb;
-    if (projection(ProjectionKind::Amb, r) == 0)
-        m_lana = r.lana;
-}
-
-void Connection::GetIpProjection()
-{
-    ProjectionRecord r;
-    r.size = DialupSize::kPppIp;
-    if (projection(ProjectionKind::PppIp, r) == 0) {
-        m_ipAddress = r.ipAddress;
-        m_ipxAddress = QLatin1StringView("Server IP - ") % r.serverIpAddress;
+    if (r.haveStatus) {
+        m_state = static_cast<int32_t>(r.status.state);
+        m_shared->lastErrorNumber = static_cast<int32_t>(r.status.error);
+        m_deviceType = r.status.deviceType;
+        m_deviceName = r.status.deviceName;
     }
+    if (r.haveAmb)
+        m_lana = r.amb.lana;
+    if (r.haveIp) {
+        m_ipAddress = r.ip.ipAddress;
+        m_ipxAddress = serverText(r.ip.serverIpAddress);
+    }
+    if (r.haveIpx)
+        m_ipxAddress = r.ipx.ipxAddress;
+    if (r.haveNbf)
+        m_workstationName = r.nbf.workstationName;
+    if (r.haveSlip)
+        m_ipAddress = r.slip.ipAddress;
 }
 
-void Connection::GetIpxProjection()
+void Connection::refill(int16_t index, const DialupConnectionInfo *record, uint32_t handle,
+                        const QString &entryName, const Reading &reading)
 {
-    ProjectionRecord r;
-    r.size = DialupSize::kPppIpx;
-    if (projection(ProjectionKind::PppIpx, r) == 0)
-        m_ipxAddress = r.ipxAddress;
+    m_index = index;
+    if (record)
+        m_record = *record;
+    else
+        m_record.reset();
+    m_hRasConn = handle;
+    m_state = 0;
+    m_deviceType = QString();
+    m_deviceName = QString();
+    m_lana = 0;
+    m_workstationName = QString();
+    m_ipxAddress = QString();
+    m_ipAddress = QString();
+    apply(reading);
+    m_entryName = entryName;
 }
 
-void Connection::GetNbfProjection()
+const QString &Connection::serverText(const QString &serverIp)
 {
-    ProjectionRecord r;
-    r.size = DialupSize::kPppNbf;
-    if (projection(ProjectionKind::PppNbf, r) == 0)
-        m_workstationName = r.workstationName;
-}
-
-void Connection::GetSlipProjection()
-{
-    ProjectionRecord r;
-    r.size = DialupSize::kSlip;
-    if (projection(ProjectionKind::Slip, r) == 0)
-        m_ipAddress = r.ipAddress;
+    if (m_serverText.isNull() || serverIp != m_serverIp) {
+        m_serverIp = serverIp;
+        m_serverText = QLatin1StringView("Server IP - ") % serverIp;
+    }
+    return m_serverText;
 }

@@ -10,7 +10,9 @@
 #include <optional>
 
 // A snapshot of one active connection, taken when an enumeration built it. Its setters
-// take values only while an enumeration fills it.
+// take values only while an enumeration fills it. An object that only the list of the last
+// enumeration holds is filled anew by the next one that finds its handle; one that a caller
+// keeps stays as it was.
 class Connection {
 public:
     explicit Connection(std::shared_ptr<RasShared> shared);
@@ -38,16 +40,30 @@ public:
     QString IPAddress() const { return m_ipAddress; }
 
 private:
+    friend class Connections;
+
+    // What the dial-up service answered for a connection: its status and projections, each
+    // with whether the call succeeded.
+    struct Reading {
+        bool haveStatus = false;
+        bool haveAmb = false;
+        bool haveIp = false;
+        bool haveIpx = false;
+        bool haveNbf = false;
+        bool haveSlip = false;
+        ConnectionStatusRecord status;
+        ProjectionRecord amb, ip, ipx, nbf, slip;
+    };
+
     void refuse(int32_t lastError, uint32_t number, const char *description);
-    void RefreshStatus();
-    void RefreshProjections();
-    void GetAmbProjection();
-    void GetIpProjection();
-    void GetIpxProjection();
-    void GetNbfProjection();
-    void GetSlipProjection();
-    uint32_t status(ConnectionStatusRecord &record) const;
-    uint32_t projection(ProjectionKind kind, ProjectionRecord &record) const;
+    // Asks the service about the handle: from the record when that has the handle.
+    static void read(uint32_t handle, const DialupConnectionInfo *record, Reading &out);
+    // Takes over what the reading has; fields whose call failed keep their values.
+    void apply(const Reading &reading);
+    // The fields as a new object filled by an enumeration gets them.
+    void refill(int16_t index, const DialupConnectionInfo *record, uint32_t handle,
+                const QString &entryName, const Reading &reading);
+    const QString &serverText(const QString &serverIp);
 
     std::shared_ptr<RasShared> m_shared;
     std::optional<DialupConnectionInfo> m_record;
@@ -61,4 +77,8 @@ private:
     QString m_workstationName;
     QString m_ipxAddress;
     QString m_ipAddress;
+    // The IPX text of the last server address, kept so that an unchanged address builds
+    // no new text.
+    QString m_serverIp;
+    QString m_serverText;
 };

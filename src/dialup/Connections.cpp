@@ -26,19 +26,35 @@ void Connections::setConnection(std::shared_ptr<::Connection> connection)
 
 uint32_t Connections::EnumConnections()
 {
+    // An enumeration run from inside another one (a box it shows) gets buffers of its own.
+    if (m_scratchBusy) {
+        Scratch own;
+        return enumerate(own);
+    }
+    m_scratchBusy = true;
+    struct Free {
+        bool &busy;
+        ~Free() { busy = false; }
+    } release{m_scratchBusy};
+    return enumerate(m_scratch);
+}
+
+uint32_t Connections::enumerate(Scratch &s)
+{
     DialupService &service = dialupService();
     // Size query, largest record first: only a refused size tries the next one.
     uint32_t size = 0;
     uint32_t reported = 0;
-    for (const uint32_t s : DialupSize::kConnection) {
-        QList<ConnectionRecord> probe(1);
-        probe[0].size = s;
+    s.probe.resize(1);
+    for (const uint32_t sz : DialupSize::kConnection) {
+        s.probe[0] = ConnectionRecord{};
+        s.probe[0].size = sz;
         uint32_t bytes = 4;
         uint32_t n = 0;
-        const uint32_t r = service.enumConnections(probe, bytes, n);
+        const uint32_t r = service.enumConnections(s.probe, bytes, n);
         if (r == DialupError::kInvalidSize || r == DialupError::kInvalidBuffer)
             continue;
-        size = s;
+        size = sz;
         reported = n;
         break;
     }
@@ -46,37 +62,75 @@ uint32_t Connections::EnumConnections()
     if (m_count == 0)
         return 0;
 
-    QList<ConnectionRecord> records(m_count);
-    records[0].size = size;
+    s.records.resize(m_count);
+    std::fill(s.records.begin(), s.records.end(), ConnectionRecord{});
+    s.records[0].size = size;
     uint32_t bytes = uint32_t(m_count) * size;
     uint32_t returned = 0;
     // Each connection gets its own record of this one listing: its status and projections
     // cost no further call.
-    QList<DialupConnectionInfo> infos;
-    if (const uint32_t r = service.enumConnections(records, bytes, returned, &infos))
+    s.infos = QList<DialupConnectionInfo>();
+    if (const uint32_t r = service.enumConnections(s.records, bytes, returned, &s.infos))
         return r;
-    records.resize(std::min<qsizetype>(records.size(), returned));
+    s.records.resize(std::min<qsizetype>(s.records.size(), returned));
 
-    std::vector<std::shared_ptr<::Connection>> built;
+    // Every call is made before any object changes.
     ++m_shared->connectionFill;
     try {
-        for (int i = 0; i < records.size(); ++i) {
-            auto c = std::make_shared<::Connection>(m_shared);
-            c->setIndex(static_cast<int16_t>(i));
-            if (i < infos.size())
-                c->setRecord(infos.at(i));
-            c->setHRasConn(records[i].handle);
-            c->setEntryname(records[i].entryName);
-            built.push_back(std::move(c));
-        }
+        s.readings.resize(size_t(s.records.size()));
+        for (int i = 0; i < s.records.size(); ++i)
+            ::Connection::read(s.records[i].handle, i < s.infos.size() ? &s.infos.at(i) : nullptr,
+                               s.readings[size_t(i)]);
+        relist(s);
     } catch (...) {
         --m_shared->connectionFill;
         throw;
     }
     --m_shared->connectionFill;
-    m_shared->connections = std::move(built);
     m_count = static_cast<int16_t>(m_shared->connections.size());
     return 0;
+}
+
+void Connections::relist(const Scratch &s)
+{
+    std::vector<std::shared_ptr<::Connection>> &listed = m_shared->connections;
+    const size_t n = size_t(s.records.size());
+    const auto fill = [&](::Connection &c, size_t i) {
+        c.refill(static_cast<int16_t>(i),
+                 int(i) < s.infos.size() ? &s.infos[qsizetype(i)] : nullptr,
+                 s.records[qsizetype(i)].handle, s.records[qsizetype(i)].entryName, s.readings[i]);
+    };
+    // Held by the list alone: no caller sees the object change.
+    const auto unheld = [](const std::shared_ptr<::Connection> &c) {
+        return c && c.use_count() == 1;
+    };
+
+    bool inPlace = listed.size() == n;
+    for (size_t i = 0; inPlace && i < n; ++i)
+        inPlace = unheld(listed[i]) && listed[i]->hRasConn() == s.records[qsizetype(i)].handle;
+    if (inPlace) {
+        for (size_t i = 0; i < n; ++i)
+            fill(*listed[i], i);
+        return;
+    }
+
+    std::vector<std::shared_ptr<::Connection>> built;
+    built.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t handle = s.records[qsizetype(i)].handle;
+        std::shared_ptr<::Connection> c;
+        for (auto &old : listed) {
+            if (unheld(old) && old->hRasConn() == handle) {
+                c = std::move(old);
+                break;
+            }
+        }
+        if (!c)
+            c = std::make_shared<::Connection>(m_shared);
+        fill(*c, i);
+        built.push_back(std::move(c));
+    }
+    listed = std::move(built);
 }
 
 int16_t Connections::Count()

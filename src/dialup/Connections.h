@@ -1,14 +1,17 @@
 #pragma once
 
+#include "Connection.h"
 #include "RasShared.h"
+#include "platform/DialupBackend.h"
 #include "platform/DialupRecords.h"
+
+#include <QList>
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-
-class Connection;
+#include <vector>
 
 // The active connections, whoever dialled them. The list is made anew at construction, by
 // every Count, after a successful dial and after every successful hang-up.
@@ -33,11 +36,25 @@ public:
     int16_t lastCount() const { return m_count; }
 
 private:
+    // The buffers of one enumeration, kept for the next one.
+    struct Scratch {
+        QList<ConnectionRecord> probe;
+        QList<ConnectionRecord> records;
+        QList<DialupConnectionInfo> infos;
+        std::vector<::Connection::Reading> readings;
+    };
+
     uint32_t EnumConnections();
+    uint32_t enumerate(Scratch &s);
+    // The list of the enumeration: the listed object of a handle still there is filled
+    // anew unless someone else holds it.
+    void relist(const Scratch &s);
     void GetDialParams(const QString &entryName, const QString &phonebook,
                        DialParamsRecord &record);
 
     std::shared_ptr<RasShared> m_shared;
     std::shared_ptr<::Connection> m_slot;
     int16_t m_count = 0;
+    Scratch m_scratch;
+    bool m_scratchBusy = false;
 };

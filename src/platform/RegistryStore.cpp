@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -374,12 +375,16 @@ bool setAside(const QString &file, QString &aside, QString &error)
     return true;
 }
 
-// One change: its own transaction, or a savepoint inside an open group.
+// One change: its own transaction, or a savepoint inside an open group. Its own transaction
+// waits for the disk: ready says whether the level of syncing is set for that.
 class ChangeScope {
 public:
-    ChangeScope(sqlite3 *db, Statement &begin, Statement &savepoint)
+    template <class Ready>
+    ChangeScope(sqlite3 *db, Statement &begin, Statement &savepoint, Ready ready)
         : m_db(db), m_nested(!sqlite3_get_autocommit(db))
     {
+        if (!m_nested)
+            ready();
         m_ok = Use(m_nested ? savepoint : begin).step() == SQLITE_DONE;
     }
     bool ok() const { return m_ok; }
@@ -417,9 +422,12 @@ struct RegistryStore::Impl {
     sqlite3 *db = nullptr;
 
     Statement findKey, insertKey, findValue, upsertValue, removeValue, listValues, listKeys,
-        anySubkey, removeKey, begin, commit, rollback, savepoint, release, rollbackTo,
-        syncNormal, syncFull;
+        anySubkey, removeKey, begin, commit, rollback, savepoint, release, rollbackTo;
     std::unique_ptr<LogSyncer> syncer; // made at the first commit synced behind
+    // The connection's level of syncing is NORMAL (commits do not wait for the disk). It is
+    // set by the transaction that needs it and stays until one needs the other level: a
+    // pragma statement is compiled anew at every run.
+    bool syncingBehind = false;
 
     ~Impl() { closeDb(); }
 
@@ -428,11 +436,24 @@ struct RegistryStore::Impl {
         syncer.reset();
         for (Statement *s : {&findKey, &insertKey, &findValue, &upsertValue, &removeValue,
                              &listValues, &listKeys, &anySubkey, &removeKey, &begin, &commit,
-                             &rollback, &savepoint, &release, &rollbackTo, &syncNormal,
-                             &syncFull})
+                             &rollback, &savepoint, &release, &rollbackTo})
             s->finalize();
         sqlite3_close_v2(db);
         db = nullptr;
+        syncingBehind = false;
+    }
+
+    // Sets the level of syncing for the transaction about to begin; false when it could not
+    // be set. Only a store on disk has levels.
+    bool syncBehind(bool behind)
+    {
+        if (!persistent || behind == syncingBehind)
+            return true;
+        if (execute(db, behind ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL") !=
+            SQLITE_OK)
+            return false;
+        syncingBehind = behind;
+        return true;
     }
 
     void open(const QString &path);
@@ -452,7 +473,7 @@ struct RegistryStore::Impl {
     // body reports stands, unless the change cannot be stored.
     template <class Body> Status change(Body body)
     {
-        ChangeScope scope(db, begin, savepoint);
+        ChangeScope scope(db, begin, savepoint, [this] { syncBehind(false); });
         if (!scope.ok())
             return fail();
         const Status s = body();
@@ -460,25 +481,57 @@ struct RegistryStore::Impl {
         return s != Status::Ok ? s : stored ? Status::Ok : fail();
     }
 
-    // The stored root and the names of a path that is to be changed.
-    Status target(int32_t root, const QString &path, std::optional<qint64> &id, QStringList &parts)
+    // A key path as the statements take it: the root's id, the names, and the root and the
+    // folded names joined.
+    struct KeyPath {
+        qint64 root = 0;
+        QStringList parts;
+        QString full;
+    };
+    // The paths worked out so far, by root and spelling: folding and joining the names costs
+    // more than the look-up that follows, and the same few keys are written again and again.
+    QHash<QString, KeyPath> keyPaths[2];
+    static constexpr qsizetype kKeptPaths = 64;
+
+    // nullopt for a root not stored here or a malformed path.
+    std::optional<KeyPath> keyPath(int32_t root, const QString &path)
     {
-        id = rootId(root);
-        if (!id || !splitPath(path, parts))
+        const auto r = rootId(root);
+        if (!r)
+            return std::nullopt;
+        QHash<QString, KeyPath> &kept = keyPaths[*r - 1];
+        if (const auto it = kept.constFind(path); it != kept.cend())
+            return *it;
+        KeyPath k;
+        if (!splitPath(path, k.parts))
+            return std::nullopt;
+        k.root = *r;
+        k.full = fullPath(*r, k.parts);
+        if (kept.size() >= kKeptPaths)
+            kept.clear();
+        kept.insert(path, k);
+        return k;
+    }
+
+    // The stored root and the names of a path that is to be changed.
+    Status target(int32_t root, const QString &path, KeyPath &key)
+    {
+        auto k = keyPath(root, path);
+        if (!k)
             return Status::BadKey;
+        key = std::move(*k);
         return db ? Status::Ok : Status::Failed;
     }
 
-    std::optional<qint64> lookup(qint64 root, const QStringList &parts);
-    Status ensure(qint64 root, const QStringList &parts, qint64 &out);
+    std::optional<qint64> lookup(const KeyPath &key);
+    Status ensure(const KeyPath &key, qint64 &out);
     // Key id for reading; nullopt when missing or not stored here.
     std::optional<qint64> keyFor(int32_t root, const QString &path)
     {
-        QStringList parts;
-        const auto r = rootId(root);
-        if (!r || !db || !splitPath(path, parts))
+        const auto k = keyPath(root, path);
+        if (!k || !db)
             return std::nullopt;
-        return lookup(*r, parts);
+        return lookup(*k);
     }
     using DynList = std::optional<QStringList> (DynDataSource::*)(const QString &);
     Status listNames(Statement &stmt, DynList dyn, int32_t root, const QString &path,
@@ -657,30 +710,27 @@ bool RegistryStore::Impl::prepareAll()
            removeKey.prepare(db, "DELETE FROM keys WHERE id = ?1") &&
            begin.prepare(db, "BEGIN IMMEDIATE") && commit.prepare(db, "COMMIT") &&
            rollback.prepare(db, "ROLLBACK") && savepoint.prepare(db, "SAVEPOINT change") &&
-           release.prepare(db, "RELEASE change") && rollbackTo.prepare(db, "ROLLBACK TO change") &&
-           syncNormal.prepare(db, "PRAGMA synchronous = NORMAL") &&
-           syncFull.prepare(db, "PRAGMA synchronous = FULL");
+           release.prepare(db, "RELEASE change") && rollbackTo.prepare(db, "ROLLBACK TO change");
 }
 
-std::optional<qint64> RegistryStore::Impl::lookup(qint64 root, const QStringList &parts)
+std::optional<qint64> RegistryStore::Impl::lookup(const KeyPath &key)
 {
     Use u(findKey);
-    u.bind(1, fullPath(root, parts));
+    u.bind(1, key.full);
     if (u.step() != SQLITE_ROW)
         return std::nullopt;
     return u.int64(0);
 }
 
-RegistryStore::Status RegistryStore::Impl::ensure(qint64 root, const QStringList &parts,
-                                                  qint64 &out)
+RegistryStore::Status RegistryStore::Impl::ensure(const KeyPath &key, qint64 &out)
 {
-    if (const auto id = lookup(root, parts)) {
+    if (const auto id = lookup(key)) {
         out = *id;
         return Status::Ok;
     }
-    qint64 id = root;
-    QString path = QString::number(root);
-    for (const QString &part : parts) {
+    qint64 id = key.root;
+    QString path = QString::number(key.root);
+    for (const QString &part : key.parts) {
         path += QLatin1Char('\\') + fold(part);
         {
             Use u(findKey);
@@ -766,15 +816,14 @@ bool RegistryStore::keyExists(int32_t root, const QString &path)
 
 RegistryStore::Status RegistryStore::createKey(int32_t root, const QString &path)
 {
-    QStringList parts;
-    std::optional<qint64> r;
-    if (const Status s = d->target(root, path, r, parts); s != Status::Ok)
+    Impl::KeyPath key;
+    if (const Status s = d->target(root, path, key); s != Status::Ok)
         return s;
-    if (d->lookup(*r, parts))
+    if (d->lookup(key))
         return Status::Ok;
     return d->change([&] {
         qint64 id = 0;
-        return d->ensure(*r, parts, id);
+        return d->ensure(key, id);
     });
 }
 
@@ -782,12 +831,11 @@ std::optional<RegValue> RegistryStore::value(int32_t root, const QString &path, 
 {
     if (root == RegRoot::DynData)
         return ProcessInstance<DynDataSource>::get().value(dynPath(path), name);
-    QStringList parts;
-    const auto r = rootId(root);
-    if (!r || !d->db || !splitPath(path, parts))
+    const auto key = d->keyPath(root, path);
+    if (!key || !d->db)
         return std::nullopt;
     Use u(d->findValue);
-    u.bind(1, fullPath(*r, parts)).bind(2, fold(name));
+    u.bind(1, key->full).bind(2, fold(name));
     if (u.step() != SQLITE_ROW)
         return std::nullopt;
     return RegValue{static_cast<uint32_t>(u.int64(0)), u.blob(1)};
@@ -796,9 +844,8 @@ std::optional<RegValue> RegistryStore::value(int32_t root, const QString &path, 
 RegistryStore::Status RegistryStore::setValue(int32_t root, const QString &path,
                                               const QString &name, const RegValue &value)
 {
-    QStringList parts;
-    std::optional<qint64> r;
-    if (const Status s = d->target(root, path, r, parts); s != Status::Ok)
+    Impl::KeyPath key;
+    if (const Status s = d->target(root, path, key); s != Status::Ok)
         return s;
     if (name.size() > kMaxValueNameLength) {
         d->lastError = QStringLiteral("value name too long");
@@ -810,7 +857,7 @@ RegistryStore::Status RegistryStore::setValue(int32_t root, const QString &path,
         return Status::Ok;
     return d->change([&] {
         qint64 id = 0;
-        Status s = d->ensure(*r, parts, id);
+        Status s = d->ensure(key, id);
         if (s != Status::Ok)
             return s;
         Use u(d->upsertValue);
@@ -823,11 +870,10 @@ RegistryStore::Status RegistryStore::setValue(int32_t root, const QString &path,
 RegistryStore::Status RegistryStore::deleteValue(int32_t root, const QString &path,
                                                  const QString &name)
 {
-    QStringList parts;
-    std::optional<qint64> r;
-    if (const Status s = d->target(root, path, r, parts); s != Status::Ok)
+    Impl::KeyPath key;
+    if (const Status s = d->target(root, path, key); s != Status::Ok)
         return s;
-    const auto id = d->lookup(*r, parts);
+    const auto id = d->lookup(key);
     if (!id)
         return Status::KeyMissing;
     return d->change([&] {
@@ -841,13 +887,12 @@ RegistryStore::Status RegistryStore::deleteValue(int32_t root, const QString &pa
 
 RegistryStore::Status RegistryStore::deleteKey(int32_t root, const QString &path, bool withSubkeys)
 {
-    QStringList parts;
-    const auto r = rootId(root);
-    if (!r || !splitPath(path, parts) || parts.isEmpty())
+    const auto key = d->keyPath(root, path);
+    if (!key || key->parts.isEmpty())
         return Status::BadKey;
     if (!d->db)
         return Status::Failed;
-    const auto id = d->lookup(*r, parts);
+    const auto id = d->lookup(*key);
     if (!id)
         return Status::KeyMissing;
     if (!withSubkeys) {
@@ -897,17 +942,12 @@ void RegistryTransaction::open()
     m_changes = sqlite3_total_changes64(d.db);
     m_nested = !sqlite3_get_autocommit(d.db);
     // The level of syncing can be set between transactions only.
-    m_syncBehind = m_syncBehind && !m_nested && d.persistent &&
-                   Use(d.syncNormal).step() == SQLITE_DONE;
+    if (!m_nested) {
+        m_syncBehind = m_syncBehind && d.persistent && d.syncBehind(true);
+        if (!m_syncBehind)
+            d.syncBehind(false);
+    }
     m_open = Use(m_nested ? d.savepoint : d.begin).step() == SQLITE_DONE;
-    if (!m_open)
-        syncAgain();
-}
-
-void RegistryTransaction::syncAgain()
-{
-    if (std::exchange(m_syncBehind, false))
-        Use(m_store.d->syncFull).step();
 }
 
 RegistryTransaction::~RegistryTransaction()
@@ -921,7 +961,6 @@ RegistryTransaction::~RegistryTransaction()
     } else if (!sqlite3_get_autocommit(d.db)) {
         Use(d.rollback).step();
     }
-    syncAgain();
 }
 
 bool RegistryTransaction::commit()
@@ -929,10 +968,6 @@ bool RegistryTransaction::commit()
     if (!m_open)
         return false;
     m_open = false;
-    struct Again {
-        RegistryTransaction &t;
-        ~Again() { t.syncAgain(); }
-    } again{*this};
     auto &d = *m_store.d;
     // A failed write may have ended the transaction behind our back.
     if (sqlite3_get_autocommit(d.db))

@@ -93,8 +93,6 @@ public:
 
 private:
     void open();
-    // Back to waiting for the disk after a group synced behind.
-    void syncAgain();
 
     RegistryStore &m_store;
     bool m_syncBehind = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using namespace DialupError;
 
@@ -117,7 +118,7 @@ void SimDialup::advance()
 {
     const int64_t now = nowMs();
     for (int i = 0; i < m_scenario.externals.size(); ++i) {
-        const auto &x = m_scenario.externals[i];
+        const auto &x = m_scenario.externals.at(i);
         if (!m_externalDone[i] && x.atMs <= now) {
             m_externalDone[i] = true;
             addConnection(x.entryName, x.atMs, x.connectMs, x.forMs);
@@ -332,13 +333,34 @@ uint32_t SimDialup::connections(QList<DialupConnectionInfo> &out, bool fresh)
         return kSuccess;
     }
     advance();
-    out.clear();
-    for (const Conn &c : m_conns)
-        out << info(c, now);
-    m_listed = out;
+    // The last list serves again while every connection in it is as it was.
+    if (!listedAsAt(now)) {
+        QList<DialupConnectionInfo> list;
+        list.reserve(m_conns.size());
+        for (const Conn &c : m_conns)
+            list << info(c, now);
+        m_listed = std::move(list);
+    }
+    out = m_listed;
     m_listedAtMs = now;
     m_listedChanges = m_changes;
     return kSuccess;
+}
+
+bool SimDialup::listedAsAt(int64_t t) const
+{
+    if (m_listed.size() != m_conns.size())
+        return false;
+    for (qsizetype i = 0; i < m_conns.size(); ++i) {
+        const Conn &c = m_conns.at(i);
+        const DialupConnectionInfo &l = m_listed.at(i);
+        const uint32_t state = stateAt(c, t);
+        const uint32_t error = state == DialupState::kDisconnected ? c.endError : 0;
+        if (l.handle != c.handle || l.state != state || l.error != error ||
+            l.entryName != c.entryName)
+            return false;
+    }
+    return true;
 }
 
 uint32_t SimDialup::connection(uint32_t handle, DialupConnectionInfo &out)
@@ -371,7 +393,7 @@ uint32_t SimDialup::hangUp(uint32_t handle)
 uint32_t SimDialup::entries(const QString &phonebook, QList<DialupEntryInfo> &out)
 {
     out.clear();
-    for (const auto &e : m_scenario.entries)
+    for (const auto &e : std::as_const(m_scenario.entries))
         if (e.inPhonebook && (phonebook.isEmpty() || e.info.phonebookPath == phonebook))
             out << e.info;
     return kSuccess;
@@ -523,9 +545,11 @@ ConnectedState SimDialup::connectedState(uint32_t &flags, QString &name)
 
 uint32_t SimDialup::injectedFailure(DialupCall call)
 {
+    if (m_scenario.failures.isEmpty())
+        return kSuccess;
     const int64_t now = nowMs();
     for (int i = 0; i < m_scenario.failures.size(); ++i) {
-        const auto &f = m_scenario.failures[i];
+        const auto &f = m_scenario.failures.at(i);
         if (f.call != call || now < f.fromMs || (f.untilMs && now >= *f.untilMs))
             continue;
         FailureCount &n = m_failureCounts[i];
@@ -541,7 +565,7 @@ uint32_t SimDialup::injectedFailure(DialupCall call)
 
 bool SimDialup::acceptsRecordSize(DialupRecord kind, uint32_t size, uint32_t &refusalCode)
 {
-    for (const auto &r : m_scenario.refusals) {
+    for (const auto &r : std::as_const(m_scenario.refusals)) {
         if (r.record == kind && r.sizes.contains(size)) {
             refusalCode = r.code;
             return false;

@@ -84,6 +84,8 @@ private:
     const SimScenario::Line &lineOf(const QString &entryName) const;
     uint32_t stateAt(const Conn &c, int64_t t) const;
     DialupConnectionInfo info(const Conn &c, int64_t t) const;
+    // Whether the last list is what a listing at t would give.
+    bool listedAsAt(int64_t t) const;
     Counters countersAt(Conn &c, int64_t t);
     StatisticsRecord statisticsAt(Conn &c, int64_t t);
     bool readInterface(const QString &name, Counters &out) const;

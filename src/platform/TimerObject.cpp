@@ -1,7 +1,6 @@
 #include "TimerObject.h"
 
 #include <QAbstractEventDispatcher>
-#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +13,11 @@ TimerObject::TimerObject(QObject *parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, &TimerObject::due);
 }
 
-TimerObject::~TimerObject() = default;
+TimerObject::~TimerObject()
+{
+    for (Raising *r = m_raising; r; r = r->outer)
+        r->alive = false;
+}
 
 void TimerObject::due()
 {
@@ -48,10 +51,11 @@ void TimerObject::standbyDue(size_t level)
 // The tick runs in the timer's own event, without a queued event of its own.
 bool TimerObject::raise()
 {
-    const QPointer<TimerObject> self(this);
+    Raising raising{this, m_raising};
+    m_raising = &raising;
     ++m_depth;
     emit ThatTime();
-    if (!self)
+    if (!raising.alive)
         return false;
     --m_depth;
     return true;

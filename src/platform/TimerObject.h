@@ -41,7 +41,20 @@ private:
     void handlerWaits();
     void stopStandbys(size_t from);
 
+    // One for each raise() under way, innermost first: the destructor marks them all.
+    struct Raising {
+        TimerObject *object;
+        Raising *outer;
+        bool alive = true;
+        ~Raising()
+        {
+            if (alive)
+                object->m_raising = outer;
+        }
+    };
+
     QTimer m_timer;
+    Raising *m_raising = nullptr;
     std::vector<Standby> m_standbys;
     int32_t m_interval = 0;
     int m_depth = 0;         // handlers of ThatTime running

@@ -26,30 +26,30 @@ constexpr std::array<uint8_t, 256> kDecode = makeDecodeTable();
 
 QByteArray Base64::encodeBytes(QByteArrayView bytes)
 {
-    QByteArray out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    qsizetype i = 0;
     const qsizetype n = bytes.size();
+    QByteArray out((n + 2) / 3 * 4, Qt::Uninitialized);
+    char *o = out.data();
+    const auto *in = reinterpret_cast<const uint8_t *>(bytes.data());
+    qsizetype i = 0;
     for (; i + 2 < n; i += 3) {
-        const uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) |
-                           (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
-        out.append(kAlphabet[(v >> 18) & 63]);
-        out.append(kAlphabet[(v >> 12) & 63]);
-        out.append(kAlphabet[(v >> 6) & 63]);
-        out.append(kAlphabet[v & 63]);
+        const uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
+        *o++ = kAlphabet[(v >> 18) & 63];
+        *o++ = kAlphabet[(v >> 12) & 63];
+        *o++ = kAlphabet[(v >> 6) & 63];
+        *o++ = kAlphabet[v & 63];
     }
     if (n - i == 1) {
-        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-        out.append(kAlphabet[(v >> 18) & 63]);
-        out.append(kAlphabet[(v >> 12) & 63]);
-        out.append("==");
+        const uint32_t v = uint32_t(in[i]) << 16;
+        *o++ = kAlphabet[(v >> 18) & 63];
+        *o++ = kAlphabet[(v >> 12) & 63];
+        *o++ = '=';
+        *o++ = '=';
     } else if (n - i == 2) {
-        const uint32_t v =
-            (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8);
-        out.append(kAlphabet[(v >> 18) & 63]);
-        out.append(kAlphabet[(v >> 12) & 63]);
-        out.append(kAlphabet[(v >> 6) & 63]);
-        out.append('=');
+        const uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8);
+        *o++ = kAlphabet[(v >> 18) & 63];
+        *o++ = kAlphabet[(v >> 12) & 63];
+        *o++ = kAlphabet[(v >> 6) & 63];
+        *o++ = '=';
     }
     return out;
 }

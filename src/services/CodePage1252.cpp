@@ -44,24 +44,26 @@ int unicodeToCp1252(char32_t cp)
 
 QByteArray toCp1252(QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    // One byte a character at most: a surrogate pair gives one.
     const qsizetype n = text.size();
+    QByteArray out(n, Qt::Uninitialized);
+    char *o = out.data();
+    const char16_t *in = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = in[i];
         if (c < 0x80) {
-            out.append(static_cast<char>(c));
+            *o++ = static_cast<char>(c);
             continue;
         }
         char32_t cp = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < n &&
-            QChar::isLowSurrogate(text[i + 1].unicode())) {
-            cp = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+            cp = QChar::surrogateToUcs4(c, in[i + 1]);
             ++i;
         }
         const int b = unicodeToCp1252(cp);
-        out.append(b < 0 ? '?' : static_cast<char>(b));
+        *o++ = b < 0 ? '?' : static_cast<char>(b);
     }
+    out.truncate(o - out.constData());
     return out;
 }
 

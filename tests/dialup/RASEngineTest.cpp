@@ -221,7 +221,7 @@ TEST_F(Engine, EnumerationsThatFindNothingKeepTheOldObjects)
     ASSERT_EQ(e.Connections().Count(), 1);
     const auto first = e.Connections(0);
     ASSERT_EQ(e.Connections().Count(), 1);
-    EXPECT_NE(e.Connections(0), first); // every enumeration builds new objects
+    EXPECT_NE(e.Connections(0), first); // a held object is not filled anew
     const auto second = e.Connections(0);
     e.Connections().RemoveConnection(0);
     EXPECT_EQ(e.Connections().Count(), 0);
@@ -233,6 +233,125 @@ TEST_F(Engine, EnumerationsThatFindNothingKeepTheOldObjects)
     advance(10000); // from now on the phonebook reports no entries
     EXPECT_EQ(e.PhoneEntries().Count(), 1);
     EXPECT_EQ(e.PhoneEntries(0), entry);
+}
+
+TEST_F(Engine, AListedObjectNobodyHoldsIsFilledAnewInPlace)
+{
+    install("entry A\ndial A ok connect 0s\ndrop A after 10s error 629\nline A linger 5s\n");
+    RASEngine e;
+    e.Connections().VBAddConnection("A");
+    ASSERT_EQ(e.Connections().Count(), 1);
+    const Connection *listed = e.Connections(0).get();
+    const uint32_t handle = listed->hRasConn();
+    EXPECT_EQ(listed->State(), 8192);
+    advance(10000);
+    ASSERT_EQ(e.Connections().Count(), 1);
+    ASSERT_EQ(e.Connections(0).get(), listed);
+    EXPECT_EQ(listed->State(), 8193);
+    EXPECT_EQ(listed->hRasConn(), handle);
+    EXPECT_EQ(listed->Entryname(), "A");
+    EXPECT_EQ(listed->Index(), 0);
+    EXPECT_EQ(listed->DeviceName(), "Simulated modem");
+    EXPECT_EQ(e.RASError().ErrorNumber(), 629);
+}
+
+TEST_F(Engine, AHeldObjectKeepsItsSnapshotAndTheListGetsANewOne)
+{
+    install("entry A\ndial A ok connect 0s\ndrop A after 10s\nline A linger 5s\n");
+    RASEngine e;
+    e.Connections().VBAddConnection("A");
+    ASSERT_EQ(e.Connections().Count(), 1);
+    auto held = e.Connections(0);
+    advance(10000);
+    ASSERT_EQ(e.Connections().Count(), 1);
+    EXPECT_NE(e.Connections(0), held);
+    EXPECT_EQ(held->State(), 8192);
+    EXPECT_EQ(e.Connections(0)->State(), 8193);
+    EXPECT_EQ(e.Connections(0)->hRasConn(), held->hRasConn());
+    // Let go, the old snapshot goes and the listed object is kept from then on.
+    const std::weak_ptr<Connection> old = held;
+    held.reset();
+    EXPECT_TRUE(old.expired());
+    const Connection *listed = e.Connections(0).get();
+    ASSERT_EQ(e.Connections().Count(), 1);
+    EXPECT_EQ(e.Connections(0).get(), listed);
+}
+
+TEST_F(Engine, AConnectionThatIsGoneIsDroppedAndTheOthersMoveUp)
+{
+    install("entry A\nentry B\ndial A ok connect 0s\ndial B ok connect 0s\n"
+            "line A linger 0s\nline B linger 0s\n");
+    RASEngine e;
+    e.Connections().VBAddConnection("A");
+    e.Connections().VBAddConnection("B");
+    ASSERT_EQ(e.Connections().Count(), 2);
+    ASSERT_EQ(e.Connections(0)->Entryname(), "A");
+    const std::weak_ptr<Connection> a = e.Connections(0);
+    const Connection *b = e.Connections(1).get();
+    const uint32_t bHandle = b->hRasConn();
+    e.Connections().RemoveConnection(0);
+    ASSERT_EQ(e.Connections().lastCount(), 1);
+    EXPECT_TRUE(a.expired());
+    ASSERT_EQ(e.Connections(0).get(), b);
+    EXPECT_EQ(b->Index(), 0);
+    EXPECT_EQ(b->Entryname(), "B");
+    EXPECT_EQ(b->hRasConn(), bHandle);
+    EXPECT_EQ(b->State(), 8192);
+    EXPECT_THROW(e.Connections(1), ProgramError);
+    // A new connection comes after it in a new object.
+    e.Connections().VBAddConnection("A");
+    ASSERT_EQ(e.Connections().Count(), 2);
+    EXPECT_EQ(e.Connections(0).get(), b);
+    EXPECT_EQ(e.Connections(1)->Entryname(), "A");
+    EXPECT_EQ(e.Connections(1)->Index(), 1);
+    EXPECT_NE(e.Connections(1)->hRasConn(), bHandle);
+}
+
+TEST_F(Engine, AnObjectFilledAnewWhileCallsFailHasTheFieldsOfANewOne)
+{
+    install("entry A\ndial A ok connect 0s\n"
+            "line A ip 192.0.2.20 server 192.0.2.2 workstation WS lana 3\n"
+            "fail connect-status 610 at 10s\nfail projection 610 at 10s\n");
+    RASEngine e;
+    e.Connections().VBAddConnection("A");
+    ASSERT_EQ(e.Connections().Count(), 1);
+    const Connection *listed = e.Connections(0).get();
+    EXPECT_EQ(listed->State(), 8192);
+    EXPECT_EQ(listed->IPAddress(), "192.0.2.20");
+    EXPECT_EQ(listed->IPXAddress(), "Server IP - 192.0.2.2");
+    EXPECT_EQ(listed->WorkstationName(), "WS");
+    EXPECT_EQ(listed->LANA(), 3);
+    EXPECT_EQ(listed->DeviceType(), "modem");
+    advance(10000);
+    ASSERT_EQ(e.Connections().Count(), 1);
+    ASSERT_EQ(e.Connections(0).get(), listed);
+    EXPECT_EQ(listed->State(), 0);
+    EXPECT_EQ(listed->DeviceType(), "");
+    EXPECT_EQ(listed->DeviceName(), "");
+    EXPECT_EQ(listed->IPAddress(), "");
+    EXPECT_EQ(listed->IPXAddress(), "");
+    EXPECT_EQ(listed->WorkstationName(), "");
+    EXPECT_EQ(listed->LANA(), 0);
+    EXPECT_EQ(listed->Entryname(), "A");
+    EXPECT_NE(listed->hRasConn(), 0u);
+}
+
+TEST_F(Engine, TheServerTextFollowsAChangedAddress)
+{
+    install("entry A\nentry B\ndial A ok connect 0s\ndial B ok connect 0s\n"
+            "line A server 192.0.2.1 linger 0s\nline B server 192.0.2.9\n");
+    RASEngine e;
+    e.Connections().VBAddConnection("A");
+    e.Connections().VBAddConnection("B");
+    ASSERT_EQ(e.Connections().Count(), 2);
+    const Connection *first = e.Connections(0).get();
+    EXPECT_EQ(first->IPXAddress(), "Server IP - 192.0.2.1");
+    EXPECT_EQ(e.Connections(1)->IPXAddress(), "Server IP - 192.0.2.9");
+    // B takes the first place; its object may be A's or its own, its text is B's.
+    e.Connections().RemoveConnection(0);
+    ASSERT_EQ(e.Connections().lastCount(), 1);
+    EXPECT_EQ(e.Connections(0)->Entryname(), "B");
+    EXPECT_EQ(e.Connections(0)->IPXAddress(), "Server IP - 192.0.2.9");
 }
 
 TEST_F(Engine, EmptyPhonebookCountsZeroAndIndexingIsAnError)

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <atomic>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +57,135 @@ QStringList asideFiles(const QString &file)
     const QFileInfo info(file);
     return QDir(info.absolutePath())
         .entryList({info.fileName() + ".unusable-*"}, QDir::Files, QDir::Name);
+}
+
+// While it lives, the default way SQLite reaches files, with the syncs of write-ahead logs
+// counted. The store's own thread syncs through a descriptor of its own, so what is counted
+// is what waits for the disk in the caller's thread.
+class WalSyncCounter {
+public:
+    WalSyncCounter()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        m_vfs.iVersion = 2;
+        m_vfs.szOsFile = int(sizeof(File)) + s_real->szOsFile;
+        m_vfs.mxPathname = s_real->mxPathname;
+        m_vfs.zName = "wal-sync-counter";
+        m_vfs.xOpen = &open;
+        m_vfs.xDelete = [](sqlite3_vfs *, const char *name, int syncDir) {
+            return s_real->xDelete(s_real, name, syncDir);
+        };
+        m_vfs.xAccess = [](sqlite3_vfs *, const char *name, int flags, int *out) {
+            return s_real->xAccess(s_real, name, flags, out);
+        };
+        m_vfs.xFullPathname = [](sqlite3_vfs *, const char *name, int n, char *out) {
+            return s_real->xFullPathname(s_real, name, n, out);
+        };
+        m_vfs.xRandomness = [](sqlite3_vfs *, int n, char *out) {
+            return s_real->xRandomness(s_real, n, out);
+        };
+        m_vfs.xSleep = [](sqlite3_vfs *, int us) { return s_real->xSleep(s_real, us); };
+        m_vfs.xCurrentTime = [](sqlite3_vfs *, double *t) {
+            return s_real->xCurrentTime(s_real, t);
+        };
+        m_vfs.xGetLastError = [](sqlite3_vfs *, int n, char *out) {
+            return s_real->xGetLastError(s_real, n, out);
+        };
+        m_vfs.xCurrentTimeInt64 = [](sqlite3_vfs *, sqlite3_int64 *t) {
+            return s_real->xCurrentTimeInt64(s_real, t);
+        };
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~WalSyncCounter()
+    {
+        sqlite3_vfs_unregister(&m_vfs);
+        sqlite3_vfs_register(s_real, 1);
+    }
+    WalSyncCounter(const WalSyncCounter &) = delete;
+    WalSyncCounter &operator=(const WalSyncCounter &) = delete;
+
+    static int count() { return s_syncs; }
+
+private:
+    static inline sqlite3_vfs *s_real = nullptr;
+    static inline std::atomic<int> s_syncs = 0;
+
+    struct alignas(8) File {
+        sqlite3_file base;
+        sqlite3_file *real;
+        bool wal;
+    };
+    static File *of(sqlite3_file *f) { return reinterpret_cast<File *>(f); }
+    static sqlite3_file *real(sqlite3_file *f) { return of(f)->real; }
+
+    static int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags,
+                    int *outFlags)
+    {
+        File *f = of(file);
+        f->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(f) + sizeof(File));
+        f->wal = (flags & SQLITE_OPEN_WAL) != 0;
+        const int rc = s_real->xOpen(s_real, name, f->real, flags, outFlags);
+        f->base.pMethods = f->real->pMethods ? &kMethods : nullptr;
+        return rc;
+    }
+
+    static inline const sqlite3_io_methods kMethods = {
+        3,
+        [](sqlite3_file *f) { return real(f)->pMethods->xClose(real(f)); },
+        [](sqlite3_file *f, void *b, int n, sqlite3_int64 o) {
+            return real(f)->pMethods->xRead(real(f), b, n, o);
+        },
+        [](sqlite3_file *f, const void *b, int n, sqlite3_int64 o) {
+            return real(f)->pMethods->xWrite(real(f), b, n, o);
+        },
+        [](sqlite3_file *f, sqlite3_int64 size) {
+            return real(f)->pMethods->xTruncate(real(f), size);
+        },
+        [](sqlite3_file *f, int flags) {
+            if (of(f)->wal)
+                ++s_syncs;
+            return real(f)->pMethods->xSync(real(f), flags);
+        },
+        [](sqlite3_file *f, sqlite3_int64 *size) {
+            return real(f)->pMethods->xFileSize(real(f), size);
+        },
+        [](sqlite3_file *f, int lock) { return real(f)->pMethods->xLock(real(f), lock); },
+        [](sqlite3_file *f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); },
+        [](sqlite3_file *f, int *out) {
+            return real(f)->pMethods->xCheckReservedLock(real(f), out);
+        },
+        [](sqlite3_file *f, int op, void *arg) {
+            return real(f)->pMethods->xFileControl(real(f), op, arg);
+        },
+        [](sqlite3_file *f) { return real(f)->pMethods->xSectorSize(real(f)); },
+        [](sqlite3_file *f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+        [](sqlite3_file *f, int page, int size, int extend, void volatile **out) {
+            return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
+        },
+        [](sqlite3_file *f, int offset, int n, int flags) {
+            return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+        },
+        [](sqlite3_file *f) { real(f)->pMethods->xShmBarrier(real(f)); },
+        [](sqlite3_file *f, int deleteFlag) {
+            return real(f)->pMethods->xShmUnmap(real(f), deleteFlag);
+        },
+        [](sqlite3_file *f, sqlite3_int64 o, int n, void **out) {
+            return real(f)->pMethods->xFetch(real(f), o, n, out);
+        },
+        [](sqlite3_file *f, sqlite3_int64 o, void *p) {
+            return real(f)->pMethods->xUnfetch(real(f), o, p);
+        },
+    };
+
+    sqlite3_vfs m_vfs{};
+};
+
+// The syncs of the log in the caller's thread while body runs.
+template <class Body> int walSyncsOf(Body body)
+{
+    const int before = WalSyncCounter::count();
+    body();
+    return WalSyncCounter::count() - before;
 }
 
 } // namespace
@@ -396,8 +529,8 @@ TEST(RegistryStore, AStoreInAFolderThatCannotBeWrittenIsReadIntoMemory)
         EXPECT_EQ(store.value(RegRoot::CurrentUser, "A", "b"), text("kept"));
         EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "A", "b", text("new")), Status::Ok);
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     RegistryStore store(file);
     EXPECT_EQ(store.value(RegRoot::CurrentUser, "A", "b"), text("kept"));
 }
@@ -418,4 +551,137 @@ TEST(RegistryStore, AValueWrittenAgainAsItStandsIsNotWritten)
     EXPECT_NE(store.setValue(RegRoot::CurrentUser, key, "mitte", {RegType::Binary, text("1").data}),
               Status::Ok);
     EXPECT_EQ(store.value(RegRoot::CurrentUser, key, "mitte")->data, text("1").data);
+}
+
+TEST(RegistryStore, OnlyChangesThatWaitForTheDiskSyncTheLogInTheCallersThread)
+{
+    TestEnv env;
+    WalSyncCounter counter;
+    const QString file = env.path("sync.db");
+    RegistryStore store(file);
+    ASSERT_TRUE(store.isPersistent());
+    const auto group = [&](RegistryTransaction::Sync sync, const char *value) {
+        return walSyncsOf([&] {
+            RegistryTransaction t(sync, store);
+            EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "S", "n", text(value)), Status::Ok);
+            EXPECT_TRUE(t.commit());
+        });
+    };
+    const auto single = [&](const char *value) {
+        return walSyncsOf([&] {
+            EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "S", "n", text(value)), Status::Ok);
+        });
+    };
+    EXPECT_EQ(group(RegistryTransaction::SyncBehind, "1"), 0); // the first one too
+    EXPECT_EQ(group(RegistryTransaction::SyncBehind, "2"), 0);
+    EXPECT_GT(single("3"), 0);
+    EXPECT_EQ(group(RegistryTransaction::SyncBehind, "4"), 0);
+    EXPECT_GT(group(RegistryTransaction::SyncNow, "5"), 0);
+    EXPECT_GT(group(RegistryTransaction::SyncNow, "6"), 0);
+    EXPECT_EQ(group(RegistryTransaction::SyncBehind, "7"), 0);
+    EXPECT_GT(single("8"), 0);
+    EXPECT_GT(single("9"), 0);
+    // An inner group takes the outer one's way.
+    EXPECT_GT(walSyncsOf([&] {
+                  RegistryTransaction outer(RegistryTransaction::SyncNow, store);
+                  {
+                      RegistryTransaction inner(RegistryTransaction::SyncBehind, store);
+                      store.setValue(RegRoot::CurrentUser, "S", "inner", text("a"));
+                      EXPECT_TRUE(inner.commit());
+                  }
+                  EXPECT_TRUE(outer.commit());
+              }),
+              0);
+    EXPECT_EQ(walSyncsOf([&] {
+                  RegistryTransaction outer(RegistryTransaction::SyncBehind, store);
+                  {
+                      RegistryTransaction inner(RegistryTransaction::SyncNow, store);
+                      store.setValue(RegRoot::CurrentUser, "S", "inner", text("b"));
+                      EXPECT_TRUE(inner.commit());
+                  }
+                  EXPECT_TRUE(outer.commit());
+              }),
+              0);
+
+    // Refused changes and a group given up change nothing of this.
+    ASSERT_TRUE(runSql(file, "CREATE TRIGGER refuse BEFORE UPDATE ON vals "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    {
+        RegistryTransaction t(RegistryTransaction::SyncBehind, store);
+        EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "S", "n", text("x")), Status::Failed);
+    }
+    EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "S", "n", text("y")), Status::Failed);
+    {
+        RegistryTransaction t(RegistryTransaction::SyncNow, store);
+        EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "S", "n", text("z")), Status::Failed);
+        EXPECT_TRUE(t.commit()); // nothing of it landed
+    }
+    ASSERT_TRUE(runSql(file, "DROP TRIGGER refuse"));
+    EXPECT_EQ(store.value(RegRoot::CurrentUser, "S", "n")->data, text("9").data);
+    EXPECT_EQ(group(RegistryTransaction::SyncBehind, "10"), 0);
+    EXPECT_GT(single("11"), 0);
+    EXPECT_EQ(group(RegistryTransaction::SyncBehind, "12"), 0);
+    RegistryStore other(file);
+    EXPECT_EQ(other.value(RegRoot::CurrentUser, "S", "n")->data, text("12").data);
+    EXPECT_EQ(other.value(RegRoot::CurrentUser, "S", "inner")->data, text("b").data);
+}
+
+TEST(RegistryStore, AReopenedStoreSyncsAsBefore)
+{
+    TestEnv env;
+    WalSyncCounter counter;
+    const QString file = env.path("sync.db");
+    const auto group = [&](RegistryStore &store, RegistryTransaction::Sync sync,
+                           const char *value) {
+        return walSyncsOf([&] {
+            RegistryTransaction t(sync, store);
+            EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "S", "n", text(value)), Status::Ok);
+            EXPECT_TRUE(t.commit());
+        });
+    };
+    {
+        RegistryStore store(file);
+        EXPECT_EQ(group(store, RegistryTransaction::SyncBehind, "1"), 0);
+    }
+    RegistryStore store(file);
+    EXPECT_EQ(store.value(RegRoot::CurrentUser, "S", "n")->data, text("1").data);
+    // The first write of a new log syncs its header, whichever way it goes.
+    EXPECT_GT(group(store, RegistryTransaction::SyncNow, "2"), 0);
+    EXPECT_EQ(group(store, RegistryTransaction::SyncBehind, "3"), 0);
+    EXPECT_GT(group(store, RegistryTransaction::SyncNow, "4"), 0);
+    EXPECT_EQ(group(store, RegistryTransaction::SyncBehind, "5"), 0);
+    RegistryStore other(file);
+    EXPECT_EQ(other.value(RegRoot::CurrentUser, "S", "n")->data, text("5").data);
+}
+
+TEST(RegistryStore, ManyKeysInTurnReadAndWriteAsFew)
+{
+    TestEnv env;
+    RegistryStore store(env.path("many.db"));
+    // More keys than the store keeps worked out, each in two spellings, twice round.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            const QString key = QStringLiteral("Software\\Many\\Key%1").arg(i);
+            const QString other = round ? key.toUpper() + "\\" : key;
+            const QByteArray text = QByteArray::number(i * 10 + round) + '\0';
+            ASSERT_EQ(store.setValue(RegRoot::CurrentUser, other, "v", {RegType::Text, text}),
+                      Status::Ok);
+            ASSERT_TRUE(store.keyExists(RegRoot::CurrentUser, key.toLower()));
+            EXPECT_EQ(store.value(RegRoot::CurrentUser, key, "V")->data, text);
+        }
+    }
+    QStringList names;
+    ASSERT_EQ(store.subkeyNames(RegRoot::CurrentUser, "software\\many", names), Status::Ok);
+    EXPECT_EQ(names.size(), 150);
+    EXPECT_EQ(names.first(), "Key0");
+    EXPECT_EQ(store.deleteKey(RegRoot::CurrentUser, "Software\\Many\\KEY3", false), Status::Ok);
+    EXPECT_FALSE(store.keyExists(RegRoot::CurrentUser, "Software\\Many\\Key3"));
+    EXPECT_EQ(store.createKey(RegRoot::CurrentUser, "Software\\Many\\Key3\\"), Status::Ok);
+    EXPECT_TRUE(store.keyExists(RegRoot::CurrentUser, "software\\many\\key3"));
+    EXPECT_FALSE(store.value(RegRoot::CurrentUser, "Software\\Many\\Key3", "v"));
+    EXPECT_EQ(store.setValue(RegRoot::LocalMachine, "Software\\Many\\Key3", "v", text("m")),
+              Status::Ok);
+    EXPECT_EQ(store.value(RegRoot::LocalMachine, "Software\\Many\\Key3", "v"), text("m"));
+    EXPECT_FALSE(store.value(RegRoot::CurrentUser, "Software\\Many\\Key3", "v"));
+    EXPECT_EQ(store.setValue(RegRoot::CurrentUser, "Bad\\\\Path", "v", text("x")), Status::BadKey);
 }

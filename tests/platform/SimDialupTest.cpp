@@ -150,6 +150,42 @@ TEST(SimDialup, ExternalDialsFollowTheirStatesAndEnd)
     }
 }
 
+TEST(SimDialup, AListingAsBeforeGivesTheListItGaveAndAChangeANewOne)
+{
+    Line l("external X at 1s for 10s\nline X states 2:1s linger 2s\n"
+           "external Y at 3s connect 1s for 20s\ndrop Y after 7s error 629\nline Y linger 5s\n");
+    l.clock->set(1500);
+    const auto connecting = l.list();
+    ASSERT_EQ(connecting.size(), 1);
+    EXPECT_EQ(connecting[0].state, 2u);
+    l.clock->set(1900);
+    const auto again = l.list();
+    EXPECT_TRUE(again.isSharedWith(connecting));
+    l.clock->set(2500);
+    const auto connected = l.list();
+    ASSERT_EQ(connected.size(), 1);
+    EXPECT_EQ(connected[0].state, 8192u);
+    EXPECT_EQ(connecting[0].state, 2u); // an earlier list stays as it was
+    l.clock->set(3000);
+    const auto two = l.list();
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two[1].entryName, "Y");
+    EXPECT_EQ(two[1].state, 2u);
+    EXPECT_EQ(two[0].state, 8192u);
+    l.clock->set(12000); // Y dropped with its error at 11 s, X ends
+    const auto ended = l.list();
+    ASSERT_EQ(ended.size(), 2);
+    EXPECT_EQ(ended[0].state, 8193u);
+    EXPECT_EQ(ended[0].error, 0u);
+    EXPECT_EQ(ended[1].state, 8193u);
+    EXPECT_EQ(ended[1].error, 629u);
+    EXPECT_TRUE(l.list().isSharedWith(ended));
+    l.clock->set(14000);
+    EXPECT_EQ(l.list().size(), 1);
+    l.clock->set(16000);
+    EXPECT_TRUE(l.list().isEmpty());
+}
+
 TEST(SimDialup, DialsTakeTheirTimeWithinTheLimit)
 {
     Line l("entry A\nentry B\nentry C\ndial A fail 676 after 2s\ndial A ok connect 4s\n"

@@ -92,4 +92,27 @@ TEST(TimerObject, StopsFromItsHandlerAndMayBeDeletedThere)
     EXPECT_EQ(ticks, 2);
 }
 
+TEST(TimerObject, MayBeDeletedByAHandlerRaisedWhileAnotherWaits)
+{
+    auto *t = new TimerObject;
+    int ticks = 0;
+    int returned = 0;
+    QObject::connect(t, &TimerObject::ThatTime, [&] {
+        if (++ticks == 1) {
+            waitNested(300); // the next ticks come in here; the third deletes the object
+            ++returned;
+        } else if (ticks == 3) {
+            delete t;
+        }
+    });
+    t->setInterval(20);
+    QElapsedTimer clock;
+    clock.start();
+    while (returned == 0 && clock.elapsed() < 2000)
+        waitNested(10);
+    waitNested(100);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(returned, 1);
+}
+
 } // namespace
