@@ -27,9 +27,27 @@ QString target()
 
 int intervalMs()
 {
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("BRONTEL_BENCH_INTERVAL_MS", &ok);
-    return ok && ms >= 0 ? ms : kPingPauseMs;
+    static const int interval = [] {
+        bool ok = false;
+        const int ms = qEnvironmentVariableIntValue("BRONTEL_BENCH_INTERVAL_MS", &ok);
+        return ok && ms >= 0 ? ms : kPingPauseMs;
+    }();
+    return interval;
+}
+
+// The sound of each echo reaches an output that only counts it: the program's own part of
+// playing (the setting, the stop, the path) is measured, no player's.
+class CountingSoundOutput : public SoundOutput {
+public:
+    bool hasOutputDevice() const override { return true; }
+    void play(const QString &) override { ++plays; }
+    void stop() override {}
+    int plays = 0;
+};
+
+CountingSoundOutput &sounds()
+{
+    return static_cast<CountingSoundOutput &>(ProcessInstance<SoundOutput>::get());
 }
 
 // The window's own pause, only its length set by the measurement.
@@ -63,12 +81,15 @@ void BM_PingHost100(benchmark::State &state)
     // The first run loads fonts and the text layout; the program has them from its start.
     PingHost(target(), &box, 1, 32);
     double cpu = 0;
+    const int playsBefore = sounds().plays;
     for (auto _ : state) {
         const double before = processCpuMs();
         PingHost(target(), &box, 100, 32);
         cpu += processCpuMs() - before;
     }
     state.counters["cpu_ms_per_run"] = cpu / double(state.iterations());
+    state.counters["sounds_per_run"] =
+        double(sounds().plays - playsBefore) / double(state.iterations());
     state.SetLabel(box.text().section(QStringLiteral("\r\n"), -3).toStdString());
     ProcessInstance<EventWait>::reset();
 }
@@ -86,7 +107,9 @@ void BM_EchoRoundTrip100(benchmark::State &state)
     const uint32_t to = Sockets::inet_addr(target());
     double sum = 0, lo = 1e18, hi = 0;
     int got = 0;
+    double cpu = 0;
     for (auto _ : state) {
+        const double before = processCpuMs();
         for (int i = 0; i < 100; ++i) {
             IcmpEchoReply r;
             if (h->sendEcho(to, QByteArray(56, 'A'), 255, r, kEchoTimeoutMs) > 0 && r.Status == 0) {
@@ -95,7 +118,9 @@ void BM_EchoRoundTrip100(benchmark::State &state)
             }
             EventWait().pause(intervalMs(), nullptr);
         }
+        cpu += processCpuMs() - before;
     }
+    state.counters["cpu_ms_per_run"] = cpu / double(state.iterations());
     state.counters["rtt_avg_us"] = got ? sum / got : 0;
     state.counters["rtt_min_us"] = got ? lo : 0;
     state.counters["rtt_max_us"] = hi;
@@ -112,7 +137,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
+    ProcessInstance<SoundOutput>::set(std::make_unique<CountingSoundOutput>());
     AppResources().Load(QCoreApplication::applicationDirPath() + "/BR_English.rcc");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

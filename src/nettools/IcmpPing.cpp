@@ -8,6 +8,7 @@
 #include "platform/ProcessInstance.h"
 #include "services/MsgBoxCodes.h"
 #include "services/PlayWave.h"
+#include "services/PreparedMessage.h"
 #include "services/Resources.h"
 #include "services/RoundHalfEven.h"
 #include "ui/MsgBox.h"
@@ -162,6 +163,12 @@ bool PingHost(const QString &target, ResultBox *box, int16_t count, int16_t byte
     const QByteArray data(bytes, 'A');
     IcmpEchoReply reply;
     bool cancelled = false;
+    // A reply's line is built in one buffer from the pieces of text 856; the answering
+    // address is written out again only when it changes.
+    PreparedMessage replyLine(r, 856, 5);
+    QString line;
+    uint32_t from = 0;
+    QString fromText;
     for (int16_t i = 1; i <= count; ++i) {
         if (!out || cancel.isCancelled()) {
             cancelled = true;
@@ -174,9 +181,15 @@ bool PingHost(const QString &target, ResultBox *box, int16_t count, int16_t byte
             break;
         }
         if (stored > 0) {
-            writeLine(out, r.sprintf(856, {i, IpToString(reply.Address), reply.DataSize, reply.Ttl,
-                                           int32_t(reply.RoundTripTime)}) +
-                               kCrLf);
+            if (fromText.isNull() || reply.Address != from) {
+                from = reply.Address;
+                fromText = IpToString(from);
+            }
+            line.resize(0);
+            replyLine.append(
+                line, {i, fromText, reply.DataSize, reply.Ttl, int32_t(reply.RoundTripTime)});
+            line += kCrLf;
+            writeLine(out, line);
         } else {
             // A failed echo carries its own cause, never an earlier reply's status, so it
             // can never count as received.

@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace IcmpStatus {
 
@@ -186,15 +188,17 @@ public:
             return fail(reply, IcmpStatus::GeneralFailure);
         discardPending();
         ++m_seq;
-        QByteArray packet(8 + data.size(), '\0');
-        auto *p = reinterpret_cast<uint8_t *>(packet.data());
+        // One buffer for the handle's requests: a run sends the same data again and again.
+        m_packet.resize(8 + size_t(data.size()));
+        uint8_t *p = m_packet.data();
         p[0] = ICMP_ECHO;
+        p[1] = p[2] = p[3] = 0;
         p[4] = uint8_t(m_id >> 8);
         p[5] = uint8_t(m_id);
         p[6] = uint8_t(m_seq >> 8);
         p[7] = uint8_t(m_seq);
         std::memcpy(p + 8, data.constData(), size_t(data.size()));
-        const uint16_t sum = checksum(p, size_t(packet.size()));
+        const uint16_t sum = checksum(p, m_packet.size());
         p[2] = uint8_t(sum >> 8);
         p[3] = uint8_t(sum);
         // A run sends many echoes with one time-to-live; the socket keeps it between them.
@@ -206,12 +210,14 @@ public:
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = destination;
         const int64_t sentAt = realtimeMicroseconds();
-        if (::sendto(m_fd, packet.constData(), size_t(packet.size()), 0,
-                     reinterpret_cast<const sockaddr *>(&to), sizeof to) < 0)
+        if (::sendto(m_fd, p, m_packet.size(), 0, reinterpret_cast<const sockaddr *>(&to),
+                     sizeof to) < 0)
             return fail(reply, IcmpStatus::fromErrno(errno));
 
-        // The run's stop may go away with its window while this waits.
-        const QPointer<RunCancel> stop(const_cast<RunCancel *>(cancel));
+        // The run's stop may go away with its window while this waits: it is watched from
+        // the first wait on.
+        QPointer<RunCancel> stop;
+        bool waiting = false;
         QElapsedTimer waited;
         waited.start();
         for (;;) {
@@ -231,6 +237,8 @@ public:
                 m_lastError = 0;
                 return 1;
             }
+            if (!std::exchange(waiting, true))
+                stop = const_cast<RunCancel *>(cancel);
             const int64_t left = int64_t(timeoutMs) - waited.elapsed();
             if (left <= 0 || (stop && stop->isCancelled()))
                 return fail(reply, IcmpStatus::RequestTimedOut);
@@ -263,14 +271,16 @@ private:
         loop.exec();
     }
 
-    // Drops answers of earlier requests still queued, so that they cannot be taken for the
-    // next one.
+    // Drops what earlier requests left on a datagram socket: their error reports and a
+    // pending error, either of which would fail the next send, and their answers. A raw
+    // socket gets no errors (it asks for none and is not connected), and receive() passes
+    // over answers to other requests.
     void discardPending()
     {
+        if (m_kind != Kind::Datagram)
+            return;
         char buf[2048];
-        // Only the datagram socket asks for error reports; a raw socket's error queue stays
-        // empty.
-        for (int i = 0; m_kind == Kind::Datagram && i < 256; ++i) {
+        for (int i = 0; i < 256; ++i) {
             const ssize_t n = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT | MSG_ERRQUEUE);
             if (n < 0 && errno != EINTR)
                 break;
@@ -436,6 +446,7 @@ private:
     }
 
     int m_fd = -1;
+    std::vector<uint8_t> m_packet;
     Kind m_kind = Kind::None;
     int m_openError = 0;
     uint16_t m_id = 0;

@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QTime>
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -62,6 +64,55 @@ QString formatNumber(double value, int significantDigits)
 QString formatNumber(qint64 value)
 {
     return userLocale().toString(value);
+}
+
+WholeNumberForm::WholeNumberForm()
+{
+    bool ascii = true;
+    for (int d = 0; d < 10; ++d) {
+        m_digits[d] = formatNumber(qint64(d));
+        ascii = ascii && m_digits[d] == QChar(u'0' + d);
+    }
+    const QString minusOne = formatNumber(qint64(-1));
+    if (m_digits[1].isEmpty() || !minusOne.endsWith(m_digits[1]))
+        return;
+    m_minus = minusOne.chopped(m_digits[1].size());
+    m_ascii = ascii;
+    // Checked on numbers with every digit, with and without a sign, and of the most digits.
+    QString mine;
+    for (const qint64 v :
+         {qint64(-1234567890), qint64(9876543210), std::numeric_limits<qint64>::min()}) {
+        mine.resize(0);
+        compose(mine, v);
+        if (mine != formatNumber(v))
+            return;
+    }
+    m_direct = true;
+}
+
+void WholeNumberForm::compose(QString &out, qint64 value) const
+{
+    char buf[24];
+    const char *const end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    const char *c = buf;
+    if (*c == '-') {
+        out += m_minus;
+        ++c;
+    }
+    if (m_ascii) {
+        out += QLatin1StringView(c, end - c);
+        return;
+    }
+    for (; c != end; ++c)
+        out += m_digits[*c - '0'];
+}
+
+void WholeNumberForm::append(QString &out, qint64 value) const
+{
+    if (m_direct)
+        compose(out, value);
+    else
+        out += formatNumber(value);
 }
 
 std::optional<double> parseNumber(const QString &text)

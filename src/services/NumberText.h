@@ -14,6 +14,25 @@
 QString formatNumber(double value, int significantDigits = 15);
 QString formatNumber(qint64 value);
 
+// Whole numbers as formatNumber(qint64) writes them, the locale's digits and minus sign
+// looked up once: for a text that takes many numbers in a row. A locale whose numbers are
+// not its digits in a row after its minus sign is written by formatNumber itself.
+class WholeNumberForm {
+public:
+    WholeNumberForm();
+    void append(QString &out, qint64 value) const;
+    // Whether the digits are written here, not by formatNumber.
+    bool direct() const { return m_direct; }
+
+private:
+    void compose(QString &out, qint64 value) const;
+
+    QString m_digits[10];
+    QString m_minus;
+    bool m_ascii = false; // the digits are 0-9
+    bool m_direct = false;
+};
+
 // The number a text reads as in the user's number format: blanks at both ends ignored,
 // grouping separators and an exponent accepted. nullopt for anything else ("", " ",
 // "XXX", "1a", infinities).

@@ -246,12 +246,14 @@ void Resources::Load(const QString &sFile)
         return;
     m_registered = bytes;
     m_root = root;
+    ++m_generation;
     if (!readTable())
         Unload();
 }
 
 void Resources::Unload()
 {
+    ++m_generation;
     if (!m_root.isEmpty())
         QResource::unregisterResource(reinterpret_cast<const uchar *>(m_registered.constData()),
                                       m_root);

@@ -27,6 +27,8 @@ public:
     // The name given to the last Load, also when that failed or was unloaded since.
     QString ResourceFilename() const { return m_fileName; }
     bool isLoaded() const { return !m_root.isEmpty(); }
+    // Counts the loads and unloads: texts read before stay valid while it stays the same.
+    uint32_t generation() const { return m_generation; }
 
     // The text with that number, bare LF and the escape "\n" turned into CR LF; empty when
     // there is no library or no such text.
@@ -64,6 +66,7 @@ private:
     QString m_root;
     QByteArray m_table;
     uint32_t m_count = 0;
+    uint32_t m_generation = 0;
 };
 
 // The program's language library.

@@ -172,6 +172,50 @@ TEST_F(PingFake, AFailedEchoTakesItsOwnStatusAndIsNeverReceived)
         << t.toStdString(); // (4 + 7 + 999 + 999) / 4 = 502.25
 }
 
+TEST_F(PingFake, ReplyLinesInTheUsersNumberFormat)
+{
+    // Large, negative and changing values, digits of another script, and a library loaded
+    // while the run goes on: its text from the next line on.
+    const QLocale saved;
+    const QString english = appDir() + "/BR_English.rcc";
+    const QString german = appDir() + "/BR_German.rcc";
+    const uint32_t other = addressFromBytes(10, 0, 0, 1);
+    const QList<FakeIcmpEcho::Step> steps = {{true, answer(kTarget, 123456, 0, 65535, 255), 0},
+                                             {true, answer(other, 0, 0, 0, 1), 0},
+                                             {true, answer(kTarget, 3000000000u, 0, 1000, 64), 0},
+                                             {true, answer(kTarget, 2147483647u, 0, 32, 0), 0}};
+    for (const char *name : {"de_DE", "ar_EG", "en_US"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        AppResources().Load(english);
+        m_icmp->requests.clear();
+        m_icmp->answer = [&](const FakeIcmpEcho::Request &) {
+            const qsizetype n = m_icmp->requests.size();
+            if (n == 3)
+                AppResources().Load(german);
+            return steps.value(n - 1, steps.last());
+        };
+        EXPECT_TRUE(PingHost("host.example", &m_box, 5, 32));
+        const QString t = m_box.text();
+        AppResources().Load(english);
+        const QString englishLine = text(856);
+        for (int16_t i = 1; i <= 5; ++i) {
+            if (i == 3) {
+                AppResources().Load(german);
+                EXPECT_NE(text(856), englishLine);
+            }
+            const IcmpEchoReply &a = steps.value(i - 1, steps.last()).reply;
+            const QString line = sprintf(856, {i, IpToString(a.Address), a.DataSize, a.Ttl,
+                                               int32_t(a.RoundTripTime)}) +
+                                 crlf();
+            EXPECT_TRUE(t.contains(line)) << line.toStdString() << t.toStdString();
+        }
+        m_icmp->answer = nullptr;
+    }
+    QLocale::setDefault(saved);
+    AppResources().Load(english);
+}
+
 TEST_F(PingFake, UnknownTargetWritesOnlyItsText)
 {
     m_box.setText("old");
