@@ -6,7 +6,6 @@
 #include "platform/DialupRecords.h"
 
 #include <QList>
-
 #include <QString>
 
 #include <cstdint>

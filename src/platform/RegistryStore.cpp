@@ -375,16 +375,12 @@ bool setAside(const QString &file, QString &aside, QString &error)
     return true;
 }
 
-// One change: its own transaction, or a savepoint inside an open group. Its own transaction
-// waits for the disk: ready says whether the level of syncing is set for that.
+// One change: its own transaction, or a savepoint inside an open group.
 class ChangeScope {
 public:
-    template <class Ready>
-    ChangeScope(sqlite3 *db, Statement &begin, Statement &savepoint, Ready ready)
+    ChangeScope(sqlite3 *db, Statement &begin, Statement &savepoint)
         : m_db(db), m_nested(!sqlite3_get_autocommit(db))
     {
-        if (!m_nested)
-            ready();
         m_ok = Use(m_nested ? savepoint : begin).step() == SQLITE_DONE;
     }
     bool ok() const { return m_ok; }
@@ -473,7 +469,10 @@ struct RegistryStore::Impl {
     // body reports stands, unless the change cannot be stored.
     template <class Body> Status change(Body body)
     {
-        ChangeScope scope(db, begin, savepoint, [this] { syncBehind(false); });
+        // A change of its own waits for the disk.
+        if (sqlite3_get_autocommit(db))
+            syncBehind(false);
+        ChangeScope scope(db, begin, savepoint);
         if (!scope.ok())
             return fail();
         const Status s = body();

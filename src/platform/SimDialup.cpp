@@ -325,14 +325,10 @@ uint32_t SimDialup::close()
     return kSuccess;
 }
 
-uint32_t SimDialup::connections(QList<DialupConnectionInfo> &out, bool fresh)
+uint32_t SimDialup::connections(QList<DialupConnectionInfo> &out, bool)
 {
-    const int64_t now = nowMs();
-    if (!fresh && now == m_listedAtMs && m_changes == m_listedChanges) {
-        out = m_listed;
-        return kSuccess;
-    }
     advance();
+    const int64_t now = nowMs();
     // The last list serves again while every connection in it is as it was.
     if (!listedAsAt(now)) {
         QList<DialupConnectionInfo> list;
@@ -342,8 +338,6 @@ uint32_t SimDialup::connections(QList<DialupConnectionInfo> &out, bool fresh)
         m_listed = std::move(list);
     }
     out = m_listed;
-    m_listedAtMs = now;
-    m_listedChanges = m_changes;
     return kSuccess;
 }
 
@@ -375,7 +369,6 @@ uint32_t SimDialup::connection(uint32_t handle, DialupConnectionInfo &out)
 
 uint32_t SimDialup::hangUp(uint32_t handle)
 {
-    ++m_changes;
     advance();
     Conn *c = find(handle);
     if (!c)
@@ -411,7 +404,6 @@ uint32_t SimDialup::entry(const QString &phonebook, const QString &name, DialupE
 uint32_t SimDialup::dial(const QString &phonebook, const DialupDialRequest &request,
                          uint32_t &handle)
 {
-    ++m_changes;
     handle = 0;
     DialupEntryInfo info;
     if (const uint32_t r = entry(phonebook, request.entryName, info))

@@ -109,10 +109,7 @@ private:
     QStringList m_edited;
     int m_created = 0;
     QList<uint32_t> m_hungUp;
-    // The list of the last enumeration, for the fill that follows its size query within
-    // the same millisecond and without a change of the connections in between.
+    // The list of the last enumeration: it serves again while its connections are as they
+    // were (the fill that follows a size query, the next poll of a steady line).
     QList<DialupConnectionInfo> m_listed;
-    int64_t m_listedAtMs = -1;
-    uint64_t m_changes = 0;
-    uint64_t m_listedChanges = 0;
 };
