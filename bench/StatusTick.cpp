@@ -10,6 +10,7 @@
 #include "services/Resources.h"
 #include "services/TextHelpers.h"
 #include "status/FormAnzeige1.h"
+#include "status/RateCaption.h"
 #include "status/RateLeds.h"
 #include "status/StatusDisplays.h"
 #include "ui/RecordingZoomAnimator.h"
@@ -128,11 +129,26 @@ void BM_TickIdle(benchmark::State &state)
 }
 BENCHMARK(BM_TickIdle)->Unit(benchmark::kMicrosecond);
 
+// A rate caption with a text not drawn before, as a line whose rate moves shows it at
+// every tick.
+void BM_RateCaptionNewText(benchmark::State &state)
+{
+    Displays d;
+    int64_t n = 0;
+    for (auto _ : state) {
+        d.window->Picture2->drawCaption(FormatBytes(double(4000 + (n * 1031) % 1000000)) +
+                                        QStringLiteral("/s"));
+        ++n;
+    }
+}
+BENCHMARK(BM_RateCaptionNewText)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform tells at every tick that it cannot raise a window.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
         if (type != QtWarningMsg && type != QtDebugMsg && type != QtInfoMsg)

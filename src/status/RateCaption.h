@@ -38,6 +38,7 @@ private:
     void forget();
 
     LogoSurface m_surface;
+    cLogo m_logo; // draws into m_surface
     std::optional<QString> m_drawn;
     QCache<QString, QImage> m_pictures{kKeptPictures};
 };

@@ -66,6 +66,22 @@ QFont cLogo::captionFont(const QFont &surfaceFont)
     return f;
 }
 
+// A bar drawn again and again (the rate captions, twice a tick) keeps its caption font and
+// its ascent until the surface font or the resolution changes.
+const cLogo::CaptionFont &cLogo::captionFontFor(const QFont &surfaceFont)
+{
+    CaptionFont &c = m_captionFont;
+    const int dpi = verticalDpi();
+    if (!c.valid || c.dpi != dpi || c.surfaceFont != surfaceFont) {
+        c.surfaceFont = surfaceFont;
+        c.dpi = dpi;
+        c.font = captionFont(surfaceFont);
+        c.ascent = QFontMetrics(c.font).ascent();
+        c.valid = true;
+    }
+    return c;
+}
+
 void cLogo::Draw()
 {
     if (!m_surface || m_surface->Picture.isNull())
@@ -107,14 +123,13 @@ void cLogo::Draw()
     }
 
     if (!m_caption.isEmpty()) {
-        const QFont font = captionFont(m_surface->Font);
-        p.setFont(font);
+        const CaptionFont &font = captionFontFor(m_surface->Font);
+        p.setFont(font.font);
         p.setPen(m_surface->ForeColor);
         // The caption runs upwards from its start; its letters' tops face the left edge.
         p.translate(0, captionY);
         p.rotate(-90);
-        const QFontMetrics fm(font);
-        p.drawText(0, fm.ascent(), m_caption);
+        p.drawText(0, font.ascent, m_caption);
     }
     p.end();
     if (m_surface->Refresh)

@@ -52,6 +52,15 @@ public:
     static QFont captionFont(const QFont &surfaceFont);
 
 private:
+    struct CaptionFont {
+        QFont surfaceFont;
+        int dpi = 0;
+        QFont font;
+        int ascent = 0;
+        bool valid = false;
+    };
+    const CaptionFont &captionFontFor(const QFont &surfaceFont);
+
     QList<QPixmap> m_images;
     int32_t m_iconIndex = 0;
     QString m_caption;
@@ -60,4 +69,5 @@ private:
     uint32_t m_endOle;
     QColor m_start;
     QColor m_end;
+    CaptionFont m_captionFont;
 };

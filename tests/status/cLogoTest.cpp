@@ -229,3 +229,21 @@ TEST(cLogo, CaptionFontFollowsTheSurfaceFont)
     // 10 points at the screen's resolution (96 dpi on the offscreen platform).
     EXPECT_EQ(c.pixelSize(), 13);
 }
+
+TEST(cLogo, ACaptionDrawnAgainFollowsANewSurfaceFont)
+{
+    LogoSurface s = surface(16, 200);
+    cLogo logo;
+    logo.setDrawingObject(&s);
+    logo.setEndColor(0);
+    logo.setCaption("BRONTEL v.1.0");
+    logo.Draw();
+    const QList<int> small = whiteRows(s.Picture);
+    s.Font.setPointSize(14);
+    logo.Draw();
+    const QList<int> large = whiteRows(s.Picture);
+    ASSERT_FALSE(small.isEmpty());
+    ASSERT_FALSE(large.isEmpty());
+    // The longer caption reaches higher up the bar.
+    EXPECT_LT(large.first(), small.first() - 10);
+}
