@@ -582,26 +582,20 @@ TEST(RegistryStore, OnlyChangesThatWaitForTheDiskSyncTheLogInTheCallersThread)
     EXPECT_GT(single("8"), 0);
     EXPECT_GT(single("9"), 0);
     // An inner group takes the outer one's way.
-    EXPECT_GT(walSyncsOf([&] {
-                  RegistryTransaction outer(RegistryTransaction::SyncNow, store);
-                  {
-                      RegistryTransaction inner(RegistryTransaction::SyncBehind, store);
-                      store.setValue(RegRoot::CurrentUser, "S", "inner", text("a"));
-                      EXPECT_TRUE(inner.commit());
-                  }
-                  EXPECT_TRUE(outer.commit());
-              }),
-              0);
-    EXPECT_EQ(walSyncsOf([&] {
-                  RegistryTransaction outer(RegistryTransaction::SyncBehind, store);
-                  {
-                      RegistryTransaction inner(RegistryTransaction::SyncNow, store);
-                      store.setValue(RegRoot::CurrentUser, "S", "inner", text("b"));
-                      EXPECT_TRUE(inner.commit());
-                  }
-                  EXPECT_TRUE(outer.commit());
-              }),
-              0);
+    const auto nested = [&](RegistryTransaction::Sync outerSync,
+                            RegistryTransaction::Sync innerSync, const char *value) {
+        return walSyncsOf([&] {
+            RegistryTransaction outer(outerSync, store);
+            {
+                RegistryTransaction inner(innerSync, store);
+                store.setValue(RegRoot::CurrentUser, "S", "inner", text(value));
+                EXPECT_TRUE(inner.commit());
+            }
+            EXPECT_TRUE(outer.commit());
+        });
+    };
+    EXPECT_GT(nested(RegistryTransaction::SyncNow, RegistryTransaction::SyncBehind, "a"), 0);
+    EXPECT_EQ(nested(RegistryTransaction::SyncBehind, RegistryTransaction::SyncNow, "b"), 0);
 
     // Refused changes and a group given up change nothing of this.
     ASSERT_TRUE(runSql(file, "CREATE TRIGGER refuse BEFORE UPDATE ON vals "
