@@ -160,14 +160,14 @@ struct TimeForm {
     {
         const QLocale locale;
         usable = compile(longTimeFormat(locale));
-        am[0] = toCp1252(locale.amText().toLower());
-        am[1] = toCp1252(locale.amText().toUpper());
-        pm[0] = toCp1252(locale.pmText().toLower());
-        pm[1] = toCp1252(locale.pmText().toUpper());
+        am[0] = toCp1252Html(locale.amText().toLower());
+        am[1] = toCp1252Html(locale.amText().toUpper());
+        pm[0] = toCp1252Html(locale.pmText().toLower());
+        pm[1] = toCp1252Html(locale.pmText().toUpper());
         for (int second : {0, 3723, 35999, 43199, 43200, 45296, 46807, 86399}) {
             QByteArray mine;
             write(mine, second);
-            if (mine != toCp1252(DefaultText(QTime(0, 0).addSecs(second))))
+            if (mine != toCp1252Html(DefaultText(QTime(0, 0).addSecs(second))))
                 usable = false;
         }
     }
@@ -194,7 +194,7 @@ struct TimeForm {
                 }
                 if (j == i + 1 && j < format.size())
                     text = QStringLiteral("'");
-                pieces.push_back({Text, false, false, toCp1252(text)});
+                pieces.push_back({Text, false, false, toCp1252Html(text)});
                 i = j;
                 continue;
             }
@@ -211,7 +211,7 @@ struct TimeForm {
             } else if (c.unicode() < 0x80 && c.isLetter()) {
                 return false;
             } else {
-                pieces.push_back({Text, false, false, toCp1252(QString(c))});
+                pieces.push_back({Text, false, false, toCp1252Html(QString(c))});
             }
         }
         // "h" counts to 12 only beside an AM/PM text.
@@ -258,9 +258,9 @@ struct TimeForm {
 
 // The locale's marks, looked up once per report.
 struct EvaluationReport::Marks {
-    QByteArray point = toCp1252(QLocale().decimalPoint());
-    QByteArray group = toCp1252(QLocale().groupSeparator());
-    QByteArray timeSep = toCp1252(Format(wallTime(0), QStringLiteral("hh:mm")).mid(2, 1));
+    QByteArray point = toCp1252Html(QLocale().decimalPoint());
+    QByteArray group = toCp1252Html(QLocale().groupSeparator());
+    QByteArray timeSep = toCp1252Html(Format(wallTime(0), QStringLiteral("hh:mm")).mid(2, 1));
     // Between the hours, minutes and seconds of a duration of a day and more.
     char longSep = QLocale().timeFormat(QLocale::LongFormat).contains(QLatin1Char('.')) &&
                            !QLocale().timeFormat(QLocale::LongFormat).contains(QLatin1Char(':'))
@@ -318,12 +318,12 @@ EvaluationReport::EvaluationReport(const ZLLogData &data, int32_t winVersion, in
     const Resources &r = AppResources();
     for (int32_t i = 0; i < kReportTexts.count(); ++i) {
         m_texts[size_t(i)] = r.LoadResString(kReportTexts.at(i));
-        m_textBytes[size_t(i)] = toCp1252(m_texts[size_t(i)]);
+        m_textBytes[size_t(i)] = toCp1252Html(m_texts[size_t(i)]);
     }
     m_sent = r.LoadResString(302);
     m_received = r.LoadResString(303);
-    m_sentBytes = toCp1252(m_sent);
-    m_receivedBytes = toCp1252(m_received);
+    m_sentBytes = toCp1252Html(m_sent);
+    m_receivedBytes = toCp1252Html(m_received);
 }
 
 QByteArray EvaluationReport::write(const ZLLogData &data, const Boxes &boxes,
@@ -381,7 +381,7 @@ void EvaluationReport::put(QStringView text)
     while (ascii < n && src[ascii] < 0x80)
         ++ascii;
     if (ascii < n) {
-        m_bytes += toCp1252(text);
+        m_bytes += toCp1252Html(text);
         return;
     }
     const qsizetype at = m_bytes.size();
@@ -487,12 +487,12 @@ void EvaluationReport::WriteSubHeading(const QString &text)
 
 void EvaluationReport::WriteValueRow(const QString &label, const QString &value)
 {
-    valueRow(toCp1252(label), toCp1252(value));
+    valueRow(toCp1252Html(label), toCp1252Html(value));
 }
 
 void EvaluationReport::WriteErrorRow(const QString &label, const QString &value)
 {
-    errorRow(toCp1252(label), toCp1252(value));
+    errorRow(toCp1252Html(label), toCp1252Html(value));
 }
 
 void EvaluationReport::WriteGlossaryRow(const QString &label, const QString &explanation)
@@ -511,7 +511,7 @@ void EvaluationReport::WriteGlossaryRow(const QString &label, const QString &exp
 void EvaluationReport::grouped(QByteArray &out, double v) const
 {
     if (!(v >= 0 && v < 1e15 && v == std::floor(v))) {
-        out += toCp1252(Format(v, QStringLiteral("#,##0")));
+        out += toCp1252Html(Format(v, QStringLiteral("#,##0")));
         return;
     }
     char digits[24];
@@ -527,12 +527,12 @@ void EvaluationReport::grouped(QByteArray &out, double v) const
 void EvaluationReport::bytesText(QByteArray &out, double count) const
 {
     if (!std::isfinite(count) || !(count >= 0)) {
-        out += toCp1252(FormatBytes(count));
+        out += toCp1252Html(FormatBytes(count));
         return;
     }
     if (count < 1000) {
         if (!m_marks->asciiDigits) {
-            out += toCp1252(FormatBytes(count));
+            out += toCp1252Html(FormatBytes(count));
             return;
         }
         appendNumber(out, int64_t(roundHalfEven(count)));
@@ -554,7 +554,7 @@ void EvaluationReport::timeOfDay(QByteArray &out, double dayNumber) const
 {
     int64_t day = 0, second = 0;
     if (!DateValue::toDayAndSecond(dayNumber, day, second)) {
-        out += toCp1252(Format(wallTime(dayNumber), QStringLiteral("hh:mm:ss")));
+        out += toCp1252Html(Format(wallTime(dayNumber), QStringLiteral("hh:mm:ss")));
         return;
     }
     appendTwoDigits(out, second / 3600);
@@ -569,7 +569,7 @@ void EvaluationReport::longTime(QByteArray &out, int secondOfDay) const
     if (m_marks->timeForm.usable)
         m_marks->timeForm.write(out, secondOfDay);
     else
-        out += toCp1252(DefaultText(QTime(0, 0).addSecs(secondOfDay)));
+        out += toCp1252Html(DefaultText(QTime(0, 0).addSecs(secondOfDay)));
 }
 
 void EvaluationReport::volumeValue(double bytes, bool month)
@@ -642,7 +642,7 @@ QString EvaluationReport::duration(double seconds)
 void EvaluationReport::durationText(QByteArray &out, double seconds) const
 {
     if (!std::isfinite(seconds)) {
-        out += toCp1252(duration(seconds));
+        out += toCp1252Html(duration(seconds));
         return;
     }
     if (seconds < 0)
@@ -695,7 +695,7 @@ void EvaluationReport::shareText(QByteArray &out, double online, double idle) co
 {
     const double share = online > 0 ? shownIdle(online, idle) / online : 0.0;
     if (!(share >= 0) || !std::isfinite(share * 100.0)) {
-        out += toCp1252(Format(share, QStringLiteral("0.00%")));
+        out += toCp1252Html(Format(share, QStringLiteral("0.00%")));
         return;
     }
     twoDecimals(out, share * 100.0, m_marks->point, "%");
@@ -712,7 +712,7 @@ void EvaluationReport::lineRateText(QByteArray &out, double bytes, double online
 {
     const double v = bytes / activeSeconds(online, idle) * 8;
     if (!(v >= 0) || !std::isfinite(v)) {
-        out += toCp1252(Format(v, QStringLiteral("0.00")) + QStringLiteral(" bps"));
+        out += toCp1252Html(Format(v, QStringLiteral("0.00")) + QStringLiteral(" bps"));
         return;
     }
     twoDecimals(out, v, m_marks->point, " bps");
@@ -893,7 +893,7 @@ void EvaluationReport::sessionParagraph(int64_t number, const MonthLogEntry &e)
     if (DateValue::toDayAndSecond(e.Start, day, second)) {
         // Sessions come in time order: most share the day of the one before.
         if (day != m_longDateDay || m_longDate.isNull()) {
-            m_longDate = toCp1252(QLocale().toString(DateValue::epoch().addDays(day),
+            m_longDate = toCp1252Html(QLocale().toString(DateValue::epoch().addDays(day),
                                                      QLocale::LongFormat));
             m_longDateDay = day;
         }
@@ -908,7 +908,7 @@ void EvaluationReport::sessionParagraph(int64_t number, const MonthLogEntry &e)
     put(" -> ");
     auto name = m_escapedNames.constFind(e.ConnectionName);
     if (name == m_escapedNames.cend())
-        name = m_escapedNames.insert(e.ConnectionName, toCp1252(escaped(e.ConnectionName)));
+        name = m_escapedNames.insert(e.ConnectionName, toCp1252Html(escaped(e.ConnectionName)));
     put(*name);
     put("</font></p>\r\n");
 }

@@ -2,7 +2,9 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -42,9 +44,12 @@ int unicodeToCp1252(char32_t cp)
     return -1;
 }
 
-QByteArray toCp1252(QStringView text)
+namespace {
+// The bytes of a text; a character without a byte is written as what
+// missing(codePoint, buffer) gives (a lone surrogate has the code point 0).
+template <class Missing> QByteArray encode(QStringView text, Missing missing)
 {
-    // One byte a character at most: a surrogate pair gives one.
+    // One byte a character, unless a missing character writes more.
     const qsizetype n = text.size();
     QByteArray out(n, Qt::Uninitialized);
     char *o = out.data();
@@ -59,12 +64,39 @@ QByteArray toCp1252(QStringView text)
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
             cp = QChar::surrogateToUcs4(c, in[i + 1]);
             ++i;
+        } else if (QChar::isSurrogate(c)) {
+            cp = 0;
         }
-        const int b = unicodeToCp1252(cp);
-        *o++ = b < 0 ? '?' : static_cast<char>(b);
+        const int b = cp == 0 ? -1 : unicodeToCp1252(cp);
+        if (b >= 0) {
+            *o++ = static_cast<char>(b);
+            continue;
+        }
+        char buffer[16];
+        const QByteArrayView r = missing(cp, buffer);
+        if (r.size() > 1) {
+            const qsizetype at = o - out.constData();
+            out.resize(out.size() + r.size() - 1);
+            o = out.data() + at;
+        }
+        o = std::copy(r.begin(), r.end(), o);
     }
     out.truncate(o - out.constData());
     return out;
+}
+} // namespace
+
+QByteArray toCp1252(QStringView text)
+{
+    return encode(text, [](char32_t, char *) { return QByteArrayView("?"); });
+}
+
+QByteArray toCp1252Html(QStringView text)
+{
+    return encode(text, [](char32_t cp, char *buffer) {
+        const int n = std::snprintf(buffer, 16, "&#%u;", unsigned(cp == 0 ? 0xFFFD : cp));
+        return QByteArrayView(buffer, n);
+    });
 }
 
 QString fromCp1252(QByteArrayView bytes)

@@ -22,6 +22,10 @@ int unicodeToCp1252(char32_t codePoint);
 // character, a lone surrogate too).
 QByteArray toCp1252(QStringView text);
 
+// The same for an HTML page: a character without a byte is written as a numeric character
+// reference ("&#1575;"), a lone surrogate as that of U+FFFD.
+QByteArray toCp1252Html(QStringView text);
+
 // The text of some bytes, one character per byte.
 QString fromCp1252(QByteArrayView bytes);
 

@@ -244,6 +244,18 @@ TEST_F(EvaluationReportTest, GermanReportInItsCodePage)
     EXPECT_FALSE(doc.contains("\xC3")); // no UTF-8
 }
 
+TEST_F(EvaluationReportTest, ANameOutsideTheCodePageIsWrittenAsCharacterReferences)
+{
+    const QList<MonthLogEntry> entries = {
+        entry(QString::fromUtf8("Москва <1>"), at(3, 0, 5), 600, 3, 1500, 100)};
+    const QByteArray doc =
+        EvaluationReport::write(read(entries), {true, true, true, true},
+                                QString::fromUtf8("/logs/Журнал.kws"), 5, 1);
+    EXPECT_TRUE(doc.contains("&#1052;&#1086;&#1089;&#1082;&#1074;&#1072; &lt;1&gt;"));
+    EXPECT_TRUE(doc.contains("/logs/&#1046;&#1091;&#1088;&#1085;&#1072;&#1083;.kws"));
+    EXPECT_FALSE(doc.contains("??"));
+}
+
 TEST_F(EvaluationReportTest, SessionDatesTimesAndDurationsInTheLocalesForms)
 {
     // The list of all sessions lays out dates, times and durations itself: they are the
@@ -264,18 +276,16 @@ TEST_F(EvaluationReportTest, SessionDatesTimesAndDurationsInTheLocalesForms)
                     .arg(k + 1) +
                 locale.toString(start.date(), QLocale::LongFormat) + " - " +
                 DefaultText(start.time()) + " -> Büro</font></p>";
-            EXPECT_TRUE(doc.contains(fromCp1252(toCp1252(paragraph))))
+            EXPECT_TRUE(doc.contains(fromCp1252(toCp1252Html(paragraph))))
                 << paragraph.toStdString();
         }
         for (double seconds : {86399.0, 90061.0, 3.0, 25.5}) {
-            const QString value = fromCp1252(toCp1252(EvaluationReport::duration(seconds)));
-            // Digits outside the code page all become "?": such durations look alike.
-            const qsizetype rows = doc.filter("<strong>" + value + "</strong>").size();
-            if (value.contains(u'?'))
-                EXPECT_GE(rows, 1) << seconds;
-            else
-                EXPECT_EQ(rows, 1) << seconds;
+            // Digits outside the code page are character references: every duration reads
+            // as itself.
+            const QString value = fromCp1252(toCp1252Html(EvaluationReport::duration(seconds)));
+            EXPECT_EQ(doc.filter("<strong>" + value + "</strong>").size(), 1) << seconds;
         }
+        EXPECT_TRUE(doc.filter(QRegularExpression(QStringLiteral("[?]"))).isEmpty());
     }
 }
 

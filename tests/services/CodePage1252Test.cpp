@@ -32,24 +32,35 @@ TEST(CodePage1252, MapsTheWesternLetters)
     }
 }
 
-TEST(CodePage1252, UnmappableCharactersBecomeQuestionMarks)
+TEST(CodePage1252, UnmappableCharactersBecomeQuestionMarksOrReferencesInHtml)
 {
     struct Case {
         QString text;
         QByteArray bytes;
+        QByteArray html;
     };
     const Case cases[] = {
-        {QString::fromUtf16(u"\u0080"), "?"},     // C1 control that 1252 fills with the euro
-        {QString::fromUtf16(u"\u0100x"), "?x"},   // Latin Extended-A, not in 1252
-        {QString::fromUtf16(u"a\u4E2Db"), "a?b"}, // CJK
-        {QString::fromUtf16(u"\U0001F600"), "?"}, // one character, two code units
-        {QString::fromUtf16(u"\xD800z"), "?z"},   // lone high surrogate
-        {QString::fromUtf16(u"\xDC00"), "?"},     // lone low surrogate
-        {QString::fromUtf16(u"\u20AC\u00E9"), "\x80\xE9"},
-        {QString(), QByteArray()},
+        // C1 control that 1252 fills with the euro
+        {QString::fromUtf16(u"\u0080"), "?", "&#128;"},
+        // Latin Extended-A, not in 1252
+        {QString::fromUtf16(u"\u0100x"), "?x", "&#256;x"},
+        // CJK and Arabic-Indic digits between code-page bytes
+        {QString::fromUtf16(u"a\u4E2Db\u0661\u0662"), "a?b??", "a&#20013;b&#1633;&#1634;"},
+        // one character, two code units
+        {QString::fromUtf16(u"\U0001F600"), "?", "&#128512;"},
+        // lone surrogates
+        {QString::fromUtf16(u"\xD800z"), "?z", "&#65533;z"},
+        {QString::fromUtf16(u"\xDC00"), "?", "&#65533;"},
+        {QString::fromUtf16(u"\u20AC\u00E9"), "\x80\xE9", "\x80\xE9"},
+        {QString(), QByteArray(), QByteArray()},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(toCp1252(c.text), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(toCp1252Html(c.text), c.html) << c.text.toStdString();
+    }
+    // A long text of references grows past one byte a character.
+    const QString many(300, QChar(0x0663));
+    EXPECT_EQ(toCp1252Html(many), QByteArray("&#1635;").repeated(300));
     EXPECT_EQ(unicodeToCp1252(0x110000), -1);
 }
 
