@@ -66,10 +66,29 @@ bool boxNumber(const QString &text, double &number)
     return std::isfinite(number);
 }
 
+namespace {
+
+// The volume box as typed, from the shown number: it shows whole units with the locale's
+// thousands separator and digits, while typing adds only ASCII digits.
+QString typedVolume(const QString &box)
+{
+    const QString group = QLocale().groupSeparator();
+    QString out;
+    out.reserve(box.size());
+    for (const QChar c : box) {
+        if (!group.isEmpty() && group.contains(c))
+            continue;
+        out += c.isDigit() ? QChar(char16_t(u'0' + c.digitValue())) : c;
+    }
+    return out;
+}
+
+} // namespace
+
 void applyVolume(AlarmLimitRecord &r, const QString &box, int unit, double f, bool switchOff)
 {
     double n = 0;
-    if (!boxNumber(box, n))
+    if (!boxNumber(typedVolume(box), n))
         return;
     const double v = n * std::pow(f, std::clamp(unit, 0, 3));
     if (!std::isfinite(v))

@@ -125,6 +125,25 @@ TEST_F(LimitsViewTest, EditsChangeTheRecord)
     EXPECT_FALSE(r.ZeitActiv);
 }
 
+TEST_F(LimitsViewTest, AShownVolumeReadsBackWithItsSeparatorsAndDigits)
+{
+    // 1000 MByte shows with the locale's thousands separator (and digits); choosing another
+    // unit then takes the whole shown number.
+    for (const char *name : {"en_GB", "de_DE", "fr_FR", "ar_EG"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        QString text;
+        int unit = -1;
+        LimitsView::volumeText(1000 * 1024.0 * 1024, 1024, text, unit);
+        ASSERT_EQ(unit, 2);
+        AlarmLimitRecord r = record(1, 1);
+        LimitsView::applyVolume(r, text, 3, 1024, false);
+        EXPECT_DOUBLE_EQ(r.vol, 1000 * 1024.0 * 1024 * 1024) << text.toStdString();
+        LimitsView::applyVolume(r, text + "0", 0, 1024, true); // a digit typed behind it
+        EXPECT_DOUBLE_EQ(r.vol, 10000) << text.toStdString();
+    }
+}
+
 TEST_F(LimitsViewTest, TheKiloFactorFollowsTheRunningSetting)
 {
     TestEnv env;
