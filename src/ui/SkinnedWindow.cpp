@@ -67,6 +67,10 @@ SkinnedWindow::SkinnedWindow(const QString &formName, const Frame &frame, QWidge
     setAttribute(Qt::WA_DeleteOnClose);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, grey(kFace));
+    // Disabled captions in the grey of the frame's shadow: the style's own light grey does
+    // not show on the face.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, grey(kShadow));
     setPalette(pal);
     setAutoFillBackground(true);
     picCaption->setFont(designFont(QStringLiteral("Tahoma"), 8.25, true));

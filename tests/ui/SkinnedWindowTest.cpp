@@ -5,7 +5,9 @@
 
 #include "platform/ProgramResources.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTest>
 
 namespace {
@@ -94,6 +96,25 @@ TEST_F(SkinnedWindowTest, CaptionFrameGripAndImagePositions)
     EXPECT_EQ(img.pixel(W - 3, 24), grey(255));
     EXPECT_EQ(img.pixel(W - 1, 24 + bodyH - 1), grey(132));
     EXPECT_EQ(img.pixel(50, 100), grey(198));
+}
+
+TEST_F(SkinnedWindowTest, DisabledCaptionsShowOnTheFace)
+{
+    SkinnedWindow *w = makeWindow(300, 200);
+    auto *option = new QRadioButton(QStringLiteral("Warn at every new connection"), w->picBody);
+    option->setGeometry(10, 10, 250, 22);
+    auto *label = new QLabel(QStringLiteral("Minutes"), w->picBody);
+    label->setGeometry(10, 40, 250, 22);
+    for (QWidget *c : {static_cast<QWidget *>(option), static_cast<QWidget *>(label)}) {
+        c->setEnabled(false);
+        c->show();
+        const QImage img = rgb(c->grab().toImage());
+        int darkest = 255;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 30; x < img.width(); ++x) // the text, right of the option's circle
+                darkest = std::min(darkest, qGray(img.pixel(x, y)));
+        EXPECT_LE(darkest, 150) << c->metaObject()->className();
+    }
 }
 
 TEST_F(SkinnedWindowTest, TitleIsCentredLeftOfTheRollupImageAndCutsTheGrip)
