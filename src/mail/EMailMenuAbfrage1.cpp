@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -82,7 +85,8 @@ MailCheckResult RunMailCheck(bool mute)
                 counted = true;
                 s += QString::number(count) + text(152);
                 if (count > 0) {
-                    total += count;
+                    total = int32_t(std::min<int64_t>(int64_t(total) + count,
+                                                      std::numeric_limits<int32_t>::max()));
                     for (int32_t m = 1; m <= count; ++m) {
                         busyStep(mute, QStringLiteral("%1: %2/%3").arg(name).arg(m).arg(count));
                         try {
@@ -95,6 +99,8 @@ MailCheckResult RunMailCheck(bool mute)
                                  text(153) + senderName(f.Item(QStringLiteral("From")).Content());
                         } catch (const ProgramError &e) {
                             error = e;
+                            if (client.sessionEnded())
+                                break; // the other headers cannot come any more
                         }
                     }
                 }

@@ -58,6 +58,8 @@ public:
     void setWSockCtrl(TcpClientControl *control);
 
     bool loggedIn() const { return m_loggedIn; }
+    // Whether a wait timed out or the server ended the connection: nothing more comes.
+    bool sessionEnded() const { return m_timedOut; }
     // Whether the session runs over TLS (the server offered STLS).
     bool encrypted() const { return m_sock && m_sock->IsEncrypted(); }
 

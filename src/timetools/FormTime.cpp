@@ -179,8 +179,8 @@ FormTime::FormTime(QWidget *owner)
         Image1[i] = label(p0, QRect(500, 40 + 24 * i, 12, 12));
         Label1[14 + i] = label(p0, QRect(520, 37 + 24 * i, 110, 18));
     }
-    Label1[17] = label(p0, QRect(500, 113, 90, 18));
-    Label2 = label(p0, QRect(596, 113, 34, 18));
+    Label1[17] = label(p0, QRect(500, 113, 108, 18));
+    Label2 = label(p0, QRect(610, 113, 28, 18));
     Label2->setFont(bold);
     Label1[8] = label(p0, QRect(10, 156, 620, 36));
     Label1[8]->setWordWrap(true);

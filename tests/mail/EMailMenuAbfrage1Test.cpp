@@ -4,7 +4,11 @@
 
 #include "ui/frmBusy.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
+
+#include <limits>
 
 TEST_F(MailTest, NoQualifyingAccountReturnsMinusOne)
 {
@@ -80,4 +84,25 @@ TEST_F(MailTest, HundredthMessageHasThreeDigits)
     EXPECT_EQ(r.total, 100);
     EXPECT_TRUE(r.summary.contains("\r\n09.m9, from ' '\r\n10.m10"));
     EXPECT_TRUE(r.summary.endsWith("\r\n100.m100, from ' '"));
+}
+
+// A count beyond what the server can still deliver: the run ends with the session, and
+// the counts of two such accounts do not wrap the total.
+TEST_F(MailTest, HugeCountsOfAServerThatClosesEndTheRunAtOnce)
+{
+    server.boxes["a"] = {"pw", {}};
+    server.script = [&](const QByteArray &line) {
+        if (!line.startsWith("stat"))
+            return QByteArray();
+        QTimer::singleShot(0, &server, [this] { server.closeClient(); });
+        return QByteArray("+OK 3000000000 0\r\n");
+    };
+    addAccount("One", "a", "pw");
+    addAccount("Two", "a", "pw");
+    QElapsedTimer took;
+    took.start();
+    const MailCheckResult r = RunMailCheck(true);
+    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_EQ(r.total, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(r.summary.count("The check failed."), 2) << r.summary.toStdString();
 }

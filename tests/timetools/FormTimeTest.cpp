@@ -419,6 +419,12 @@ TEST_F(TimeWindow, GermanTextsAndNumbers)
     ASSERT_TRUE(DaylightRuleDate(12, 2026, date, text));
     EXPECT_EQ(text, QLocale().toString(QDate(2026, 3, 21), QLocale::ShortFormat));
     EXPECT_EQ(ReadSetting("Listen\\CityList\\2", "Bias"), "5,5");
+    // The fixed captions of one line show whole.
+    for (int i = 0; i < 26; ++i) {
+        const QLabel *l = w->Label1[size_t(i)];
+        if (l->text() == AppResources().LoadResString(902 + i) && !l->wordWrap())
+            EXPECT_LE(l->sizeHint().width(), l->width()) << i << " " << l->text().toStdString();
+    }
 }
 
 } // namespace
