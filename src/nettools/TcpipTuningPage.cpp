@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -390,10 +391,14 @@ void TcpipTuningPage::TcpipSettingsSave()
         TcpipSettingsRead();
         return;
     }
+    // The window may close while the question waits; the restart asked for still goes out.
+    QPointer<TcpipTuningPage> alive(this);
+    clsReboot reboot = m_reboot;
     if (ShowMsgBox(text(845), MsgBoxCode::YesNo | MsgBoxCode::Question, QStringLiteral("BRONTEL"),
                    0) == MsgBoxCode::Yes) {
-        m_reboot.ShutdownMode(2);
-        m_reboot.RebootNow();
+        reboot.ShutdownMode(2);
+        reboot.RebootNow();
     }
-    TcpipSettingsRead();
+    if (alive)
+        TcpipSettingsRead();
 }

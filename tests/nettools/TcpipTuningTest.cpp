@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -317,6 +318,26 @@ TEST_F(TcpipTuningTest, SavingWritesUnderTheChosenAdapterOnly)
     EXPECT_EQ(storedLocal(kClass + "NetTrans\\0001", "MaxMTU"), "1:1492");
     EXPECT_EQ(storedLocal(kClass + "Net\\0000", "IPMTU"), "1:576");
     EXPECT_EQ(storedLocal(kClass + "Net\\0000", "SLOWNET"), "3:01 00 00");
+}
+
+// The window closes while the restart question waits: the save ends without the page, and
+// the restart asked for is still requested.
+TEST_F(TcpipTuningTest, ThePageGoesWhileTheRestartQuestionWaits)
+{
+    nineX(true);
+    auto *page = new TcpipTuningPage(3);
+    page->AdapterListFill();
+    QPointer<TcpipTuningPage> alive(page);
+    boxes.answers = {6};
+    boxes.onBox = [&] {
+        if (alive)
+            alive->deleteLater();
+        flushDeletes();
+    };
+    page->Bef_MTUSave->click();
+    boxes.onBox = {};
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(m_end->requests, QList<int32_t>{2});
 }
 
 TEST_F(TcpipTuningTest, NoAdapterNoReadNoSave)
