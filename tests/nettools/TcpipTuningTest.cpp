@@ -340,6 +340,24 @@ TEST_F(TcpipTuningTest, ThePageGoesWhileTheRestartQuestionWaits)
     EXPECT_EQ(m_end->requests, QList<int32_t>{2});
 }
 
+// Every description has the room its text takes, in both languages, and stays on the page.
+TEST_F(TcpipTuningTest, TheDescriptionsFitTheirPlace)
+{
+    for (const char *language : {"/BR_English.rcc", "/BR_German.rcc"}) {
+        SCOPED_TRACE(language);
+        AppResources().Load(appDir() + language);
+        TcpipTuningPage page(3);
+        for (QLabel *label : page.Label2) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            const QRect onPage(label->mapTo(&page, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(page.rect().contains(onPage));
+            EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
+        }
+    }
+    AppResources().Load(appDir() + "/BR_English.rcc");
+}
+
 TEST_F(TcpipTuningTest, NoAdapterNoReadNoSave)
 {
     TcpipTuningPage page(4);
