@@ -177,7 +177,8 @@ void FormIPtool::buildPage2()
     equals->setGeometry(248, 12, 10, 18);
     octetGroup(TextIP2, p, 262, 10);
     Bef_ermitteln[0] = button(p, 92, 38, 110);
-    Bef_ermitteln[1] = button(p, 262, 38, 110);
+    // The second look-up ends where the add button above the entry buttons begins.
+    Bef_ermitteln[1] = button(p, w - 228, 38, 106);
     Bef_OK = button(p, w - 116, 38, 106);
     ListHosts = new QListWidget(p);
     ListHosts->setGeometry(10, 68, w - 130, 184);
@@ -193,6 +194,7 @@ void FormIPtool::onLoad()
     bool ok = false;
     const int start = appState().MarkerOption.toInt(&ok);
     RegisterInit(this, int16_t(ok && start >= 0 && start <= 2 ? start : 0), text(622));
+    RegisterPaint(this);
     applyTexts();
     if (!m_hosts.open(HostsList::HostsListFile()))
         ShowMsgBox(ErrorText(75, QStringLiteral("IPtool - Hosts_open")), MsgBoxCode::OkOnly);
@@ -207,6 +209,12 @@ void FormIPtool::changeEvent(QEvent *event)
         applyTexts();
         PaintCaption();
     }
+}
+
+void FormIPtool::resizeEvent(QResizeEvent *event)
+{
+    SkinnedWindow::resizeEvent(event);
+    RegisterPaint(this);
 }
 
 void FormIPtool::applyTexts()

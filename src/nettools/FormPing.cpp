@@ -427,8 +427,19 @@ void FormPing::PingTraceRun(int tab)
     if (m_running || tab < 0 || tab >= kToolPages)
         return;
     if (tab == 2) {
-        if (FormPingPage *p = page(2))
-            p->run();
+        FormPingPage *p = page(2);
+        if (!p)
+            return;
+        // The query's dial question waits with the window's messages going on; a close then
+        // waits for the query like one during a ping.
+        m_running = true;
+        QPointer<FormPing> self(this);
+        p->run();
+        if (!self)
+            return;
+        m_running = false;
+        if (m_closeAfterRun)
+            QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
     const Resources &r = AppResources();

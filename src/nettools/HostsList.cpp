@@ -150,7 +150,11 @@ bool HostsList::lessThan(const QString &a, const QString &b)
 
 QString HostsList::mediumDate()
 {
-    return QLocale().toString(Clock::instance().now().date(), QStringLiteral("dd MMM yyyy"));
+    const QDate today = Clock::instance().now().date();
+    const QString format = QStringLiteral("dd MMM yyyy");
+    const QString date = QLocale().toString(today, format);
+    // A script the file's code page lacks (digits, month names) would come out as "?".
+    return fromCp1252(toCp1252(date)) == date ? date : QLocale::c().toString(today, format);
 }
 
 QString HostsList::creationLine()

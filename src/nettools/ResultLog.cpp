@@ -8,6 +8,8 @@
 
 namespace {
 constexpr int kMaxNameLength = 200;
+// The longest file name the file system takes, in the bytes of its encoding.
+constexpr int kMaxNameBytes = 255;
 }
 
 QString TextUnwrap(const QString &boxText)
@@ -25,7 +27,12 @@ QString ResultLogFileName(const QString &domainText)
     for (QChar &c : d)
         if (c == u'.' || c == u'/' || c.category() == QChar::Other_Control || c == QChar(0))
             c = u'_';
-    return QStringLiteral("LogFile_") + d.left(kMaxNameLength) + QStringLiteral(".txt");
+    const QString prefix = QStringLiteral("LogFile_"), suffix = QStringLiteral(".txt");
+    d.truncate(kMaxNameLength);
+    while (!d.isEmpty() && (QFile::encodeName(prefix + d + suffix).size() > kMaxNameBytes ||
+                            d.back().isHighSurrogate()))
+        d.chop(1);
+    return prefix + d + suffix;
 }
 
 QString ResultHeaderLine(const QDateTime &now, int32_t beats)

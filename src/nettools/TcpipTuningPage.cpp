@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -104,13 +105,13 @@ TcpipTuningPage::TcpipTuningPage(int32_t family, QWidget *parent)
     comIPMTU = new QComboBox(Frame1[4]);
     comIPMTU->setGeometry(8, 18, 180, 22);
     Label2[4]->setParent(Frame1[4]);
-    Label2[4]->setGeometry(8, 40, 256, 14);
+    Label2[4]->setGeometry(8, 40, 256, 16);
 
     Frame1[3]->setGeometry(8, 232, 270, 60);
     comTTL = new QComboBox(Frame1[3]);
     comTTL->setGeometry(8, 18, 150, 22);
     Label2[3]->setParent(Frame1[3]);
-    Label2[3]->setGeometry(164, 16, 102, 40);
+    Label2[3]->setGeometry(164, 14, 102, 46);
 
     Frame1[5]->setGeometry(286, 32, 250, 66);
     for (int i = 0; i < 2; ++i) {
@@ -126,14 +127,14 @@ TcpipTuningPage::TcpipTuningPage(int32_t family, QWidget *parent)
     }
     Label2[2]->setParent(Frame1[2]);
     Label2[2]->setGeometry(8, 40, 234, 36);
-    Frame1[6]->setGeometry(286, 186, 250, 62);
+    Frame1[6]->setGeometry(286, 186, 250, 76);
     for (int i = 0; i < 2; ++i) {
         OptionSlowNet[i] = new QRadioButton(Frame1[6]);
         OptionSlowNet[i]->setGeometry(8 + 120 * i, 18, 110, 20);
     }
     Label2[6]->setParent(Frame1[6]);
-    Label2[6]->setGeometry(8, 40, 234, 20);
-    Label2[5]->setGeometry(286, 252, 250, 40);
+    Label2[6]->setGeometry(8, 40, 234, 34);
+    Label2[5]->setGeometry(286, 266, 250, 34);
 
     connect(comMain, &QComboBox::activated, this, [this] { TcpipSettingsRead(); });
     connect(comMTU, &QComboBox::activated, this, [this] { RwinListFill(); });
@@ -390,10 +391,14 @@ void TcpipTuningPage::TcpipSettingsSave()
         TcpipSettingsRead();
         return;
     }
+    // The window may close while the question waits; the restart asked for still goes out.
+    QPointer<TcpipTuningPage> alive(this);
+    clsReboot reboot = m_reboot;
     if (ShowMsgBox(text(845), MsgBoxCode::YesNo | MsgBoxCode::Question, QStringLiteral("BRONTEL"),
                    0) == MsgBoxCode::Yes) {
-        m_reboot.ShutdownMode(2);
-        m_reboot.RebootNow();
+        reboot.ShutdownMode(2);
+        reboot.RebootNow();
     }
-    TcpipSettingsRead();
+    if (alive)
+        TcpipSettingsRead();
 }

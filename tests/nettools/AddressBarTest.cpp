@@ -4,6 +4,7 @@
 #include "nettools/PingLoops.h"
 #include "nettools/ResultLog.h"
 
+#include <QFile>
 #include <QLocale>
 
 namespace {
@@ -96,6 +97,21 @@ TEST(ResultLog, NamesHeaderAndUnwrap)
     EXPECT_EQ(ResultLogFileName("Grüße.de"), "LogFile_Grüße_de.txt");
     EXPECT_EQ(ResultLogFileName("   "), "");
     EXPECT_LT(ResultLogFileName(QString(5000, 'x')).size(), 255);
+    // The bound is in the bytes of the file name, and no character is cut in half.
+    const QString kSmile = QString::fromUcs4(U"\U0001F600");
+    struct Long {
+        QString domain;
+        QString kept;
+    } longNames[] = {
+        {QString(90, QChar(0x4F8B)), QString(81, QChar(0x4F8B))},
+        {QString(200, QChar(0x00E4)), QString(121, QChar(0x00E4))},
+        {"ab" + kSmile.repeated(80), "ab" + kSmile.repeated(60)},
+    };
+    for (const Long &c : longNames) {
+        const QString name = ResultLogFileName(c.domain);
+        EXPECT_EQ(name, "LogFile_" + c.kept + ".txt");
+        EXPECT_LE(QFile::encodeName(name).size(), 255);
+    }
 
     EXPECT_EQ(TextUnwrap("whois\r\r\nline2\r\r\n"), "whois\r\nline2\r\n") << "no letter lost";
     EXPECT_EQ(TextUnwrap("a\r\nb"), "a\r\nb");

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -91,6 +92,27 @@ TEST_F(FormIPtoolTest, OpensOnTheMarkedPageAndCreatesTheHostsList)
     ASSERT_TRUE(list.open(hostsFile()));
     ASSERT_EQ(list.count(), 1);
     EXPECT_TRUE(list.lines().at(0).startsWith("# created by "));
+}
+
+TEST_F(FormIPtoolTest, TabsAreDrawnAndNoControlsOverlap)
+{
+    FormIPtool *w = open("2");
+    ASSERT_TRUE(w);
+    const QImage tabs = w->RegisterTop->picture();
+    EXPECT_EQ(tabs.size(), w->RegisterTop->size()) << "the tab strip is drawn when it opens";
+    for (int page = 0; page < 4; ++page) {
+        const QList<QWidget *> controls =
+            w->Register[page]->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (qsizetype a = 0; a < controls.size(); ++a)
+            for (qsizetype b = a + 1; b < controls.size(); ++b)
+                EXPECT_FALSE(controls[a]->geometry().intersects(controls[b]->geometry()))
+                    << "page " << page << ": " << controls[a]->metaObject()->className() << " "
+                    << qPrintable(controls[a]->property("text").toString()) << " and "
+                    << controls[b]->metaObject()->className() << " "
+                    << qPrintable(controls[b]->property("text").toString());
+    }
+    w->close();
+    flushDeletes();
 }
 
 TEST_F(FormIPtoolTest, OctetBoxes)

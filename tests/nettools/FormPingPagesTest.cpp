@@ -8,6 +8,7 @@
 #include "NetToolsTestSupport.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -89,4 +90,39 @@ TEST_F(FormPingPagesTest, TheDiagnosticsWindowEmbedsWhoisAndTuning)
     EXPECT_TRUE(w->Bef_PING[2]->isEnabled());
     w->close();
     flushDeletes();
+}
+
+// Closing the window while the whois query's dial question waits: the window goes once the
+// query has started, and the query finds its page still there.
+TEST_F(FormPingPagesTest, ClosingWhileTheWhoisDialQuestionWaits)
+{
+    struct OfflineLine : OnlineLine {
+        bool online() override { return false; }
+    };
+    ProcessInstance<ToolDialLine>::set(std::make_unique<OfflineLine>());
+    appState().MarkerOption = "2";
+    FormPing::Show(nullptr);
+    QPointer<FormPing> w = FormPing::current();
+    ASSERT_TRUE(w);
+    auto *whois = dynamic_cast<WhoisPage *>(w->page(2));
+    ASSERT_TRUE(whois);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    whois->setTarget("127.0.0.1", server.serverPort());
+    w->BoxDomain->setEditText("example.com");
+    boxes.answers = {7};
+    boxes.onBox = [&] {
+        if (w)
+            w->close();
+        flushDeletes();
+    };
+    w->Bef_PING[2]->click();
+    boxes.onBox = {};
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text, text(630));
+    ASSERT_TRUE(w) << "the window waits for the query";
+    EXPECT_FALSE(w->isVisible());
+    for (int i = 0; i < 3 && w; ++i)
+        flushDeletes();
+    EXPECT_FALSE(w);
 }

@@ -57,6 +57,29 @@ TEST_F(HostsFixture, FirstOpenCreatesTheFileWithTheCreationLine)
     EXPECT_FALSE(QFile::exists(HostsList::backupPath(path)));
 }
 
+// The date of the lines the program writes stands in the file's code page whatever the
+// locale: German keeps its month, scripts the code page lacks fall back to English.
+TEST_F(HostsFixture, TheDateOfWrittenLinesFitsTheFile)
+{
+    struct Case {
+        QLocale locale;
+        QString date;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany),
+         QLocale(QLocale::German).toString(QDate(2026, 3, 7), "dd MMM yyyy")},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "07 Mar 2026"},
+        {QLocale(QLocale::Russian, QLocale::Russia), "07 Mar 2026"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(HostsList::creationLine(), "# created by " + c.date + " by Brontel");
+        EXPECT_TRUE(
+            HostsList::entryLine("10.0.0.1", "host1").contains(" # added " + c.date + " by "));
+    }
+    EXPECT_NE(cases[0].date, "07 Mar 2026") << "German keeps its own month";
+}
+
 TEST_F(HostsFixture, TheWindowsFolderHoldsTheFile)
 {
     EXPECT_TRUE(HostsList::HostsListFile().endsWith("/brontel/windows/hosts1"))

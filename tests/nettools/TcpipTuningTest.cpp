@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -317,6 +318,44 @@ TEST_F(TcpipTuningTest, SavingWritesUnderTheChosenAdapterOnly)
     EXPECT_EQ(storedLocal(kClass + "NetTrans\\0001", "MaxMTU"), "1:1492");
     EXPECT_EQ(storedLocal(kClass + "Net\\0000", "IPMTU"), "1:576");
     EXPECT_EQ(storedLocal(kClass + "Net\\0000", "SLOWNET"), "3:01 00 00");
+}
+
+// The window closes while the restart question waits: the save ends without the page, and
+// the restart asked for is still requested.
+TEST_F(TcpipTuningTest, ThePageGoesWhileTheRestartQuestionWaits)
+{
+    nineX(true);
+    auto *page = new TcpipTuningPage(3);
+    page->AdapterListFill();
+    QPointer<TcpipTuningPage> alive(page);
+    boxes.answers = {6};
+    boxes.onBox = [&] {
+        if (alive)
+            alive->deleteLater();
+        flushDeletes();
+    };
+    page->Bef_MTUSave->click();
+    boxes.onBox = {};
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(m_end->requests, QList<int32_t>{2});
+}
+
+// Every description has the room its text takes, in both languages, and stays on the page.
+TEST_F(TcpipTuningTest, TheDescriptionsFitTheirPlace)
+{
+    for (const char *language : {"/BR_English.rcc", "/BR_German.rcc"}) {
+        SCOPED_TRACE(language);
+        AppResources().Load(appDir() + language);
+        TcpipTuningPage page(3);
+        for (QLabel *label : page.Label2) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            const QRect onPage(label->mapTo(&page, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(page.rect().contains(onPage));
+            EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
+        }
+    }
+    AppResources().Load(appDir() + "/BR_English.rcc");
 }
 
 TEST_F(TcpipTuningTest, NoAdapterNoReadNoSave)
