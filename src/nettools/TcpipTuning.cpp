@@ -88,7 +88,9 @@ bool registryNumber(const QVariant &value, int64_t &number)
         number = value.toLongLong();
     } else if (value.typeId() == QMetaType::QString) {
         const std::optional<double> n = parseNumber(value.toString());
-        if (!n || std::floor(*n) != *n)
+        // Out of range (infinity too) before the conversion, which could not hold it.
+        if (!n || std::floor(*n) != *n || *n < std::numeric_limits<int32_t>::min() ||
+            *n > std::numeric_limits<int32_t>::max())
             return false;
         number = static_cast<int64_t>(*n);
     } else {

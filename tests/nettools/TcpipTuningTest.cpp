@@ -389,6 +389,10 @@ TEST(TcpipTuningValues, StoredValuesRead)
         {QString(""), false, 0},
         {QString("1.5"), false, 0},
         {QString("99999999999"), false, 0},
+        {QString("1e300"), false, 0},
+        {QString("-1e300"), false, 0},
+        {QString("2147483648"), false, 0},
+        {QString("-2147483648"), true, INT32_MIN},
         {QVariant(), false, 0},
     };
     for (const Case &c : cases) {
