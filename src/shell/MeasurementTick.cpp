@@ -4,6 +4,7 @@
 #include "MonitorHost.h"
 
 #include "dialup/ConnectionEvents.h"
+#include "dialup/cRAS_Data.h"
 #include "platform/EventWait.h"
 #include "services/AppState.h"
 #include "services/MsgBoxCodes.h"
@@ -55,7 +56,10 @@ void MeasurementTick::xTimerRate_ThatTime()
     } depth(m_depth);
     const RunningSettingsData &s = app.RunningSettings;
 
-    step([&] { m_host.collectData(); });
+    // Once the line is gone (the poll has not seen it yet, or it waits in a box of the
+    // connect handling), the counts stand still: that is no idle time of the line.
+    bool lineGone = false;
+    step([&] { lineGone = m_host.collectData() == cRAS_Data::kNothing; });
     m_halfSecondToggle = !m_halfSecondToggle;
 
     // One reading for the whole tick; a failed read leaves the counts where they were.
@@ -100,6 +104,8 @@ void MeasurementTick::xTimerRate_ThatTime()
     if (!m_halfSecondToggle)
         step([&] { emit m_events.secondPassed(m_receivedThisSecond, m_sentThisSecond); });
 
+    if (lineGone)
+        return;
     if (rxIdle && txIdle)
         idleTick(sample);
     else
