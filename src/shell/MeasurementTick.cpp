@@ -42,6 +42,7 @@ void MeasurementTick::resetForConnection()
     m_halfSecondToggle = false;
     m_receivedThisSecond = 0;
     m_sentThisSecond = 0;
+    ++m_readings;
 }
 
 void MeasurementTick::xTimerRate_ThatTime()
@@ -67,6 +68,7 @@ void MeasurementTick::xTimerRate_ThatTime()
     sample.BytesReceived = m_lastBytesReceived;
     sample.BytesTransmitted = m_lastBytesSent;
     step([&] { sample = m_host.sample(); });
+    const uint64_t thisReading = ++m_readings;
     const int64_t received = sample.BytesReceived;
     const int64_t sent = sample.BytesTransmitted;
     int64_t rxDiff = 0;
@@ -106,6 +108,10 @@ void MeasurementTick::xTimerRate_ThatTime()
 
     if (lineGone)
         return;
+    // A display may have waited in a box (the limit warning) while other ticks, or another
+    // connection, came: the idle time goes on from what it is now.
+    if (m_readings != thisReading)
+        step([&] { sample = m_host.sample(); });
     if (rxIdle && txIdle)
         idleTick(sample);
     else
