@@ -31,8 +31,10 @@ void TimerObject::due()
     if (!raise())
         return;
     m_mainBusy = false;
-    if (m_depth == 0)
-        stopStandbys(0);
+    // The standbys stood in during this handler's waits. Raised inside an outer wait (its
+    // first time-out after a start), the timer is free to go on itself: a standby left
+    // running would raise a second tick with each of its own.
+    stopStandbys(0);
 }
 
 void TimerObject::standbyDue(size_t level)

@@ -4,6 +4,7 @@
 #include "MonitorHost.h"
 
 #include "dialup/ConnectionEvents.h"
+#include "dialup/cRAS_Data.h"
 #include "platform/EventWait.h"
 #include "services/AppState.h"
 #include "services/MsgBoxCodes.h"
@@ -41,6 +42,7 @@ void MeasurementTick::resetForConnection()
     m_halfSecondToggle = false;
     m_receivedThisSecond = 0;
     m_sentThisSecond = 0;
+    ++m_readings;
 }
 
 void MeasurementTick::xTimerRate_ThatTime()
@@ -55,7 +57,10 @@ void MeasurementTick::xTimerRate_ThatTime()
     } depth(m_depth);
     const RunningSettingsData &s = app.RunningSettings;
 
-    step([&] { m_host.collectData(); });
+    // Once the line is gone (the poll has not seen it yet, or it waits in a box of the
+    // connect handling), the counts stand still: that is no idle time of the line.
+    bool lineGone = false;
+    step([&] { lineGone = m_host.collectData() == cRAS_Data::kNothing; });
     m_halfSecondToggle = !m_halfSecondToggle;
 
     // One reading for the whole tick; a failed read leaves the counts where they were.
@@ -63,6 +68,7 @@ void MeasurementTick::xTimerRate_ThatTime()
     sample.BytesReceived = m_lastBytesReceived;
     sample.BytesTransmitted = m_lastBytesSent;
     step([&] { sample = m_host.sample(); });
+    const uint64_t thisReading = ++m_readings;
     const int64_t received = sample.BytesReceived;
     const int64_t sent = sample.BytesTransmitted;
     int64_t rxDiff = 0;
@@ -100,6 +106,12 @@ void MeasurementTick::xTimerRate_ThatTime()
     if (!m_halfSecondToggle)
         step([&] { emit m_events.secondPassed(m_receivedThisSecond, m_sentThisSecond); });
 
+    if (lineGone)
+        return;
+    // A display may have waited in a box (the limit warning) while other ticks, or another
+    // connection, came: the idle time goes on from what it is now.
+    if (m_readings != thisReading)
+        step([&] { sample = m_host.sample(); });
     if (rxIdle && txIdle)
         idleTick(sample);
     else

@@ -50,4 +50,5 @@ private:
     int64_t m_sentThisSecond = 0;
     bool m_hangUpQuestionOpen = false;
     int m_depth = 0;
+    uint64_t m_readings = 0; // ticks and connections so far: tells a tick that others came
 };

@@ -4,6 +4,8 @@
 
 #include <QBackingStore>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 StripLabel::StripLabel(LedStrip &strip, const QRect &geometry) : QLabel(&strip), m_strip(strip)
 {
@@ -23,12 +25,8 @@ StripLabel::Look StripLabel::look() const
                 m_strip.picturesUnder(geometry())};
 }
 
-void StripLabel::paintEvent(QPaintEvent *event)
+void StripLabel::paintEvent(QPaintEvent *)
 {
-    if (m_rendering) {
-        QLabel::paintEvent(event);
-        return;
-    }
     Look now = look();
     if (m_pixels.isNull() || !(now == m_look)) {
         // The pixels as the window paints them: the strip below in the window's own format
@@ -43,12 +41,23 @@ void StripLabel::paintEvent(QPaintEvent *event)
         m_pixels.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
         m_pixels.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
         {
+            // The text as a plain label draws it; rendering the label itself from inside its
+            // own paint event would be refused as a recursive repaint.
             QPainter p(&m_pixels);
             m_strip.paintPictures(p, geometry());
+            QStyleOption option;
+            option.initFrom(this);
+            p.setFont(font());
+            const QString shown = text();
+            const Qt::LayoutDirection direction =
+                shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+            const int flags = int(QStyle::visualAlignment(direction, alignment())) |
+                              (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight
+                                                            : Qt::TextForceRightToLeft);
+            const int m = margin();
+            style()->drawItemText(&p, contentsRect().adjusted(m, m, -m, -m), flags, option.palette,
+                                  isEnabled(), shown, foregroundRole());
         }
-        m_rendering = true;
-        render(&m_pixels, QPoint(), QRegion(), {});
-        m_rendering = false;
         m_look = std::move(now);
     }
     QPainter p(this);

@@ -37,5 +37,4 @@ private:
     LedStrip &m_strip;
     Look m_look;
     QImage m_pixels;
-    bool m_rendering = false;
 };

@@ -75,6 +75,36 @@ TEST(TimerObject, GoesOnWhileANestedHandlerWaitsAgain)
     EXPECT_GE(tickWhileWaiting(3, {900, 600}).innermost, 5);
 }
 
+TEST(TimerObject, AHandlerThatWaitsBrieflyInsideAWaitingOneGetsNoTickAtOnce)
+{
+    // The first handler after the start waits long (a message box); each tick raised meanwhile
+    // waits a little (a drawing that lets events run), well within the interval: no tick
+    // comes in there.
+    TimerObject t;
+    int depth = 0;
+    int ticks = 0;
+    int deeper = 0; // ticks raised inside a short wait
+    QObject::connect(&t, &TimerObject::ThatTime, [&] {
+        ++ticks;
+        if (depth >= 2) {
+            ++deeper;
+            return;
+        }
+        ++depth;
+        waitNested(depth == 1 ? 1000 : 20);
+        --depth;
+        if (depth == 0)
+            t.setInterval(0);
+    });
+    t.setInterval(100);
+    QElapsedTimer clock;
+    clock.start();
+    while (t.Interval() > 0 && clock.elapsed() < 5000)
+        waitNested(20);
+    EXPECT_GE(ticks, 6);
+    EXPECT_LE(deeper, 1);
+}
+
 TEST(TimerObject, StopsFromItsHandlerAndMayBeDeletedThere)
 {
     auto *t = new TimerObject;

@@ -210,6 +210,9 @@ TEST_F(ConnectionMonitorTest, AConnectionThatEndsWhileTheTotalsAreReadKeepsItsTi
         EXPECT_EQ(host.rateMs, 500);
         host.clock = host.clock.addSecs(30);
         host.count = 0;
+        // The tick goes on while the poll waits here: the line that has gone is not idle.
+        for (int i = 0; i < 4; ++i)
+            tick.xTimerRate_ThatTime();
     };
     poll(1, kConnected);
     EXPECT_DOUBLE_EQ(host.start, 36892.75); // the moment it came up, not after the read
@@ -217,6 +220,8 @@ TEST_F(ConnectionMonitorTest, AConnectionThatEndsWhileTheTotalsAreReadKeepsItsTi
     monitor.xTimerData_ThatTime();
     EXPECT_FALSE(appState().OnlineFlag);
     EXPECT_EQ(host.duration, 30);
+    EXPECT_EQ(host.idle, 0);
+    EXPECT_EQ(appState().IdleSeconds, 0);
     EXPECT_TRUE(host.log.contains("log"));
 }
 

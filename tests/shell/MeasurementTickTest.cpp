@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 class MeasurementTickTest : public MonitorTest {
@@ -71,6 +73,33 @@ TEST_F(MeasurementTickTest, FirstTickOfAConnectionIsNeitherIdleNorTraffic)
         tick.xTimerRate_ThatTime(); // no traffic since the first: idle
         EXPECT_EQ(host.idle, 0.5);
         EXPECT_EQ(only({"graph"}), QStringList({"graph 0 0"}));
+    }
+}
+
+TEST_F(MeasurementTickTest, ATickThatWaitedInABoxAddsToTheIdleTimeOfNow)
+{
+    // The first idle tick waits in a box of a display (the limit warning) while three idle
+    // ticks run, or while the line drops and another connection comes up.
+    for (const bool reconnect : {false, true}) {
+        SCOPED_TRACE(reconnect ? "reconnect" : "same connection");
+        host.idle = 7;
+        bool waiting = false;
+        const QMetaObject::Connection box =
+            QObject::connect(&events, &ConnectionEvents::ticked, [&] {
+                if (std::exchange(waiting, true))
+                    return;
+                if (reconnect) {
+                    host.count = 0;
+                    monitor.xTimerData_ThatTime();
+                    host.count = 1;
+                    monitor.xTimerData_ThatTime();
+                    tick.xTimerRate_ThatTime(); // the first tick of the new connection
+                }
+                idleTicks(3);
+            });
+        tickWith(0, 0);
+        QObject::disconnect(box);
+        EXPECT_EQ(host.idle, reconnect ? 2.0 : 9.0);
     }
 }
 

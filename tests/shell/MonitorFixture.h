@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 
 #include "dialup/ConnectionEvents.h"
+#include "dialup/cRAS_Data.h"
 #include "platform/Clock.h"
 #include "platform/EventWait.h"
 #include "platform/SoundOutput.h"
@@ -98,7 +99,7 @@ public:
     {
         fail("collect");
         log << "collect";
-        return 0;
+        return count > 0 ? 0 : cRAS_Data::kNothing;
     }
     void setConnectionDuration(int64_t s) override { duration = s; }
     int32_t logSave() override

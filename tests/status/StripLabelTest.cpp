@@ -4,6 +4,7 @@
 #include "status/StripLabel.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -52,6 +53,17 @@ struct Pair {
         const QImage all = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         return {all.copy(0, 0, 100, 40), all.copy(100, 0, 100, 40)};
     }
+    // Both halves as the window's own paint left them in its backing store.
+    std::pair<QImage, QImage> paintedHalves()
+    {
+        window.repaint();
+        QApplication::processEvents();
+        auto *device = dynamic_cast<QImage *>(window.backingStore()->paintDevice());
+        if (!device)
+            return {};
+        const QImage all = device->convertToFormat(QImage::Format_RGB32);
+        return {all.copy(0, 0, 100, 40), all.copy(100, 0, 100, 40)};
+    }
 };
 
 TEST(StripLabel, PaintsWhatALabelPaintsAndFollowsItsTextColourAndPictures)
@@ -59,6 +71,9 @@ TEST(StripLabel, PaintsWhatALabelPaintsAndFollowsItsTextColourAndPictures)
     TestEnv env;
     Pair pair;
     auto [plain, kept] = pair.halves();
+    EXPECT_EQ(plain, kept);
+    std::tie(plain, kept) = pair.paintedHalves();
+    ASSERT_FALSE(plain.isNull());
     EXPECT_EQ(plain, kept);
 
     for (QLabel *l : pair.labels) {
@@ -77,6 +92,8 @@ TEST(StripLabel, PaintsWhatALabelPaintsAndFollowsItsTextColourAndPictures)
     std::tie(plain, kept) = pair.halves();
     EXPECT_EQ(plain, kept);
     EXPECT_EQ(kept.pixelColor(12, 19), QColor(Qt::red));
+    std::tie(plain, kept) = pair.paintedHalves();
+    EXPECT_EQ(plain, kept);
 }
 
 } // namespace
