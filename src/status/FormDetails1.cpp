@@ -22,7 +22,7 @@ constexpr int kTop = 8;
 constexpr int kRow = 16;
 constexpr int kLeftTitle = 10, kLeftValue = 160, kLeftValueWidth = 80;
 constexpr int kRightTitle = 262, kRightValue = 382, kRightValueWidth = 128;
-constexpr int kTitleWidth = 150, kRightTitleWidth = 120;
+constexpr int kRightTitleWidth = 120;
 
 // Rows top to bottom: title label, value label (-1 for a heading), column.
 struct Row {
@@ -64,8 +64,11 @@ FormDetails1::FormDetails1(QWidget *owner) : SkinnedWindow(QStringLiteral("FormD
             continue;
         }
         t->setFont(title);
-        t->setGeometry(row.right ? kRightTitle : kLeftTitle, y,
-                       row.right ? kRightTitleWidth : kTitleWidth, kRow);
+        // A long title may run on under its value, which stands right-aligned on top of it.
+        const int valueRight =
+            row.right ? kRightValue + kRightValueWidth : kLeftValue + kLeftValueWidth;
+        const int titleLeft = row.right ? kRightTitle : kLeftTitle;
+        t->setGeometry(titleLeft, y, valueRight - titleLeft, kRow);
         auto *v = new QLabel(picBody);
         DUN1[row.value] = v;
         v->setFont(value);

@@ -129,4 +129,37 @@ TEST_F(FormDetails1Test, ShowsTheDataObjectsOwnRecord)
     EXPECT_EQ(w->DUN1[22]->text(), "01:02:05");
     EXPECT_EQ(w->DUN1[11]->text(), "0 Byte");
 }
+TEST_F(FormDetails1Test, EveryTitleShowsWholeBesideItsValue)
+{
+    storeFixture();
+    appState().OnlineFlag = true;
+    for (const char *language : {"/BR_English.rcc", "/BR_German.rcc"}) {
+        AppResources().Load(appDir() + QLatin1String(language));
+        Details_Aktualisieren(true);
+        FormDetails1 *w = FormDetails1::current();
+        ASSERT_TRUE(w);
+        for (size_t i = 0; i < w->DUN1.size(); ++i) {
+            const QLabel *value = w->DUN1[i];
+            // The title of the value's row: the label that starts at its height.
+            const QLabel *title = nullptr;
+            for (QLabel *t : w->Label1)
+                if (t && t->y() == value->y() && t->x() < value->x() && t->font().bold() &&
+                    (!title || t->x() > title->x()))
+                    title = t;
+            if (!title)
+                continue;
+            const int titleEnd =
+                title->x() + title->fontMetrics().horizontalAdvance(title->text());
+            const int valueStart = value->x() + value->width() -
+                                   value->fontMetrics().horizontalAdvance(value->text());
+            EXPECT_LE(title->sizeHint().width(), title->width())
+                << language << " " << title->text().toStdString();
+            EXPECT_LT(titleEnd + 4, valueStart)
+                << language << " " << title->text().toStdString() << " | "
+                << value->text().toStdString();
+        }
+        w->close();
+        flushDeletes();
+    }
+}
 } // namespace
