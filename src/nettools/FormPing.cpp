@@ -85,7 +85,7 @@ FormPing::FormPing(QWidget *owner) : SkinnedWindow(QStringLiteral("FormPing"), o
 
     // Page 0: number of echoes and bytes; page 1: bytes.
     Label1[1] = new QLabel(Register[0]);
-    Label1[1]->setGeometry(236, 60, 64, kRow);
+    Label1[1]->setGeometry(244, 60, 56, kRow);
     ComboPingLoops = new QComboBox(Register[0]);
     ComboPingLoops->setEditable(true);
     ComboPingLoops->setInsertPolicy(QComboBox::NoInsert);
@@ -145,9 +145,9 @@ void FormPing::buildPage(int i)
     AdressDummy[i]->setGeometry(kMargin, 30, kPageWidth - 2 * kMargin, kRow);
     AdressDummy[i]->setVisible(false);
     CheckGeneric[i] = new QCheckBox(p);
-    CheckGeneric[i]->setGeometry(kMargin, 60, 110, kRow);
+    CheckGeneric[i]->setGeometry(kMargin, 60, 94, kRow);
     CheckCountry[i] = new QCheckBox(p);
-    CheckCountry[i]->setGeometry(kMargin + 115, 60, 120, kRow);
+    CheckCountry[i]->setGeometry(kMargin + 98, 60, 136, kRow);
     connect(CheckGeneric[i], &QCheckBox::clicked, this, [this, i] { filterClicked(true, i); });
     connect(CheckCountry[i], &QCheckBox::clicked, this, [this, i] { filterClicked(false, i); });
 

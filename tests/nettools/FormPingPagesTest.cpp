@@ -7,7 +7,9 @@
 
 #include "NetToolsTestSupport.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
@@ -125,4 +127,47 @@ TEST_F(FormPingPagesTest, ClosingWhileTheWhoisDialQuestionWaits)
     for (int i = 0; i < 3 && w; ++i)
         flushDeletes();
     EXPECT_FALSE(w);
+}
+
+// The filter boxes and the captions beside them show their whole text in both languages and
+// lie side by side, on every page.
+TEST_F(FormPingPagesTest, TheCaptionsOfThePagesFitTheirPlace)
+{
+    for (const char *language : {"/BR_English.rcc", "/BR_German.rcc"}) {
+        SCOPED_TRACE(language);
+        AppResources().Load(appDir() + language);
+        FormPing::Show(nullptr);
+        FormPing *w = FormPing::current();
+        ASSERT_TRUE(w);
+        for (int i = 0; i < FormPing::kToolPages; ++i) {
+            QList<QWidget *> row;
+            for (QWidget *c : w->Register[i]->findChildren<QWidget *>()) {
+                auto *button = qobject_cast<QAbstractButton *>(c);
+                auto *label = qobject_cast<QLabel *>(c);
+                if ((button || label) && !qobject_cast<QPushButton *>(c) && c->isVisibleTo(w) &&
+                    c->parentWidget() == w->Register[i])
+                    row << c;
+            }
+            // Where a control shows something: a label its text, a box all of it.
+            const auto shown = [](QWidget *c) {
+                QRect r = c->geometry();
+                if (qobject_cast<QLabel *>(c))
+                    r.setWidth(std::min(r.width(), c->sizeHint().width()));
+                return r;
+            };
+            for (QWidget *c : row) {
+                const QString text = qobject_cast<QAbstractButton *>(c)
+                                         ? qobject_cast<QAbstractButton *>(c)->text()
+                                         : qobject_cast<QLabel *>(c)->text();
+                SCOPED_TRACE(text.toStdString());
+                EXPECT_LE(c->sizeHint().width(), c->width());
+                for (QWidget *other : row)
+                    EXPECT_TRUE(other == c || !shown(other).intersects(shown(c)))
+                        << other->objectName().toStdString();
+            }
+        }
+        w->close();
+        flushDeletes();
+    }
+    AppResources().Load(appDir() + "/BR_English.rcc");
 }
