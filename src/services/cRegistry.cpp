@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -121,6 +122,39 @@ std::optional<int32_t> wholeNumber(const QVariant &value)
     }
 }
 
+// The text a value is stored as: a whole number in plain digits, which every locale reads
+// back; everything else (a fraction among them) in the user's form.
+QString storedForm(const QVariant &value)
+{
+    // A whole floating number below the precision of its text: the same digits in plain form.
+    auto whole = [&](double v, double below) {
+        return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < below
+                   ? QString::number(static_cast<qint64>(v))
+                   : valueText(value);
+    };
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return whole(value.toDouble(), 1e15);
+    case QMetaType::Float:
+        return whole(static_cast<double>(value.toFloat()), 1e7);
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
+    default:
+        return valueText(value);
+    }
+}
+
 // Values that hold a password (mail accounts' PASS, the dial-up passwords kept under
 // Compatibility) never show in an error text.
 bool holdsSecret(const QString &section, const QString &name)
@@ -222,7 +256,7 @@ void cRegistry::setValue(const QVariant &value)
     switch (m_valueType) {
     case RegType::Text:
     case RegType::ExpandText: {
-        QString t = valueText(value);
+        QString t = storedForm(value);
         if (t.isEmpty())
             t = QStringLiteral(" ");
         stored.type = isExpandable(t) ? RegType::ExpandText : RegType::Text;

@@ -140,6 +140,29 @@ TEST_F(SettingsTest, WriteSettingStoresTheTextOfTheValue)
     }
 }
 
+TEST_F(SettingsTest, WholeNumbersWrittenUnderOneLocaleReadBackUnderAnother)
+{
+    const char *const locales[] = {"ar_EG", "fa_IR", "de_DE", "en_US"};
+    // A byte limit is kept as a floating number.
+    const QVariant values[] = {12, QVariant::fromValue<int16_t>(-3), qint64(3000000000),
+                               QVariant::fromValue<uint32_t>(921600), 1572864000.0};
+    for (const char *written : locales) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(written)));
+        for (int i = 0; i < 5; ++i)
+            WriteSetting("Global", QString::number(i), values[i]);
+        EXPECT_EQ(raw("Global", "0"), text("12")) << written;
+        for (const char *read : locales) {
+            SCOPED_TRACE(std::string(written) + " read under " + read);
+            QLocale::setDefault(QLocale(QString::fromLatin1(read)));
+            EXPECT_EQ(ReadNumber("Global", "0", 5, 3).toInt(), 12);
+            EXPECT_EQ(ReadNumber("Global", "1", 5, 2).toInt(), -3);
+            EXPECT_EQ(ReadNumber("Global", "2", 5, 5).toDouble(), 3000000000.0);
+            EXPECT_EQ(ReadNumber("Global", "3", 5, 3).toInt(), 921600);
+            EXPECT_EQ(ReadNumber("Global", "4", 5, 5).toDouble(), 1572864000.0);
+        }
+    }
+}
+
 TEST_F(SettingsTest, NamesCompareWithoutCase)
 {
     WriteSetting("Compatibility", "LeerlaufOFF.ZEIT", 7);
