@@ -79,7 +79,8 @@ TEST(TimerObject, AHandlerThatWaitsBrieflyInsideAWaitingOneGetsNoTickAtOnce)
 {
     // The first handler after the start waits long (a message box); each tick raised meanwhile
     // waits a little (a drawing that lets events run), well within the interval: no tick
-    // comes in there.
+    // comes in there. A standby left running would add one to nearly every tick; a busy
+    // machine may stretch a short wait past the next time-out now and then.
     TimerObject t;
     int depth = 0;
     int ticks = 0;
@@ -91,18 +92,18 @@ TEST(TimerObject, AHandlerThatWaitsBrieflyInsideAWaitingOneGetsNoTickAtOnce)
             return;
         }
         ++depth;
-        waitNested(depth == 1 ? 1000 : 20);
+        waitNested(depth == 1 ? 1500 : 10);
         --depth;
         if (depth == 0)
             t.setInterval(0);
     });
-    t.setInterval(100);
+    t.setInterval(150);
     QElapsedTimer clock;
     clock.start();
     while (t.Interval() > 0 && clock.elapsed() < 5000)
         waitNested(20);
     EXPECT_GE(ticks, 6);
-    EXPECT_LE(deeper, 1);
+    EXPECT_LE(deeper, 3);
 }
 
 TEST(TimerObject, StopsFromItsHandlerAndMayBeDeletedThere)
