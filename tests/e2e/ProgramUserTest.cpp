@@ -327,6 +327,22 @@ TEST(ProgramUser, ScriptedUserDialsAndHangsUpAQuotedEntryAndAnswersBoxes)
     run.signal(SIGKILL);
 }
 
+TEST(ProgramUser, ACancelInTheLastSecondOfTheExitNoticeIsNoTimeOut)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n");
+    // The notice counts its one second and answers at the next: the Cancel comes between.
+    run.setUserScript("1s tray Exit_BR\n"
+                      "2500ms box Cancel\n");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitFor([&] { return run.boxes().filter("answered").size() == 1; }, 20000));
+    const QStringList answered = run.boxes().filter("answered");
+    EXPECT_EQ(answered, QStringList{"answered 2: BRONTEL is being closed. Press Cancel to keep "
+                                    "it running."});
+    EXPECT_TRUE(run.running());
+    run.signal(SIGKILL);
+}
+
 TEST(ProgramUser, ScriptWithAnAbsurdTimeIsRefusedWithItsLine)
 {
     ProgramRun run;
