@@ -448,12 +448,13 @@ void Main::closeOtherWindows()
 
 void Main::closeMain(CloseMode mode)
 {
-    if (m_closing || m_unloaded)
+    if (m_unloaded || (m_closing && mode == vbFormCode))
         return;
     // The shut-down releases what a poll or tick on the stack still uses: a close that comes
-    // while one runs (or from inside a wait) is taken up once it has returned. The end of the
-    // session and the task manager do not wait for answers: boxes still open go unanswered.
-    if ((m_monitor && m_monitor->MonitorBusy()) || (m_tick && m_tick->running()) ||
+    // while one runs (or from inside a wait, or while an earlier close asks) is taken up once
+    // it has returned. The end of the session and the task manager do not wait for answers:
+    // boxes still open go unanswered.
+    if (m_closing || (m_monitor && m_monitor->MonitorBusy()) || (m_tick && m_tick->running()) ||
         QThread::currentThread()->loopLevel() > 1) {
         if (mode != vbFormCode)
             MsgBoxQueue::instance().abandonAll();

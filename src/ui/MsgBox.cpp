@@ -55,8 +55,7 @@ int16_t ShowMsgBox(const QString &text, int32_t style, const QString &title, int
         }
     }
     if (const auto &answered = UiHooks::instance().msgBoxAnswered; !joined && answered)
-        answered(text, request->answer,
-                 request->timeout > 0 && request->elapsed >= request->timeout);
+        answered(text, request->answer, request->timedOut);
     MsgBoxResult() = request->answer;
     return request->answer;
 }

@@ -9,8 +9,10 @@ bool MsgBoxRequest::tick(const QString &defaultCaption)
     const int32_t t = timeout;
     if (t <= 0)
         return false;
-    if (elapsed >= t)
+    if (elapsed >= t) {
+        timedOut = true;
         return true;
+    }
     if (!defaultCaption.isEmpty())
         countdown = QStringLiteral("in %1 sec -> '%2'").arg(t - elapsed).arg(defaultCaption);
     ++elapsed;

@@ -19,6 +19,7 @@ struct MsgBoxRequest {
     int32_t elapsed = 0; // whole seconds the box has been shown
     bool answered = false;
     int16_t answer = 0;
+    bool timedOut = false; // the time-out answered it, not a button
     QList<QEventLoop *> waiters;
 
     // One second of the time-out. Without a time-out nothing happens. When the time is up,

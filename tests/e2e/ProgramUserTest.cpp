@@ -327,6 +327,42 @@ TEST(ProgramUser, ScriptedUserDialsAndHangsUpAQuotedEntryAndAnswersBoxes)
     run.signal(SIGKILL);
 }
 
+TEST(ProgramUser, ACancelInTheLastSecondOfTheExitNoticeIsNoTimeOut)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n");
+    // The notice counts its one second and answers at the next: the Cancel comes between.
+    run.setUserScript("1s tray Exit_BR\n"
+                      "2500ms box Cancel\n");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitFor([&] { return run.boxes().filter("answered").size() == 1; }, 20000));
+    const QStringList answered = run.boxes().filter("answered");
+    EXPECT_EQ(answered, QStringList{"answered 2: BRONTEL is being closed. Press Cancel to keep "
+                                    "it running."});
+    EXPECT_TRUE(run.running());
+    run.signal(SIGKILL);
+}
+
+TEST(ProgramUser, TheSessionEndsWhileTheExitQuestionWaits)
+{
+    ProgramRun run;
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "traffic \"T-Online\" rx 2000 tx 100\n"
+                    "external \"T-Online\" at 1s connect 1s for 600s\n");
+    run.setUserScript("3s tray Exit_BR\n"
+                      "12s box No\n");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitFor([&] { return !run.boxes().filter("shown style 36").isEmpty(); },
+                            20000));
+    // The end of the desktop session.
+    run.signal(SIGHUP);
+    ASSERT_TRUE(run.waitForExit(15000));
+    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(run.boxes().filter("answered").size(), 1) << run.boxes().join('\n').toStdString();
+    EXPECT_EQ(run.monthLogLines().size(), 1);
+}
+
 TEST(ProgramUser, ScriptWithAnAbsurdTimeIsRefusedWithItsLine)
 {
     ProgramRun run;

@@ -284,3 +284,38 @@ TEST_F(MainTest, ACloseThatComesWhileThePollRunsWaitsForIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainTest, TheEndOfTheSessionWhileTheExitQuestionWaitsEndsTheProgram)
+{
+    struct Case {
+        bool online;
+        int16_t answer; // keeps the program running
+    } cases[] = {{true, 7}, {false, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.online);
+        restart();
+        int quits = 0;
+        main->quitProgram = [&] { ++quits; };
+        ASSERT_TRUE(main->load());
+        if (c.online)
+            goOnline();
+        boxes.boxes.clear();
+        boxes.answers = {c.answer};
+        boxes.whileOpen = [&](const RecordingBoxes::Box &) { main->sessionEnding(); };
+        main->closeMain(Main::vbFormCode);
+        boxes.whileOpen = nullptr;
+        QElapsedTimer t;
+        t.start();
+        while (quits == 0 && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(quits, 1);
+        EXPECT_FALSE(main->trayIcon().added());
+        // The end of the session asks nothing more.
+        EXPECT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(QFile::exists(monthLog()), c.online);
+    }
+}
+
+} // namespace

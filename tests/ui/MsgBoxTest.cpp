@@ -8,6 +8,7 @@
 #include "ui/CaptionImage.h"
 #include "ui/MsgBox.h"
 #include "ui/MsgBoxQueue.h"
+#include "ui/UiHooks.h"
 #include "ui/frmMsgBox1.h"
 
 #include <QLabel>
@@ -197,6 +198,37 @@ TEST_F(MsgBoxTest, TimeOutWithHiddenDefaultAnswersOk)
     EXPECT_EQ(ShowMsgBox("Disconnecting", 70, "BRONTEL", 5), 1);
     later([] { button("Cancel")->click(); });
     EXPECT_EQ(ShowMsgBox("Disconnecting", 70, "BRONTEL", 5), 2);
+}
+
+TEST_F(MsgBoxTest, TheAnswerSaysWhetherTheTimeOutGaveIt)
+{
+    struct Case {
+        int ticks;
+        bool click; // Cancel after the ticks
+        int16_t answer;
+        bool timedOut;
+    } cases[] = {
+        {2, false, 1, true},
+        // The last second has been counted, the time-out has not answered yet.
+        {1, true, 2, false},
+        {0, true, 2, false},
+    };
+    QList<bool> told;
+    UiHooks::instance().msgBoxAnswered = [&](const QString &, int16_t, bool timedOut) {
+        told << timedOut;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ticks);
+        told.clear();
+        later([this, c] {
+            ticks->fire(c.ticks);
+            if (c.click)
+                button("Cancel")->click();
+        });
+        EXPECT_EQ(ShowMsgBox("Closing", 70, "BRONTEL", 1), c.answer);
+        EXPECT_EQ(told, QList<bool>{c.timedOut});
+    }
+    UiHooks::instance().msgBoxAnswered = nullptr;
 }
 
 TEST_F(MsgBoxTest, CountdownNamesTheDefaultButton)
