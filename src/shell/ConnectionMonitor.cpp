@@ -156,12 +156,11 @@ void ConnectionMonitor::disconnectHandling()
     const bool wasOnline = app.OnlineFlag;
     ConnectionSample logged;
     if (wasOnline) {
-        app.OnlineFlag = false;
         step([&] { m_host.setSyncTimerEnabled(false); });
         step([&] { m_host.setRateInterval(0); });
-        step([&] { emit m_events.disconnecting(); });
-        if (!app.MailAccounts.OFFLINE && app.MailNotifierLoaded)
-            step([&] { callHook(w.unloadMailNotifier); });
+        // The last counters before the windows close: their animations run events, and a
+        // connection listed after that (the next dial, another program's) is not this one.
+        // Their save is still one of the line online (the details window refreshes as usual).
         step([&] { m_host.collectData(); });
         step([&] {
             const ConnectionSample s = m_host.sample();
@@ -171,6 +170,10 @@ void ConnectionMonitor::disconnectHandling()
             }
         });
         step([&] { logged = m_host.sample(); });
+        app.OnlineFlag = false;
+        step([&] { emit m_events.disconnecting(); });
+        if (!app.MailAccounts.OFFLINE && app.MailNotifierLoaded)
+            step([&] { callHook(w.unloadMailNotifier); });
         step([&] { m_host.clearConnectionStatistics(); });
         step([&] { m_host.logSave(); });
         step([&] { PlayWave(Sound::Disconnected); });

@@ -108,12 +108,38 @@ TEST_F(ConnectionMonitorTest, DisconnectLogsFirstThenSoundStartListMenuAndTheEve
     poll(1, kDisconnected);
     EXPECT_FALSE(appState().OnlineFlag);
     EXPECT_EQ(host.log,
-              QStringList({"sync off", "tick 0", "disconnecting", "collect", "baseline", "log",
+              QStringList({"sync off", "tick 0", "collect", "disconnecting", "baseline", "log",
                            "sound 1002", "start list 2", "menu", "disconnected 3725 s"}));
     EXPECT_EQ(monitor.TrayFrame(), 100);
     EXPECT_EQ(host.trayIcons.last(), 100);
     EXPECT_EQ(host.duration, 3725);
     EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST_F(ConnectionMonitorTest, AConnectionListedWhileTheWindowsCloseIsNotTakenForTheEndedOne)
+{
+    installWindows();
+    connect();
+    host.duration = 3725;
+    // The status window's closing runs events: a dial made meanwhile brings up the next
+    // connection, which a later collect would take up with its first second.
+    bool nextUp = false;
+    QObject::connect(&events, &ConnectionEvents::disconnecting, [&] { nextUp = true; });
+    // The collect's save refreshes an open details window, as every save of a line online.
+    bool savedOnline = false;
+    QObject::connect(&events, &ConnectionEvents::recordSaved,
+                     [&] { savedOnline = appState().OnlineFlag; });
+    host.onCollect = [&] {
+        if (nextUp)
+            host.duration = 1;
+        emit events.recordSaved();
+    };
+    poll(1, kDisconnected);
+    EXPECT_TRUE(nextUp);
+    EXPECT_TRUE(savedOnline);
+    EXPECT_FALSE(appState().OnlineFlag);
+    EXPECT_TRUE(host.log.contains("disconnected 3725 s"));
+    EXPECT_EQ(host.duration, 3725);
 }
 
 TEST_F(ConnectionMonitorTest, ConnectionGoneFromTheListIsHandledAtTheNextPoll)

@@ -56,6 +56,8 @@ public:
     std::function<void()> onLogSave;
     // Runs while the month totals are read (a long log, the damaged-log box).
     std::function<void()> onReadTotals;
+    // Runs inside collectData (the data object taking up the connection listed then).
+    std::function<void()> onCollect;
     // The step that fails with a program error ("collect", "totals", ...).
     QString failing;
 
@@ -99,6 +101,8 @@ public:
     {
         fail("collect");
         log << "collect";
+        if (onCollect)
+            onCollect();
         return count > 0 ? 0 : cRAS_Data::kNothing;
     }
     void setConnectionDuration(int64_t s) override { duration = s; }
