@@ -113,8 +113,7 @@ FormAuswertung::~FormAuswertung() = default;
 FormAuswertung *FormAuswertung::Show(QWidget *owner)
 {
     if (FormAuswertung *w = current()) {
-        w->raise();
-        w->activateWindow();
+        w->bringToFront();
         return w;
     }
     auto *w = new FormAuswertung(owner);

@@ -111,10 +111,8 @@ FormIPtool *FormIPtool::Show(QWidget *owner)
         w = new FormIPtool(owner);
         w->open();
     }
-    if (w) {
-        w->show();
-        w->raise();
-    }
+    if (w)
+        w->bringToFront();
     return w;
 }
 

@@ -179,9 +179,7 @@ void FormPing::buildPage(int i)
 void FormPing::Show(QWidget *owner)
 {
     if (FormPing *w = current()) {
-        w->show();
-        w->raise();
-        w->activateWindow();
+        w->bringToFront();
         return;
     }
     (new FormPing(owner))->open();

@@ -203,9 +203,7 @@ FormOption *FormOption::current()
 void FormOption::Show(QWidget *owner)
 {
     if (FormOption *w = current()) {
-        w->show();
-        w->raise();
-        w->activateWindow();
+        w->bringToFront();
         return;
     }
     (new FormOption(owner))->open();

@@ -296,9 +296,7 @@ FormTime::~FormTime() = default;
 void FormTime::Show(QWidget *owner)
 {
     if (FormTime *w = current()) {
-        w->show();
-        w->raise();
-        w->activateWindow();
+        w->bringToFront();
         return;
     }
     (new FormTime(owner))->open();

@@ -100,6 +100,15 @@ void SkinnedWindow::open()
         show();
 }
 
+void SkinnedWindow::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void SkinnedWindow::loadPictures()
 {
     imgClose->setPictures(ProgramResources::bitmapPixmap(u"CLOSE_OBEN"),

@@ -40,6 +40,9 @@ public:
     // Loads and shows the window: onLoad(), its position, the zoom out of the tray (or,
     // without zoom or while SlowCPU is on, simply shown).
     void open();
+    // The window opened again while it is loaded: shown, out of its minimised state (the
+    // desktop may have no task bar to restore it from), in front and active.
+    void bringToFront();
 
     // Draws the frame: caption bar, body frame, images, grip and title. Nothing while the
     // window is minimised.

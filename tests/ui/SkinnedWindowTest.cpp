@@ -98,6 +98,19 @@ TEST_F(SkinnedWindowTest, CaptionFrameGripAndImagePositions)
     EXPECT_EQ(img.pixel(50, 100), grey(198));
 }
 
+TEST_F(SkinnedWindowTest, OpenedAgainAWindowComesBackFromItsMinimisedState)
+{
+    SkinnedWindow *w = makeWindow(300, 200);
+    w->showMinimized();
+    ASSERT_TRUE(w->isMinimized());
+    w->bringToFront();
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_TRUE(w->isVisible());
+    w->hide();
+    w->bringToFront();
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST_F(SkinnedWindowTest, DisabledCaptionsShowOnTheFace)
 {
     SkinnedWindow *w = makeWindow(300, 200);
