@@ -32,6 +32,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <ctime>
+
 namespace {
 
 struct Boxes : MsgBoxSink {
@@ -356,6 +358,32 @@ TEST_F(TimeWindow, WorldClockMarkerAndCityTime)
     w->CityClockTick();
     EXPECT_EQ(w->LabelZeit[0]->text(), "23:01");
     EXPECT_EQ(ReadSetting("Listen\\CityList", ""), "3");
+}
+
+// The city clock shows the city's wall time, also when the computer's own zone skips that
+// hour.
+TEST_F(TimeWindow, CityClockAndZoneLineOfOddOffsets)
+{
+    setOnline("offline");
+    writeCity(5, "Chatham", "New Zealand", "12.75", 4, 3, 449, 170);
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    // 21:00 UTC on 28 March 2026: Kolkata reads 02:30 on the 29th, the hour Berlin skips.
+    m_clock->setUtc(utcAt(2026, 3, 28, 21, 0, 0));
+    WriteSetting("Listen\\CityList", "", "2");
+    FormTime *w = open("2");
+    const QString kolkata = w->LabelZeit[0]->text();
+    w->Cityliste->setCurrentItem(
+        w->Cityliste->findItems("Chatham (New Zealand)", Qt::MatchExactly).value(0));
+    const QString chatham = w->LabelZeit[0]->text();
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+    EXPECT_EQ(kolkata, "02:30");
+    EXPECT_EQ(chatham, "10:45");
 }
 
 TEST_F(TimeWindow, DaylightSavingDatesOfAChosenYear)
