@@ -217,7 +217,7 @@ FormTime::FormTime(QWidget *owner)
     LabelZeit[2] = label(p2, QRect(140, 252, 320, 18));
     Label1[18] = label(p2, QRect(10, 282, 300, 18));
     Label1[18]->setFont(bold);
-    Label1[19] = label(p2, QRect(310, 282, 230, 18));
+    Label1[19] = label(p2, QRect(310, 282, 288, 18));
 
     // Tab 3: the zones.
     QWidget *p3 = Register[3];

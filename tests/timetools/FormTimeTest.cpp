@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -361,7 +362,7 @@ TEST_F(TimeWindow, WorldClockMarkerAndCityTime)
 }
 
 // The city clock shows the city's wall time, also when the computer's own zone skips that
-// hour.
+// hour; the zone line of the widest offset shows whole.
 TEST_F(TimeWindow, CityClockAndZoneLineOfOddOffsets)
 {
     setOnline("offline");
@@ -384,6 +385,10 @@ TEST_F(TimeWindow, CityClockAndZoneLineOfOddOffsets)
     tzset();
     EXPECT_EQ(kolkata, "02:30");
     EXPECT_EQ(chatham, "10:45");
+    const QLabel *zone = w->Label1[19];
+    EXPECT_EQ(zone->text(), AppResources().LoadResString(941) + " : UTC (GMT) +13.75");
+    EXPECT_LE(zone->sizeHint().width(), zone->width());
+    EXPECT_LE(zone->geometry().right(), w->Bef_Help[2]->geometry().left());
 }
 
 TEST_F(TimeWindow, DaylightSavingDatesOfAChosenYear)
