@@ -349,8 +349,7 @@ bool Main::load()
     if (ReadNumber(QStringLiteral("Optionen"), QStringLiteral("Tipps"), 1, 3).toInt() == 1) {
         auto *tip = new frmTip();
         tip->setAttribute(Qt::WA_DeleteOnClose);
-        tip->InitTips();
-        tip->show();
+        tip->open();
     }
     try {
         RASData().RegLoad();

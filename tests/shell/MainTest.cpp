@@ -14,12 +14,15 @@
 #include "shell/Main.h"
 #include "shell/MonthTotals.h"
 #include "status/LedImageLists.h"
+#include "ui/frmTip.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -133,6 +136,23 @@ TEST_F(MainTest, StartUpReadsEverythingAndStartsThePoll)
     EXPECT_EQ(RASData().RegSaveIntervall(), 3);
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_FALSE(app.OnlineFlag);
+}
+
+TEST_F(MainTest, TheStartUpTipOpensWithItsTextsAndTheBoxTicked)
+{
+    WriteSetting("Optionen", "Tipps", "1");
+    ASSERT_TRUE(main->load());
+    frmTip *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<frmTip *>(w); t && t->isVisible())
+            tip = t;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->windowTitle(), AppResources().LoadResString(65403));
+    EXPECT_EQ(tip->Label1->text(), AppResources().LoadResString(65400));
+    EXPECT_EQ(tip->chkLoadTipsAtStartup->text(), AppResources().LoadResString(65401));
+    EXPECT_TRUE(tip->chkLoadTipsAtStartup->isChecked());
+    EXPECT_FALSE(tip->lblTipText->text().isEmpty());
+    tip->close();
 }
 
 TEST_F(MainTest, ADamagedStoredLanguageLibraryLeadsToTheLanguageChoice)
