@@ -123,8 +123,7 @@ bool cPOP3Mailkonto::send(const QByteArray &line)
 QByteArray cPOP3Mailkonto::credential(const QString &value) const
 {
     // The single bytes of the code page where they carry every character; UTF-8 otherwise.
-    const QByteArray single = toCp1252(value);
-    return fromCp1252(single) == value ? single : value.toUtf8();
+    return fitsCp1252(value) ? toCp1252(value) : value.toUtf8();
 }
 
 void cPOP3Mailkonto::timedOut(int32_t reason)

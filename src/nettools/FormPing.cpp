@@ -433,11 +433,8 @@ void FormPing::PingTraceRun(int tab)
         m_running = true;
         QPointer<FormPing> self(this);
         p->run();
-        if (!self)
-            return;
-        m_running = false;
-        if (m_closeAfterRun)
-            QTimer::singleShot(0, this, [this] { close(); });
+        if (self)
+            endRun();
         return;
     }
     const Resources &r = AppResources();
@@ -481,11 +478,8 @@ void FormPing::PingTraceRun(int tab)
         return;
     setRunButtonsEnabled(true);
     unsetCursor();
-    m_running = false;
-    if (m_closeAfterRun) {
-        QTimer::singleShot(0, this, [this] { close(); });
+    if (endRun())
         return;
-    }
     QCoreApplication::processEvents();
 }
 
@@ -523,6 +517,16 @@ void FormPing::ResultSave(int tab)
                                     ResultTitleLine(tab), TextUnwrap(Text1[tab]->text()));
     const Resources &r = AppResources();
     ShowMsgBox(r.sprintf(ok ? 849 : 866, {path}), ok ? 0 : 48, QStringLiteral("BRONTEL"), 5);
+}
+
+bool FormPing::endRun()
+{
+    m_running = false;
+    if (!m_closeAfterRun)
+        return false;
+    // A close asked for during the run is carried out now.
+    QTimer::singleShot(0, this, [this] { close(); });
+    return true;
 }
 
 bool FormPing::onQueryUnload()

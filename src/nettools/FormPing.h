@@ -92,6 +92,8 @@ private:
     void addressKind();
     void pingLoopsChanged();
     void setRunButtonsEnabled(bool on);
+    // Ends a run; true when a close asked for meanwhile now follows.
+    bool endRun();
 
     std::array<std::unique_ptr<FormPingPage>, kPages> m_pages;
     ToolDialing m_dialing;

@@ -32,7 +32,7 @@ bool acceptableText(const QString &text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QLatin1Char('#') ||
             c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             return false;
-    return fromCp1252(toCp1252(text)) == text;
+    return fitsCp1252(text);
 }
 
 // Replaces path by bytes through a temporary file in the same folder.
@@ -154,7 +154,7 @@ QString HostsList::mediumDate()
     const QString format = QStringLiteral("dd MMM yyyy");
     const QString date = QLocale().toString(today, format);
     // A script the file's code page lacks (digits, month names) would come out as "?".
-    return fromCp1252(toCp1252(date)) == date ? date : QLocale::c().toString(today, format);
+    return fitsCp1252(date) ? date : QLocale::c().toString(today, format);
 }
 
 QString HostsList::creationLine()

@@ -86,6 +86,16 @@ template <class Missing> QByteArray encode(QStringView text, Missing missing)
 }
 } // namespace
 
+bool fitsCp1252(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (QChar::isSurrogate(u) || unicodeToCp1252(u) < 0))
+            return false;
+    }
+    return true;
+}
+
 QByteArray toCp1252(QStringView text)
 {
     return encode(text, [](char32_t, char *) { return QByteArrayView("?"); });
@@ -115,17 +125,7 @@ bool fitsCodePage(QStringView name)
 {
     // A name beginning with the marker's own character takes the UTF-8 form too, so that
     // reading cannot mistake it.
-    if (!name.isEmpty() && name[0].unicode() == 0x81)
-        return false;
-    const qsizetype n = name.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = name[i].unicode();
-        if (c < 0x80)
-            continue;
-        if (QChar::isSurrogate(c) || unicodeToCp1252(c) < 0)
-            return false;
-    }
-    return true;
+    return (name.isEmpty() || name[0].unicode() != 0x81) && fitsCp1252(name);
 }
 } // namespace
 

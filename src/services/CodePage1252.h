@@ -18,6 +18,9 @@ char16_t cp1252ToUnicode(uint8_t byte);
 // The byte of one character, or -1 when the code page has none for it.
 int unicodeToCp1252(char32_t codePoint);
 
+// Whether the code page holds every character of a text.
+bool fitsCp1252(QStringView text);
+
 // The bytes of a text; one "?" per character without a byte (a surrogate pair counts as one
 // character, a lone surrogate too).
 QByteArray toCp1252(QStringView text);

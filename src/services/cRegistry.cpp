@@ -92,67 +92,72 @@ QString storedText(const QByteArray &data)
     return QString::fromUtf8(data.endsWith('\0') ? data.left(data.size() - 1) : data);
 }
 
-// An integer of any width that fits in 32 bits (unsigned ones as their bit pattern).
-std::optional<int32_t> wholeNumber(const QVariant &value)
+// Whether a value is an integer of any width, and of which kind.
+enum class IntegerKind { None, Signed, Unsigned };
+IntegerKind integerKind(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::Short:
-    case QMetaType::Int:
-    case QMetaType::Long:
-    case QMetaType::LongLong: {
-        const qint64 n = value.toLongLong();
-        if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-            return std::nullopt;
-        return static_cast<int32_t>(n);
-    }
-    case QMetaType::UChar:
-    case QMetaType::UShort:
-    case QMetaType::UInt:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const quint64 n = value.toULongLong();
-        if (n > std::numeric_limits<uint32_t>::max())
-            return std::nullopt;
-        return static_cast<int32_t>(static_cast<uint32_t>(n));
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-// The text a value is stored as: a whole number in plain digits, which every locale reads
-// back; everything else (a fraction among them) in the user's form.
-QString storedForm(const QVariant &value)
-{
-    // A whole floating number below the precision of its text: the same digits in plain form.
-    auto whole = [&](double v, double below) {
-        return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < below
-                   ? QString::number(static_cast<qint64>(v))
-                   : valueText(value);
-    };
-    switch (value.typeId()) {
-    case QMetaType::Double:
-        return whole(value.toDouble(), 1e15);
-    case QMetaType::Float:
-        return whole(static_cast<double>(value.toFloat()), 1e7);
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::Short:
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
-        return QString::number(value.toLongLong());
+        return IntegerKind::Signed;
     case QMetaType::UChar:
     case QMetaType::UShort:
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
-        return QString::number(value.toULongLong());
+        return IntegerKind::Unsigned;
     default:
-        return valueText(value);
+        return IntegerKind::None;
     }
+}
+
+// An integer of any width that fits in 32 bits (unsigned ones as their bit pattern).
+std::optional<int32_t> wholeNumber(const QVariant &value)
+{
+    switch (integerKind(value)) {
+    case IntegerKind::Signed: {
+        const qint64 n = value.toLongLong();
+        if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
+        return static_cast<int32_t>(n);
+    }
+    case IntegerKind::Unsigned: {
+        const quint64 n = value.toULongLong();
+        if (n > std::numeric_limits<uint32_t>::max())
+            return std::nullopt;
+        return static_cast<int32_t>(static_cast<uint32_t>(n));
+    }
+    case IntegerKind::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The text a value is stored as: a whole number in plain digits, which every locale reads
+// back; everything else (a fraction among them) in the user's form.
+QString storedForm(const QVariant &value)
+{
+    switch (integerKind(value)) {
+    case IntegerKind::Signed:
+        return QString::number(value.toLongLong());
+    case IntegerKind::Unsigned:
+        return QString::number(value.toULongLong());
+    case IntegerKind::None:
+        break;
+    }
+    const int type = value.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float) {
+        // A whole number below the precision of its text (15 or 7 digits): the same digits.
+        const double v = value.toDouble();
+        const double below = type == QMetaType::Double ? 1e15 : 1e7;
+        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < below)
+            return QString::number(static_cast<qint64>(v));
+    }
+    return valueText(value);
 }
 
 // Values that hold a password (mail accounts' PASS, the dial-up passwords kept under

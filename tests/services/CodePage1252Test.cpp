@@ -57,6 +57,7 @@ TEST(CodePage1252, UnmappableCharactersBecomeQuestionMarksOrReferencesInHtml)
     for (const auto &c : cases) {
         EXPECT_EQ(toCp1252(c.text), c.bytes) << c.text.toStdString();
         EXPECT_EQ(toCp1252Html(c.text), c.html) << c.text.toStdString();
+        EXPECT_EQ(fitsCp1252(c.text), c.html == c.bytes) << c.text.toStdString();
     }
     // A long text of references grows past one byte a character.
     const QString many(300, QChar(0x0663));
