@@ -1,0 +1,272 @@
+#include "VirtualDesktop.h"
+
+#include "ProgramRun.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+QString shellQuoted(const QString &s)
+{
+    QString out = s;
+    out.replace('\'', "'\\''");
+    return '\'' + out + '\'';
+}
+
+// Window ids as xwininfo and xdotool print them differ in form; compare them as numbers.
+qulonglong windowNumber(const QString &id)
+{
+    bool ok = false;
+    const qulonglong n = id.startsWith("0x") ? id.mid(2).toULongLong(&ok, 16) : id.toULongLong(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+VirtualDesktop::VirtualDesktop() : VirtualDesktop(Options()) {}
+
+VirtualDesktop::VirtualDesktop(const Options &options) : m_options(options)
+{
+    for (const char *tool : {"Xvfb", "xdotool", "xwininfo"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            m_reason = QStringLiteral("%1 is not installed").arg(tool);
+            return;
+        }
+    }
+    // Xvfb picks a free display and writes its number to descriptor 3 (a file here).
+    const QString numberFile = m_dir.filePath("display");
+    m_xvfb.setStandardOutputFile(m_dir.filePath("xvfb.log"));
+    m_xvfb.setStandardErrorFile(m_dir.filePath("xvfb.log"), QIODevice::Append);
+    m_xvfb.start("/bin/sh",
+                 {"-c", QStringLiteral("exec Xvfb -displayfd 3 -screen 0 %1 -nolisten tcp 3>%2")
+                            .arg(m_options.screen, shellQuoted(numberFile))});
+    if (!m_xvfb.waitForStarted(5000)) {
+        m_reason = "Xvfb did not start";
+        return;
+    }
+    const bool up = waitFor(
+        [&] {
+            QFile f(numberFile);
+            return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().size() > 0;
+        },
+        10000);
+    if (!up) {
+        m_reason = "Xvfb gave no display number";
+        return;
+    }
+    QFile f(numberFile);
+    f.open(QIODevice::ReadOnly);
+    m_display = ':' + QString::fromLatin1(f.readAll().trimmed());
+    if (m_options.windowManager) {
+        if (!startProcess(m_wm, "openbox", {}, "openbox.log")) {
+            m_reason = "openbox did not start";
+            return;
+        }
+        // openbox owns the window-manager selection once it runs.
+        waitFor(
+            [&] {
+                return !tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not found");
+            },
+            5000);
+    }
+    if (m_options.tray && !startTray()) {
+        m_reason = "trayer did not start";
+        return;
+    }
+    m_ok = true;
+}
+
+VirtualDesktop::~VirtualDesktop()
+{
+    stop(m_tray);
+    stop(m_wm);
+    stop(m_xvfb);
+}
+
+bool VirtualDesktop::startProcess(QProcess &p, const QString &program, const QStringList &args,
+                                  const QString &log)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    env.insert("HOME", m_dir.path());
+    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(m_dir.filePath(log));
+    p.setStandardErrorFile(m_dir.filePath(log), QIODevice::Append);
+    p.start(program, args);
+    return p.waitForStarted(5000);
+}
+
+void VirtualDesktop::stop(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished(3000);
+    }
+}
+
+bool VirtualDesktop::startTray()
+{
+    if (m_tray.state() != QProcess::NotRunning)
+        return true;
+    if (!startProcess(m_tray, "trayer",
+                      {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
+                       "24", "--SetDockType", "true", "--transparent", "false", "--tint",
+                       "0xc0c0c0"},
+                      "trayer.log"))
+        return false;
+    return waitFor([&] { return !trayWindow().isEmpty(); }, 10000);
+}
+
+void VirtualDesktop::stopTray()
+{
+    stop(m_tray);
+}
+
+void VirtualDesktop::prepare(ProgramRun &run) const
+{
+    run.setEnv("DISPLAY", m_display);
+    run.setEnv("QT_QPA_PLATFORM", "xcb");
+    run.setEnv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+QString VirtualDesktop::tool(const QString &program, const QStringList &args, int *exitCode) const
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", m_display);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(15000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QString VirtualDesktop::trayWindow() const
+{
+    return tool("xdotool", {"search", "--onlyvisible", "--class", "trayer"})
+        .split('\n')
+        .value(0)
+        .trimmed();
+}
+
+QStringList VirtualDesktop::trayIcons() const
+{
+    const QString tray = trayWindow();
+    if (tray.isEmpty())
+        return {};
+    // Every window below the tray's own, with a size (the docked icons and their sockets).
+    QStringList out;
+    static const QRegularExpression line(
+        QStringLiteral(R"(^\s+(0x[0-9a-f]+) .*: \(.*\)\s+(\d+)x(\d+))"));
+    for (const QString &l : tool("xwininfo", {"-tree", "-id", tray}).split('\n')) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch() && m.captured(2).toInt() > 1 && m.captured(3).toInt() > 1)
+            out << m.captured(1);
+    }
+    return out;
+}
+
+QString VirtualDesktop::trayIconOf(qint64 pid) const
+{
+    QList<qulonglong> own;
+    for (const QString &w : tool("xdotool", {"search", "--pid", QString::number(pid)}).split('\n'))
+        if (!w.trimmed().isEmpty())
+            own << windowNumber(w.trimmed());
+    for (const QString &icon : trayIcons())
+        if (own.contains(windowNumber(icon)))
+            return icon;
+    return QString();
+}
+
+QRect VirtualDesktop::geometry(const QString &window) const
+{
+    QRect r;
+    for (const QString &l : tool("xwininfo", {"-id", window}).split('\n')) {
+        const QString t = l.trimmed();
+        const QString value = t.section(':', 1).trimmed();
+        if (t.startsWith("Absolute upper-left X:"))
+            r.moveLeft(value.toInt());
+        else if (t.startsWith("Absolute upper-left Y:"))
+            r.moveTop(value.toInt());
+        else if (t.startsWith("Width:"))
+            r.setWidth(value.toInt());
+        else if (t.startsWith("Height:"))
+            r.setHeight(value.toInt());
+    }
+    return r;
+}
+
+QStringList VirtualDesktop::windowsOf(qint64 pid, const QString &namePattern) const
+{
+    QStringList args{"search", "--onlyvisible", "--pid", QString::number(pid)};
+    if (!namePattern.isEmpty())
+        args << "--name" << namePattern;
+    QStringList out;
+    for (const QString &w : tool("xdotool", args).split('\n'))
+        if (!w.trimmed().isEmpty())
+            out << w.trimmed();
+    return out;
+}
+
+QString VirtualDesktop::windowName(const QString &window) const
+{
+    return tool("xdotool", {"getwindowname", window}).trimmed();
+}
+
+void VirtualDesktop::click(const QPoint &screenPos, int button) const
+{
+    tool("xdotool",
+         {"mousemove", "--sync", QString::number(screenPos.x()), QString::number(screenPos.y())});
+    tool("xdotool", {"click", QString::number(button)});
+}
+
+void VirtualDesktop::clickWindow(const QString &window, int button) const
+{
+    click(geometry(window).center(), button);
+}
+
+void VirtualDesktop::key(const QString &keys) const
+{
+    tool("xdotool", {"key", "--clearmodifiers", keys});
+}
+
+void VirtualDesktop::type(const QString &text) const
+{
+    tool("xdotool", {"type", "--delay", "20", text});
+}
+
+QString VirtualDesktop::activeWindow() const
+{
+    return tool("xdotool", {"getactivewindow"}).trimmed();
+}
+
+bool VirtualDesktop::waitFor(const std::function<bool()> &condition, int timeoutMs) const
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return condition();
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+bool VirtualDesktop::screenshot(const QString &file) const
+{
+    int code = -1;
+    tool("import", {"-window", "root", file}, &code);
+    return code == 0;
+}
