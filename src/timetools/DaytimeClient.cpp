@@ -146,7 +146,7 @@ bool SyncSystemTime(QString *failure)
     const double utc = server.Type == 0 ? d : LocalToUtc(d);
     const double before = localNowValue();
     const SystemTime::Result r =
-        SystemTime::instance().setTime(msecsUtc(DateValue::roundToSecond(utc)));
+        SystemTime::instance().setTime(msecsUtc(DateValue::roundToSecond(utc)), false);
     if (r.outcome != SystemTime::Set) {
         if (failure)
             *failure = refusalText(r);
