@@ -83,6 +83,9 @@ struct AppState {
     const QString &uiFontName();
     QString UiFontName; // empty until chosen
     bool SyncedToday = false;
+    // Why the system refused to set the clock in this run; empty while it has not. The
+    // automatic synchronisation then rests until the next start or a setting by the user.
+    QString SyncRefusal;
     MonthTotalsData MonthTotals;
     QString MarkerOption = QStringLiteral("0");
     RunningSettingsData RunningSettings;
