@@ -83,8 +83,8 @@ struct AppState {
     const QString &uiFontName();
     QString UiFontName; // empty until chosen
     bool SyncedToday = false;
-    // Why the system refused to set the clock in this run; empty while it has not. The
-    // automatic synchronisation then rests until the next start or a setting by the user.
+    // Why the system refused to set the clock in this run; empty while it has not, or since
+    // a setting succeeded. The automatic synchronisation does not ask it again meanwhile.
     QString SyncRefusal;
     MonthTotalsData MonthTotals;
     QString MarkerOption = QStringLiteral("0");

@@ -34,7 +34,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <ctime>
 
@@ -305,10 +304,16 @@ TEST_F(TimeWindow, ClosedWhileItsOpeningQueryWaits)
 {
     DaytimeServer srv("Thu Jan 15 13:00:30 2026\r\n", 400);
     useServer(srv, 1);
-    QTimer::singleShot(100, [] {
-        if (FormTime *w = FormTime::current())
-            w->close();
-    });
+    // The user closes the window while the query waits for the answer.
+    struct ClosingWait : EventWait {
+        bool pause(int ms, const RunCancel *cancel) override
+        {
+            if (FormTime *w = FormTime::current())
+                w->close();
+            return EventWait::pause(ms, cancel);
+        }
+    };
+    ScopedInstance<EventWait> closing(std::make_unique<ClosingWait>());
     appState().MarkerOption = "0";
     FormTime::Show(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
