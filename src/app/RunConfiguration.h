@@ -54,8 +54,8 @@ struct RunConfiguration {
 };
 
 // Builds every backend of the configuration and installs it as the program-wide one: the
-// clock, the settings store, the Windows family, the dial-up service, and the real or the
-// recording shell, sound, help, processes and printer, and the live TCP/IP keys. The session end
-// and the system time keep their recording defaults here; the program's start-up installs the real
-// ones.
+// clock, the settings store, the Windows family, the live TCP/IP keys, the dial-up service,
+// and the real or the recording shell, sound, help, processes and printer. The session end
+// and the system time keep their recording defaults here; the program's start-up installs
+// the real ones.
 void installBackends(const RunConfiguration &config);

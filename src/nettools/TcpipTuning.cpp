@@ -7,7 +7,6 @@
 
 #include <QVariant>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 

@@ -226,12 +226,17 @@ TcpipStackKeys::Where TcpipStackKeys::where(const QString &path) const
     if (std::none_of(std::begin(prefixes), std::end(prefixes),
                      [&](const QString &p) { return path.startsWith(p, Qt::CaseInsensitive); }))
         return {};
+    static const QList<std::pair<Place, QStringList>> patterns = [] {
+        QList<std::pair<Place, QStringList>> list;
+        for (const auto &p : kPlaces)
+            list.append({p.place, QString::fromLatin1(p.pattern).split(u'\\')});
+        return list;
+    }();
     const QStringList parts = path.toCaseFolded().split(u'\\');
-    for (const auto &p : kPlaces) {
-        const QStringList pattern = QString::fromLatin1(p.pattern).split(u'\\');
+    for (const auto &[place, pattern] : patterns) {
         if (pattern.size() != parts.size())
             continue;
-        Where w{p.place, {}};
+        Where w{place, {}};
         bool match = true;
         for (qsizetype i = 0; match && i < parts.size(); ++i) {
             if (pattern[i] == QLatin1String("*"))
@@ -248,7 +253,6 @@ TcpipStackKeys::Where TcpipStackKeys::where(const QString &path) const
                 w.iface = i.name;
                 return w;
             }
-        return {};
     }
     return {};
 }
@@ -386,7 +390,8 @@ bool describes(Place place)
 QStringList TcpipStackKeys::valueNames(const QString &path)
 {
     QStringList names;
-    for (const QString &n : ownNames(where(path).place, where(path).iface))
+    const Where w = where(path);
+    for (const QString &n : ownNames(w.place, w.iface))
         if (value(path, n))
             names << n;
     return names;
