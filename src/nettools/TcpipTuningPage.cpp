@@ -276,8 +276,10 @@ void TcpipTuningPage::TcpipSettingsRead()
         for (const TcpipTuning::IpmtuChoice &c : choices) {
             int64_t n = 0;
             const bool number = registryNumber(c.name, n);
+            // "Small (576 Bytes)": the unit after a blank, and the bracket closed.
             comIPMTU->addItem(c.text + QStringLiteral(" (") + c.name +
-                                  (number && n > 0 ? text(804) : QStringLiteral(")")) +
+                                  (number && n > 0 ? QLatin1Char(' ') + text(804) : QString()) +
+                                  QLatin1Char(')') +
                                   (c.name == QStringLiteral("576") ? text(832) : QString()),
                               number ? int32_t(n) : 0);
         }

@@ -372,6 +372,21 @@ TEST_F(TcpipTuningTest, AReadLeavesAtMostOneOptionOnInAGroup)
     EXPECT_EQ(on(page.OptionSlowNet), 0);
 }
 
+// The IPMTU choices of a Windows 98/ME adapter: its texts with the number and unit in
+// brackets, the recommended one marked.
+TEST_F(TcpipTuningTest, IpmtuChoicesNameTheirSize)
+{
+    nineX(true);
+    putLocal(kClass + "Net\\0000\\Ndi\\params\\IPMTU\\enum", "auto", T, "Automatic");
+    TcpipTuningPage page(3);
+    page.AdapterListFill();
+    QStringList items;
+    for (int i = 0; i < page.comIPMTU->count(); ++i)
+        items << page.comIPMTU->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Modem (576 " + text(804) + ")" + text(832),
+                                  "LAN (1500 " + text(804) + ")", "Automatic (auto)"}));
+}
+
 // On NT 4 the IPMTU group takes the receive-window group's background; its caption keeps
 // its own colour.
 TEST_F(TcpipTuningTest, OnNt4TheIpmtuGroupHasTheReceiveWindowGroupsBackground)
