@@ -61,7 +61,8 @@ public:
     const Options &options() const { return m_options; }
     QString dropInFile() const;
 
-    // One network interface as the lists show it.
+    // One network interface as the lists show it: a ppp link is of the ppp type or named
+    // "ppp" and a number; the lists hold the ppp links first, each group by interface index.
     struct Interface {
         QString name;
         bool ppp = false;
