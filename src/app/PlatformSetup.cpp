@@ -7,6 +7,7 @@
 #include "platform/ProcessInstance.h"
 #include "platform/SimPlatform.h"
 #include "services/AppState.h"
+#include "services/Resources.h"
 #include "services/ServiceHooks.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
@@ -46,7 +47,12 @@ void installPlatform(const RunConfiguration &config)
 {
     for (const QString &w : config.warnings)
         std::fprintf(stderr, "brontel: %s\n", qPrintable(w));
-    installBackends(config);
+    RunConfiguration c = config;
+    if (c.tcpipStack)
+        c.tcpipStack->choiceText = [](int mtu) {
+            return AppResources().LoadResString(mtu >= 1500 ? 1322 : mtu >= 1000 ? 1323 : 1324);
+        };
+    installBackends(c);
     ServiceHooks &h = serviceHooks();
     h.msgBox = [](const QString &text, int32_t style, const QString &title, int32_t timeout) {
         return ShowMsgBox(text, style, title, timeout);

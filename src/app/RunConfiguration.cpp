@@ -2,6 +2,7 @@
 
 #include "platform/DialupService.h"
 #include "platform/HtmlHelp.h"
+#include "platform/LiveKeys.h"
 #include "platform/PppDialup.h"
 #include "platform/PrintOutput.h"
 #include "platform/ProcessLauncher.h"
@@ -57,6 +58,8 @@ RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &en
     c.unknownFolders = unknownFoldersOf(env);
     if (c.sim)
         c.simRecordFile = defaultSimRecordFile();
+    c.tcpipStack.emplace();
+    c.tcpipStack->recordOnly = c.sim;
     return c;
 }
 
@@ -82,6 +85,10 @@ void installBackends(const RunConfiguration &config)
     ProcessInstance<RegistryStore>::reset();
 
     ProcessInstance<WindowsVersion>::set(WindowsVersion::configured(config.windowsFamily));
+    if (config.tcpipStack)
+        ProcessInstance<LiveKeys>::set(std::make_unique<TcpipStackKeys>(*config.tcpipStack));
+    else
+        ProcessInstance<LiveKeys>::reset();
 
     std::unique_ptr<DialupBackend> line;
     if (config.dialup == RunConfiguration::Dialup::Sim) {

@@ -5,9 +5,11 @@
 #include "nettools/TcpipTuningPage.h"
 #include "nettools/WhoisPage.h"
 #include "platform/InetAddress.h"
+#include "platform/LiveKeys.h"
 #include "platform/NameResolver.h"
 #include "services/AppState.h"
 
+#include "FakeNetworkStack.h"
 #include "NetToolsTestSupport.h"
 
 #include "ui/TabStrip.h"
@@ -77,12 +79,14 @@ TEST_F(ScreenshotsAddressTools, AddressToolsWindow)
 
 TEST_F(ScreenshotsAddressTools, WhoisAndTuningPages)
 {
-    putLocal("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Adapters\\{A1}", "x", 1,
-             QString());
-    putLocal("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\7", "ServiceName", 1,
-             "{A1}");
-    putLocal("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\7", "Description", 1,
-             "Intel PRO/100");
+    // The tuning page on a made-up machine: a ppp link and an Ethernet card.
+    FakeNetworkStack net(m_env.path("net"));
+    net.interface("eth0", 1, 0x1003, 2, 1500);
+    net.interface("ppp0", 512, 0x10d1, 5, 1492);
+    bool mayChange = true;
+    TcpipStackKeys::Options o = net.options();
+    o.mayChange = [&mayChange] { return mayChange; };
+    ProcessInstance<LiveKeys>::set(std::make_unique<TcpipStackKeys>(o));
     setFormPingPage(
         2, [](FormPing &w, RegisterPage &page) { return std::make_unique<WhoisPage>(w, page); });
     setFormPingPage(3, [](FormPing &w, RegisterPage &page) {
@@ -97,6 +101,17 @@ TEST_F(ScreenshotsAddressTools, WhoisAndTuningPages)
     RegisterSelect(w, 3);
     shoot(w, "tuning-page.png");
     w->close();
+    for (int i = 0; i < 100 && FormPing::current(); ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(20);
+    }
+    // Without the right to change them.
+    mayChange = false;
+    appState().MarkerOption = "3";
+    FormPing::Show(nullptr);
+    shoot(FormPing::current(), "tuning-page-read-only.png");
+    FormPing::current()->close();
+    ProcessInstance<LiveKeys>::reset();
     setFormPingPage(2, {});
     setFormPingPage(3, {});
     appState().MarkerOption = "0";

@@ -4,6 +4,7 @@
 #include "platform/DialupService.h"
 #include "platform/DynDataSource.h"
 #include "platform/HtmlHelp.h"
+#include "platform/LiveKeys.h"
 #include "platform/PrintOutput.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/RegistryStore.h"
@@ -37,6 +38,7 @@ void dropBackends()
     ProcessInstance<RegistryStore>::setFactory({});
     ProcessInstance<RegistryStore>::reset();
     ProcessInstance<DynDataSource>::reset();
+    ProcessInstance<LiveKeys>::reset();
     ProcessInstance<Clock>::reset();
     ProcessInstance<WindowsVersion>::reset();
     ProcessInstance<DialupService>::reset();
