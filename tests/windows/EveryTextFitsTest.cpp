@@ -260,11 +260,40 @@ TEST_P(EveryTextFits, InEveryWindowAndPage)
             << ": the check measures with the Liberation fonts (fonts-liberation, scripts/setup)";
     }
 
-    // The window framework's boxes: every button set, with and without an icon and a count.
+    // The window framework's boxes: every button set and icon, one counting down, one with a
+    // text too tall for the label.
+    const int icons[] = {0, 16, 32, 48, 64, 48};
     for (int buttons = 0; buttons <= 5; ++buttons)
-        lookAtBox(text(141).isEmpty() ? QStringLiteral("Text") : text(141), buttons | 48,
-                  buttons == 0 ? 10 : 0, QStringLiteral("buttons %1").arg(buttons));
-    lookAtBox(text(1211), 64, 30, QStringLiteral("mail summary"));
+        lookAtBox(text(141), buttons | icons[buttons], buttons == 0 ? 10 : 0,
+                  QStringLiteral("buttons %1").arg(buttons));
+    QStringList lines;
+    for (int n = 1200; n <= 1212; ++n)
+        lines << text(n);
+    lookAtBox(lines.join(QStringLiteral("\r\n")), 16, 0, QStringLiteral("long text"));
+    // The mail notifier's offer to start the mail program with the last summary.
+    const QString summary = text(155) + QStringLiteral("2") + text(152) + QStringLiteral("\r\n") +
+                            QStringLiteral("01.Hello") + text(153) + QStringLiteral("Bernd Kurz") +
+                            QStringLiteral("\r\n") + text(154) + QStringLiteral("\r\n(") +
+                            text(1211) + QLatin1Char(')');
+    lookAtBox(text(751) + QStringLiteral("\r\n") + summary, 4 | 256, 0,
+              QStringLiteral("mail summary"));
+
+    // The language choice, over the libraries beside the program.
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *choice = qobject_cast<frmSprachen *>(w); choice && choice->isVisible()) {
+                    look(choice, QStringLiteral("frmSprachen"));
+                    seen = true;
+                    choice->Command1(1)->click();
+                }
+        });
+        frmSprachen choice;
+        choice.setFolder(appDir());
+        choice.SelectLanguage(true);
+        EXPECT_TRUE(seen);
+    }
 
     {
         auto *tip = new frmTip;
@@ -332,6 +361,14 @@ TEST_P(EveryTextFits, InEveryWindowAndPage)
             if (page == 1)
                 w->List1->setCurrentRow(0);
         });
+        closeAll();
+    }
+
+    // The new launcher of the start lists.
+    {
+        auto *launcher = new NewLauncherDialog(m_env.path(QStringLiteral("launchers")), nullptr);
+        launcher->show();
+        look(launcher, QStringLiteral("NewLauncherDialog"));
         closeAll();
     }
 
