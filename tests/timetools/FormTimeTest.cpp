@@ -492,7 +492,7 @@ TEST_F(TimeWindow, GermanTextsAndNumbers)
 // world clock showing Sydney.
 namespace {
 
-class Screenshots : public TimeWindow {
+class Screenshots : public TimeWindow, public ::testing::WithParamInterface<ShotLanguage> {
 protected:
     void SetUp() override
     {
@@ -500,17 +500,19 @@ protected:
         if (m_dir.isEmpty() || QGuiApplication::platformName() == "offscreen")
             GTEST_SKIP() << "only under scripts/screenshots";
         TimeWindow::SetUp();
+        QLocale::setDefault(GetParam().locale());
+        AppResources().Load(appDir() + "/" + GetParam().library);
     }
     void shoot(QWidget *w, const QString &file)
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         QTest::qWait(500);
-        ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(file)));
+        ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(GetParam().file(file))));
     }
     QString m_dir;
 };
 
-TEST_F(Screenshots, TimeToolsWindowPages)
+TEST_P(Screenshots, TimeToolsWindowPages)
 {
     m_clock->setUtc(utcAt(2026, 12, 16, 14, 59, 57));
     DaytimeServer srv("61390 26-12-16 15:00:00 00 0 0 8.3 UTC(NIST) *\r\n");
@@ -530,5 +532,7 @@ TEST_F(Screenshots, TimeToolsWindowPages)
         shoot(w, files[tab]);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, Screenshots, ::testing::ValuesIn(kShotLanguages), shotLanguageName);
 
 } // namespace
