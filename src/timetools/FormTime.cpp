@@ -700,8 +700,8 @@ void FormTime::CityShow()
 void FormTime::CityClockTick()
 {
     // The city's wall reading, in UTC so that the computer's own zone cannot move it.
-    const QDateTime t =
-        DateValue::toDateTime(CityLocalTime(m_city.Bias, m_city.Start, m_city.End), Qt::UTC);
+    const QDateTime t = DateValue::toDateTime(
+        CityLocalTime(m_city.Bias, m_city.Start, m_city.End), Qt::UTC);
     const QString hm = hoursAndMinutes(t.time());
     LabelZeit[0]->setText(hm);
     LabelZeit[1]->setText(hm);

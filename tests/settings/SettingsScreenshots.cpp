@@ -38,19 +38,6 @@ protected:
     QString m_dir;
 };
 
-void account(const QString &name, bool on, bool verified)
-{
-    ColKonto &accounts = MailAccounts();
-    clsKonto &a = accounts.Add(QString::number(accounts.Count() + 1));
-    a.Bezeichnung = name;
-    a.PopEin = on;
-    a.PopVerify = verified;
-    a.UserName = name.toLower();
-    a.UserPass = scrambleToStoredForm("secret", a.UserName);
-    a.PopServer = "pop.example.org";
-    a.PopPort = 110;
-}
-
 } // namespace
 
 TEST_P(Screenshots, SettingsDialogPages)
@@ -68,8 +55,8 @@ TEST_P(Screenshots, SettingsDialogPages)
     WriteSetting("AlarmLimit\\T-Online", "VolActiv", "True");
     WriteSetting("AlarmLimit\\T-Online", "vol", "524288000");
     WriteSetting("AlarmLimit\\T-Online", "Warnung", "1");
-    account("Work", true, true);
-    account("Home", false, false);
+    addShownAccount("Work", true, true);
+    addShownAccount("Home", false, false);
     for (const char *name : {"Mail", "News reader"}) {
         QDir().mkpath(StartListFolder(1));
         QFile f(StartListFolder(1) + "/" + name + ".desktop");

@@ -1,5 +1,6 @@
 // Every window and page in English and German: each text fits the room its control gives it,
 // and no two controls of a page overlap unless one holds the other.
+#include "../settings/SettingsTestSupport.h"
 #include "TestEnv.h"
 #include "TextFit.h"
 
@@ -76,9 +77,6 @@ const Language kLanguages[] = {
     {"English", "BR_English.rcc", QLocale::English, QLocale::UnitedKingdom},
     {"German", "BR_German.rcc", QLocale::German, QLocale::Germany},
 };
-
-// The TCP/IP tuning page is being laid out anew elsewhere: its findings are shown, not failed.
-const QString kPendingPage = QStringLiteral("FormPing / TCP/IP");
 
 // A line that is always online, so that no tool dials.
 class OnlineLine : public ToolDialLine {
@@ -179,13 +177,7 @@ protected:
     {
         ASSERT_TRUE(window);
         settle();
-        const QString where = page.isEmpty() ? name : name + QStringLiteral(" / ") + page;
-        const QStringList found =
-            TextFit::check(window, name, page.isEmpty() ? QStringLiteral("-") : page);
-        if (where.startsWith(kPendingPage))
-            m_pending << found;
-        else
-            m_findings << found;
+        m_findings << TextFit::check(window, name, page.isEmpty() ? QStringLiteral("-") : page);
         ++m_looks;
     }
 
@@ -234,22 +226,8 @@ protected:
     TestEnv m_env;
     ManualMsgBoxTimer *m_boxTimer = nullptr;
     QStringList m_findings;
-    QStringList m_pending;
     int m_looks = 0;
 };
-
-void account(const QString &name, bool on, bool verified)
-{
-    ColKonto &accounts = MailAccounts();
-    clsKonto &a = accounts.Add(QString::number(accounts.Count() + 1));
-    a.Bezeichnung = name;
-    a.PopEin = on;
-    a.PopVerify = verified;
-    a.UserName = name.toLower();
-    a.UserPass = scrambleToStoredForm("secret", a.UserName);
-    a.PopServer = "pop.example.org";
-    a.PopPort = 110;
-}
 
 TEST_P(EveryTextFits, InEveryWindowAndPage)
 {
@@ -352,8 +330,8 @@ TEST_P(EveryTextFits, InEveryWindowAndPage)
         WriteSetting("AlarmLimit\\T-Online", "AlarmActiv", "True");
         WriteSetting("AlarmLimit\\T-Online", "VolActiv", "True");
         WriteSetting("AlarmLimit\\T-Online", "vol", "524288000");
-        account("Work", true, true);
-        account("Home", false, false);
+        addShownAccount("Work", true, true);
+        addShownAccount("Home", false, false);
         appState().MarkerOption = "0";
         FormOption::Show(nullptr);
         FormOption *w = FormOption::current();
@@ -410,8 +388,6 @@ TEST_P(EveryTextFits, InEveryWindowAndPage)
     }
 
     EXPECT_GT(m_looks, 30);
-    for (const QString &f : m_pending)
-        std::printf("[ pending  ] %s\n", qPrintable(f));
     EXPECT_TRUE(m_findings.isEmpty()) << m_findings.size() << " findings:\n"
                                       << m_findings.join(QLatin1Char('\n')).toStdString();
 }
