@@ -24,31 +24,36 @@
 
 namespace {
 
-class ScreenshotsAddressTools : public ::testing::Test {
+class ScreenshotsAddressTools : public ::testing::TestWithParam<ShotLanguage> {
 protected:
     void SetUp() override
     {
         m_dir = qEnvironmentVariable("BRONTEL_SCREENSHOT_DIR");
         if (m_dir.isEmpty() || QGuiApplication::platformName() == "offscreen")
             GTEST_SKIP() << "only under scripts/screenshots";
-        AppResources().Load(appDir() + "/BR_English.rcc");
+        AppResources().Load(appDir() + "/" + GetParam().library);
+        QLocale::setDefault(GetParam().locale());
         ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         setMsgBoxSink(&m_boxes);
         ProcessInstance<ToolDialLine>::set(std::make_unique<OnlineLine>());
     }
     void TearDown() override
     {
+        // The windows closed go before the next language opens them again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         setMsgBoxSink(nullptr);
         ProcessInstance<NameResolver>::reset();
         ProcessInstance<ToolDialLine>::reset();
         ProcessInstance<SoundOutput>::reset();
         AppResources().Unload();
+        QLocale::setDefault(QLocale::c());
     }
     void shoot(QWidget *w, const QString &file)
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         QTest::qWait(600);
-        ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(file)));
+        ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(GetParam().file(file))));
     }
 
     TestEnv m_env;
@@ -58,7 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(ScreenshotsAddressTools, AddressToolsWindow)
+TEST_P(ScreenshotsAddressTools, AddressToolsWindow)
 {
     auto resolver = std::make_unique<FakeNameResolver>();
     resolver->addHost("host1", {Sockets::addressFromBytes(10, 0, 0, 1)});
@@ -77,7 +82,7 @@ TEST_F(ScreenshotsAddressTools, AddressToolsWindow)
     appState().MarkerOption = "0";
 }
 
-TEST_F(ScreenshotsAddressTools, WhoisAndTuningPages)
+TEST_P(ScreenshotsAddressTools, WhoisAndTuningPages)
 {
     // The tuning page on a made-up machine: a ppp link and an Ethernet card.
     FakeNetworkStack net(m_env.path("net"));
@@ -116,3 +121,6 @@ TEST_F(ScreenshotsAddressTools, WhoisAndTuningPages)
     setFormPingPage(3, {});
     appState().MarkerOption = "0";
 }
+
+INSTANTIATE_TEST_SUITE_P(, ScreenshotsAddressTools, ::testing::ValuesIn(kShotLanguages),
+                         shotLanguageName);

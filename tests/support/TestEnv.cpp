@@ -154,3 +154,9 @@ bool saveWindowShot(const QWidget *w, const QString &file, int margin)
         QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
     return shot.save(file);
 }
+
+QString ShotLanguage::file(const QString &name) const
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return name.left(dot) + QLatin1String(suffix) + name.mid(dot);
+}
