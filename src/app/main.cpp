@@ -32,9 +32,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(e));
     if (!config.errors.isEmpty())
         return 2;
-    const bool displayPrepared = prepareDisplayConnection();
+    const DisplayPreparation display = prepareDisplayConnection(config);
     QApplication app(argc, argv);
-    displayConnected(displayPrepared);
+    displayConnected(display);
     QApplication::setApplicationName(QStringLiteral("Brontel"));
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
