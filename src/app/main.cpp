@@ -17,6 +17,7 @@
 #include "services/AppState.h"
 #include "services/ServiceHooks.h"
 #include "shell/Main.h"
+#include "shell/NoTrayNotice.h"
 #include "status/StatusDisplays.h"
 #include "ui/UiHooks.h"
 
@@ -81,6 +82,8 @@ int main(int argc, char **argv)
     serviceHooks().mainWindow = [] { return static_cast<QWidget *>(Main::instance()); };
     if (!main.load())
         return main.exitCode();
+    // Without a notification area nothing of the program can be seen: it says so once.
+    NoTrayNotice::schedule(&main);
 
     SessionSignals requests;
     QObject::connect(&requests, &SessionSignals::terminateRequested, &main,
