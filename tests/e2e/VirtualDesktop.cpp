@@ -317,6 +317,13 @@ void VirtualDesktop::clickWindow(const QString &window, int button) const
     click(geometry(window).center(), button);
 }
 
+void VirtualDesktop::clickLastItem(const QString &menuWindow) const
+{
+    // Every item row is higher than the menu's frame and margin below the last row.
+    const QRect menu = geometry(menuWindow);
+    click(QPoint(menu.center().x(), menu.bottom() - 8));
+}
+
 void VirtualDesktop::key(const QString &keys) const
 {
     tool("xdotool", {"key", "--clearmodifiers", keys});

@@ -81,6 +81,8 @@ public:
     // Mouse and keys through the X server.
     void click(const QPoint &screenPos, int button = 1) const;
     void clickWindow(const QString &window, int button = 1) const;
+    // Clicks the last item of an open menu (its bottom row).
+    void clickLastItem(const QString &menuWindow) const;
     // Keys as xdotool names them ("Escape", "Return", "Down", "ctrl+a", "alt+F4"), sent to
     // whatever has the keyboard focus.
     void key(const QString &keys) const;
