@@ -43,31 +43,36 @@ TEST(Desktop, AClickOnTheTrayIconOpensTheMenuAndEscClosesIt)
 
 namespace {
 
-// The visible windows of the process that were not there before, newest last.
-QStringList newWindows(const VirtualDesktop &desktop, qint64 pid, const QStringList &before)
+VirtualDesktop::Options withoutTray()
 {
-    QStringList out;
-    for (const QString &w : desktop.windowsOf(pid))
-        if (!before.contains(w))
-            out << w;
-    return out;
+    VirtualDesktop::Options o;
+    o.tray = false;
+    return o;
+}
+
+// Waits for a visible window of the program that was not there before; "" when none came.
+QString newWindow(const VirtualDesktop &desktop, ProgramRun &run, const QStringList &before)
+{
+    QString found;
+    run.waitFor(
+        [&] {
+            for (const QString &w : desktop.windowsOf(run.process().processId()))
+                if (!before.contains(w))
+                    found = w;
+            return !found.isEmpty();
+        },
+        10000);
+    return found;
 }
 
 // From the open tray menu: its last item opens the exit submenu, whose last item ends the
 // program; the question before it answers itself after a second.
 void exitThroughTheMenu(const VirtualDesktop &desktop, ProgramRun &run, const QString &menu)
 {
-    const qint64 pid = run.process().processId();
-    const QStringList before = desktop.windowsOf(pid);
+    const QStringList before = desktop.windowsOf(run.process().processId());
     desktop.clickLastItem(menu);
-    QString submenu;
-    ASSERT_TRUE(run.waitFor(
-        [&] {
-            submenu = newWindows(desktop, pid, before).value(0);
-            return !submenu.isEmpty();
-        },
-        10000))
-        << "the exit submenu did not open";
+    const QString submenu = newWindow(desktop, run, before);
+    ASSERT_FALSE(submenu.isEmpty()) << "the exit submenu did not open";
     desktop.clickLastItem(submenu);
     ASSERT_TRUE(run.waitForExit(20000)) << "the program did not end";
     EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
@@ -81,9 +86,7 @@ void exitThroughTheMenu(const VirtualDesktop &desktop, ProgramRun &run, const QS
 
 TEST(Desktop, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheTray)
 {
-    VirtualDesktop::Options options;
-    options.tray = false;
-    VirtualDesktop desktop(options);
+    VirtualDesktop desktop(withoutTray());
     if (!desktop.ok())
         GTEST_SKIP() << desktop.reason().toStdString();
     ProgramRun run;
@@ -117,23 +120,15 @@ TEST(Desktop, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheTray)
         << "no tray icon of the program after the tray started";
     const QStringList before = desktop.windowsOf(pid);
     desktop.clickWindow(icon);
-    QString menu;
-    ASSERT_TRUE(run.waitFor(
-        [&] {
-            menu = newWindows(desktop, pid, before).value(0);
-            return !menu.isEmpty();
-        },
-        10000))
-        << "the tray menu did not open";
+    const QString menu = newWindow(desktop, run, before);
+    ASSERT_FALSE(menu.isEmpty()) << "the tray menu did not open";
     EXPECT_EQ(notices().filter("shown").size(), 1);
     exitThroughTheMenu(desktop, run, menu);
 }
 
 TEST(Desktop, OnAStatusNotifierTrayTheIconItsTipAndBothClicksWork)
 {
-    VirtualDesktop::Options options;
-    options.tray = false;
-    VirtualDesktop desktop(options);
+    VirtualDesktop desktop(withoutTray());
     if (!desktop.ok())
         GTEST_SKIP() << desktop.reason().toStdString();
     StatusNotifierHost host;
@@ -168,17 +163,8 @@ TEST(Desktop, OnAStatusNotifierTrayTheIconItsTipAndBothClicksWork)
 
     // The right click opens the program's own menu on the X display; Esc closes it.
     const QStringList before = desktop.windowsOf(pid);
-    QString menu;
-    const auto menuOpens = [&] {
-        return run.waitFor(
-            [&] {
-                menu = newWindows(desktop, pid, before).value(0);
-                return !menu.isEmpty();
-            },
-            10000);
-    };
     host.contextMenu(item, 500, 400);
-    ASSERT_TRUE(menuOpens()) << "ContextMenu did not open the menu";
+    ASSERT_FALSE(newWindow(desktop, run, before).isEmpty()) << "ContextMenu did not open the menu";
     desktop.key("Escape");
     ASSERT_TRUE(run.waitFor([&] { return desktop.windowsOf(pid) == before; }, 10000))
         << "Esc left the menu open";
@@ -192,6 +178,7 @@ TEST(Desktop, OnAStatusNotifierTrayTheIconItsTipAndBothClicksWork)
 
     // The left click opens it too, and a click on an item acts.
     host.activate(item, 500, 400);
-    ASSERT_TRUE(menuOpens()) << "Activate did not open the menu";
+    const QString menu = newWindow(desktop, run, before);
+    ASSERT_FALSE(menu.isEmpty()) << "Activate did not open the menu";
     exitThroughTheMenu(desktop, run, menu);
 }
