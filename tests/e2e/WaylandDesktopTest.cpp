@@ -122,7 +122,7 @@ TEST(WaylandDesktop, WithXWaylandTheProgramRunsOnXAndItsStatusWindowKnowsItsPlac
     EXPECT_FALSE(has("QT_QPA_PLATFORM"));
 }
 
-TEST(WaylandDesktop, WithoutAnXDisplayItRunsOnWaylandAndSaysOnceWhatDoesNotWork)
+TEST(WaylandDesktop, WithoutAnXDisplayItRunsOnWaylandSaysOnceWhatDoesNotWorkAndKeepsThePlaces)
 {
     VirtualDesktop desktop(westonWithTray());
     if (!desktop.ok())
@@ -131,7 +131,11 @@ TEST(WaylandDesktop, WithoutAnXDisplayItRunsOnWaylandAndSaysOnceWhatDoesNotWork)
     desktop.prepare(run);
     run.unsetEnv("DISPLAY");
     run.captureErrors();
-    run.setScenario("entry \"T-Online\" number 0191011\n");
+    run.setSetting("Position\\FormAnzeige1", "Status", "0");
+    run.setSetting("Position\\FormAnzeige1", "Top", "300");
+    run.setSetting("Position\\FormAnzeige1", "Left", "200");
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "external \"T-Online\" at 1s connect 1s for 2s\n");
     // The start-up runs to its end.
     ASSERT_TRUE(run.start()) << run.errors().toStdString();
     EXPECT_TRUE(run.running());
@@ -140,4 +144,9 @@ TEST(WaylandDesktop, WithoutAnXDisplayItRunsOnWaylandAndSaysOnceWhatDoesNotWork)
     EXPECT_TRUE(errors.contains("remembered positions")) << errors.toStdString();
     // Nothing of it is on the X display.
     EXPECT_TRUE(desktop.windowsOf(run.process().processId()).isEmpty());
+    // The status window opened and closed before the connection was logged; the place it
+    // cannot know did not replace the remembered one.
+    ASSERT_TRUE(run.waitFor([&] { return !run.monthLogLines().isEmpty(); }, 20000));
+    EXPECT_EQ(run.setting("Position\\FormAnzeige1", "Top"), "300");
+    EXPECT_EQ(run.setting("Position\\FormAnzeige1", "Left"), "200");
 }
