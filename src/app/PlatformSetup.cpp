@@ -13,6 +13,7 @@
 #include "ui/MsgBox.h"
 #include "ui/UiHooks.h"
 
+#include <QGuiApplication>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -30,17 +31,25 @@ QString oneLine(QString text)
 
 } // namespace
 
-bool prepareDisplayConnection()
+DisplayPreparation prepareDisplayConnection(const RunConfiguration &config)
 {
-    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        return false;
-    return qputenv("QT_XCB_NO_MITSHM", "1");
+    DisplayPreparation p;
+    if (!config.qtPlatform.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        p.platform = qputenv("QT_QPA_PLATFORM", config.qtPlatform.toLatin1());
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        p.noMitShm = qputenv("QT_XCB_NO_MITSHM", "1");
+    return p;
 }
 
-void displayConnected(bool prepared)
+void displayConnected(const DisplayPreparation &prepared)
 {
-    if (prepared)
+    if (prepared.platform)
+        qunsetenv("QT_QPA_PLATFORM");
+    if (prepared.noMitShm)
         qunsetenv("QT_XCB_NO_MITSHM");
+    const QString limits = platformLimits(QGuiApplication::platformName());
+    if (!limits.isEmpty())
+        std::fprintf(stderr, "brontel: %s\n", qPrintable(limits));
 }
 
 void installPlatform(const RunConfiguration &config)

@@ -31,7 +31,30 @@ QStringList unknownFoldersOf(const QProcessEnvironment &env)
         missing << QStringLiteral("XDG_DATA_HOME (the logs and start lists)");
     return missing;
 }
+// The user's choice stands; an empty value is none, as for Qt. A display that does not answer
+// leaves Qt the next platform of the list.
+QString qtPlatformOf(const QProcessEnvironment &env)
+{
+    if (!env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
+        return QString();
+    if (!env.value(QStringLiteral("DISPLAY")).isEmpty())
+        return QStringLiteral("xcb;wayland");
+    if (!env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+        return QStringLiteral("wayland");
+    return QString();
+}
 } // namespace
+
+QString platformLimits(const QString &platformName)
+{
+    if (!platformName.startsWith(QLatin1String("wayland")))
+        return QString();
+    return QStringLiteral(
+        "running on Wayland, where the windows cannot open at their remembered positions or "
+        "stay on top of other windows, do not zoom to and from the tray, and the message boxes "
+        "open where the desktop puts them. On X all of this works: with XWayland (DISPLAY set) "
+        "and QT_QPA_PLATFORM unset the program runs there.");
+}
 
 RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &env)
 {
@@ -56,6 +79,7 @@ RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &en
                                    "5 (Windows 2000, the default when the variable is not set)")
                         .arg(winver);
     c.unknownFolders = unknownFoldersOf(env);
+    c.qtPlatform = qtPlatformOf(env);
     if (c.sim)
         c.simRecordFile = defaultSimRecordFile();
     c.tcpipStack.emplace();

@@ -39,6 +39,12 @@ struct RunConfiguration {
     // an absolute HOME, XDG_CONFIG_HOME (or BRONTEL_REGISTRY) and XDG_DATA_HOME. Qt would make
     // them up below "/" (and the settings would keep such a folder for later runs).
     QStringList unknownFolders;
+    // The Qt platform asked for while the application connects to the display, when the user
+    // chose none (QT_QPA_PLATFORM unset): X while there is an X display (DISPLAY; under
+    // Wayland that is XWayland), since on Wayland a window can neither place itself nor stay
+    // on top, and the tray's place is unknown; Wayland when only a Wayland display is there.
+    // Empty: Qt's own choice.
+    QString qtPlatform;
     // The program's clock; the computer's when empty.
     std::shared_ptr<Clock> clock;
     // What could not be taken as it stood (told on standard error at start-up), and what
@@ -52,6 +58,10 @@ struct RunConfiguration {
     // program has them off sim (tests replace the ones they use).
     static RunConfiguration forTests(const QString &registryFile);
 };
+
+// What does not work on the platform Qt took (QGuiApplication::platformName()), said once on
+// standard error at start-up; empty where everything works.
+QString platformLimits(const QString &platformName);
 
 // Builds every backend of the configuration and installs it as the program-wide one: the
 // clock, the settings store, the Windows family, the live TCP/IP keys, the dial-up service,
