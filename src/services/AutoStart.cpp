@@ -6,8 +6,14 @@
 #include "services/cRegistry.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <optional>
+
+#ifndef BRONTEL_LINK_FROM_APPDIR
+#define BRONTEL_LINK_FROM_APPDIR ""
+#endif
 
 namespace {
 
@@ -15,7 +21,7 @@ const QString kRunKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVer
 
 QString programPath()
 {
-    return ExePath().trimmed();
+    return AutoStartProgram(ExePath().trimmed(), QStringLiteral(BRONTEL_LINK_FROM_APPDIR));
 }
 QString programTitle()
 {
@@ -74,6 +80,17 @@ bool autoStart(std::optional<bool> on)
 }
 
 } // namespace
+
+QString AutoStartProgram(const QString &exe, const QString &linkFromFolder)
+{
+    if (linkFromFolder.isEmpty())
+        return exe;
+    const QFileInfo program(exe);
+    const QFileInfo link(
+        QDir::cleanPath(program.absolutePath() + QLatin1Char('/') + linkFromFolder));
+    const QString target = program.canonicalFilePath();
+    return !target.isEmpty() && link.canonicalFilePath() == target ? link.absoluteFilePath() : exe;
+}
 
 bool AutoStart()
 {
