@@ -21,6 +21,8 @@ public:
     TestEnv &env() { return m_env; }
     void setScenario(const QString &text);
     void setUserScript(const QString &text);
+    // The executable to start in place of the built program (an installed copy).
+    void setProgram(const QString &path) { m_program = path; }
     // An environment variable of the program's runs.
     void setEnv(const QString &name, const QString &value) { m_extraEnv.insert(name, value); }
     // Writes a file below the temporary HOME ("Documents/Brontel/..." is the log folder).
@@ -58,4 +60,5 @@ private:
     // A signal went to the current run: a crash exit is then its own doing.
     bool m_signalled = false;
     QProcessEnvironment m_extraEnv;
+    QString m_program;
 };
