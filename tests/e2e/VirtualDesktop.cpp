@@ -67,12 +67,17 @@ VirtualDesktop::VirtualDesktop(const Options &options) : m_options(options)
             m_reason = "openbox did not start";
             return;
         }
-        // openbox owns the window-manager selection once it runs.
-        waitFor(
+        // openbox names its check window on the root once it manages the screen; a tray
+        // mapped before that may stay unmapped. (A fresh server has no such atom at all.)
+        const bool managing = waitFor(
             [&] {
-                return !tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not found");
+                return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #");
             },
-            5000);
+            20000);
+        if (!managing) {
+            m_reason = "openbox did not take over the screen";
+            return;
+        }
     }
     if (m_options.tray && !startTray()) {
         m_reason = "trayer did not start";
