@@ -11,10 +11,6 @@
 
 #include <optional>
 
-#ifndef BRONTEL_LINK_FROM_APPDIR
-#define BRONTEL_LINK_FROM_APPDIR ""
-#endif
-
 namespace {
 
 const QString kRunKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");

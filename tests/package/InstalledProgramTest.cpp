@@ -6,6 +6,7 @@
 #include "VirtualDesktop.h"
 
 #include "platform/RegistryStore.h"
+#include "services/ListImport.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 
@@ -80,8 +81,8 @@ TEST_F(InstalledProgram, TheMenuEntryStartsItFromItsFolderAndItsTrayIconShows)
     // The installed language library; the lists come from the installed list-resource
     // file (start-up ends at once without it).
     run.setSetting(QString(), "LanguageDLL", kAppFolder + "/BR_English.rcc");
-    // An autostart entry of this copy, left by an older version of the program under the
-    // current user: the start-up moves it and mirrors it to the desktop's autostart entry.
+    // A run value under the current user that names what this copy's AutoStart names: the
+    // start-up moves it to the machine and mirrors it to the desktop's autostart entry.
     {
         cRegistry reg(RegRoot::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                       "Brontel");
@@ -91,19 +92,20 @@ TEST_F(InstalledProgram, TheMenuEntryStartsItFromItsFolderAndItsTrayIconShows)
     }
     run.setUserScript("1s tray help\n");
 
-    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.start()) << "the installed program did not finish its start-up";
     const qint64 pid = run.process().processId();
     ASSERT_TRUE(run.waitFor([&] { return !desktop.trayIconOf(pid).isEmpty(); }, 20000))
         << "no tray icon of the installed program";
     const QString helpPage = QUrl::fromLocalFile(kAppFolder + "/Brontel_en.html").toString();
     EXPECT_TRUE(run.waitFor([&] { return run.record().contains("help: " + helpPage); }, 20000))
-        << "the help page of the program folder was not opened";
+        << "the help page of the program folder was not opened:\n"
+        << run.record().join('\n').toStdString();
     run.signal(SIGTERM);
     ASSERT_TRUE(run.waitForExit(20000));
     EXPECT_EQ(run.exitCode(), 0);
 
     EXPECT_EQ(run.setting(QString(), "LanguageDLL"), kAppFolder + "/BR_English.rcc");
-    EXPECT_TRUE(cRegistry(RegRoot::CurrentUser, SettingsKey("Listen\\CityList")).KeyExists());
+    EXPECT_TRUE(cRegistry(RegRoot::CurrentUser, SettingsKey(CityListKey)).KeyExists());
     QFile autostart(run.env().path("home/.config/autostart/brontel.desktop"));
     ASSERT_TRUE(autostart.open(QIODevice::ReadOnly)) << "no autostart entry was written";
     EXPECT_TRUE(autostart.readAll().contains("\nExec=\"" + launcher.toUtf8() + "\"\n"))
