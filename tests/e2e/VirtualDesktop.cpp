@@ -123,13 +123,20 @@ bool VirtualDesktop::startTray()
 {
     if (m_tray.state() != QProcess::NotRunning)
         return true;
-    if (!startProcess(m_tray, "trayer",
-                      {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
-                       "24", "--SetDockType", "true", "--transparent", "false", "--tint",
-                       "0xc0c0c0"},
-                      "trayer.log"))
-        return false;
-    return waitFor([&] { return !trayWindow().isEmpty(); }, 10000);
+    // Now and then trayer leaves its panel unmapped (a busy machine, seen with openbox); a
+    // new one maps it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!startProcess(m_tray, "trayer",
+                          {"--edge", "bottom", "--align", "right", "--widthtype", "request",
+                           "--height", "24", "--SetDockType", "true", "--transparent", "false",
+                           "--tint", "0xc0c0c0"},
+                          "trayer.log"))
+            return false;
+        if (waitFor([&] { return !trayWindow().isEmpty(); }, 10000))
+            return true;
+        stop(m_tray);
+    }
+    return false;
 }
 
 void VirtualDesktop::stopTray()
