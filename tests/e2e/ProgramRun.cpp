@@ -137,10 +137,11 @@ bool ProgramRun::start(const QProcessEnvironment &env, const QStringList &wrappe
         m_process.setStandardErrorFile(m_env.path("stderr.txt"), QIODevice::Append);
     else
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString program = m_program.isEmpty() ? appDir() + "/brontel" : m_program;
     if (wrapper.isEmpty())
-        m_process.start(appDir() + "/brontel", {});
+        m_process.start(program, {});
     else
-        m_process.start(wrapper.first(), wrapper.mid(1) << appDir() + "/brontel");
+        m_process.start(wrapper.first(), wrapper.mid(1) << program);
     if (!m_process.waitForStarted(10000))
         return false;
     // The tray icon is added in the middle of the start-up; the start list 0 ends it.

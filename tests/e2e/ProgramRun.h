@@ -21,6 +21,8 @@ public:
     TestEnv &env() { return m_env; }
     void setScenario(const QString &text);
     void setUserScript(const QString &text);
+    // The executable to start in place of the built program (an installed copy).
+    void setProgram(const QString &path) { m_program = path; }
     // An environment variable of the program's runs.
     void setEnv(const QString &name, const QString &value)
     {
@@ -73,4 +75,5 @@ private:
     QProcessEnvironment m_extraEnv;
     QStringList m_unset;
     bool m_captureErrors = false;
+    QString m_program;
 };

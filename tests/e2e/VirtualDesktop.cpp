@@ -51,12 +51,17 @@ VirtualDesktop::VirtualDesktop(const Options &options) : m_options(options)
             m_reason = "openbox did not start";
             return;
         }
-        // openbox owns the window-manager selection once it runs.
-        waitFor(
+        // openbox names its check window on the root once it manages the screen; a tray
+        // mapped before that may stay unmapped. (A fresh server has no such atom at all.)
+        const bool managing = waitFor(
             [&] {
-                return !tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not found");
+                return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #");
             },
-            5000);
+            20000);
+        if (!managing) {
+            m_reason = "openbox did not take over the screen";
+            return;
+        }
     }
     if (m_options.tray && !startTray()) {
         m_reason = "trayer did not start";
@@ -189,13 +194,20 @@ bool VirtualDesktop::startTray()
 {
     if (m_tray.state() != QProcess::NotRunning)
         return true;
-    if (!startProcess(m_tray, "trayer",
-                      {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
-                       "24", "--SetDockType", "true", "--transparent", "false", "--tint",
-                       "0xc0c0c0"},
-                      "trayer.log"))
-        return false;
-    return waitFor([&] { return !trayWindow().isEmpty(); }, 10000);
+    // Now and then trayer leaves its panel unmapped (a busy machine, seen with openbox); a
+    // new one maps it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!startProcess(m_tray, "trayer",
+                          {"--edge", "bottom", "--align", "right", "--widthtype", "request",
+                           "--height", "24", "--SetDockType", "true", "--transparent", "false",
+                           "--tint", "0xc0c0c0"},
+                          "trayer.log"))
+            return false;
+        if (waitFor([&] { return !trayWindow().isEmpty(); }, 10000))
+            return true;
+        stop(m_tray);
+    }
+    return false;
 }
 
 void VirtualDesktop::stopTray()
