@@ -1,5 +1,6 @@
 #include "TimeToolsWiring.h"
 
+#include "dialup/ConnectionEvents.h"
 #include "platform/TimerObject.h"
 #include "services/ServiceHooks.h"
 #include "shell/Main.h"
@@ -17,4 +18,6 @@ void installTimeTools()
                 m->TimerStartSync()->setInterval(0);
         });
     };
+    QObject::connect(&ConnectionEvents::instance(), &ConnectionEvents::connected,
+                     [](const ConnectionSample &) { AutoSyncNewConnection(); });
 }

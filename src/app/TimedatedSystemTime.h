@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/SystemTime.h"
+#include "platform/TimedatedSetter.h"
 
-// Sets the clock through timedated's SetTime on the system bus; where timedated cannot be
-// reached, by clock_settime, which needs the right to set the time. It lives with the
-// program's start-up only, so no test binary can contain it.
-class TimedatedSystemTime : public SystemTime {
+// The program's clock setter: timedated on the system bus; where timedated cannot be reached,
+// clock_settime, which needs the right to set the time. It lives with the program's start-up
+// only, so no test binary can set the machine's clock through it.
+class TimedatedSystemTime : public TimedatedSetter {
 public:
-    Result setTime(int64_t msecsUtc) override;
+    TimedatedSystemTime();
 };

@@ -13,13 +13,15 @@ std::unique_ptr<SystemTime> SystemTime::makeDefault()
     return std::make_unique<RecordingSystemTime>();
 }
 
-SystemTime::Result RecordingSystemTime::setTime(int64_t msecsUtc)
+SystemTime::Result RecordingSystemTime::setTime(int64_t msecsUtc, bool asked)
 {
     settings << msecsUtc;
+    interactive << asked;
     simRecord(QStringLiteral("time"),
-              QStringLiteral("set %1")
+              QStringLiteral("set %1%2")
                   .arg(QDateTime::fromMSecsSinceEpoch(msecsUtc, QTimeZone::utc())
-                           .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"))));
+                           .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")),
+                       asked ? QStringLiteral(" interactive") : QString()));
     if (result.outcome == Set && onSet)
         onSet(msecsUtc);
     return result;

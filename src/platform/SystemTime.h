@@ -26,8 +26,10 @@ public:
     };
 
     virtual ~SystemTime() = default;
-    // Sets the clock to the moment in milliseconds since 1970-01-01 00:00 UTC.
-    virtual Result setTime(int64_t msecsUtc) = 0;
+    // Sets the clock to the moment in milliseconds since 1970-01-01 00:00 UTC. interactive:
+    // the user asked for it, so the system may ask them to authorise it (a desktop's
+    // password dialog); otherwise it refuses what needs authorisation.
+    virtual Result setTime(int64_t msecsUtc, bool interactive) = 0;
 
     static std::unique_ptr<SystemTime> makeDefault();
     static SystemTime &instance() { return ProcessInstance<SystemTime>::get(); }
@@ -37,8 +39,9 @@ public:
 // onSet lets a test move its own clock as a real setting would.
 class RecordingSystemTime : public SystemTime {
 public:
-    Result setTime(int64_t msecsUtc) override;
+    Result setTime(int64_t msecsUtc, bool interactive) override;
     QList<int64_t> settings;
+    QList<bool> interactive; // of each setting
     Result result;
     std::function<void(int64_t msecsUtc)> onSet;
 };

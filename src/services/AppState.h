@@ -83,6 +83,9 @@ struct AppState {
     const QString &uiFontName();
     QString UiFontName; // empty until chosen
     bool SyncedToday = false;
+    // Why the system refused to set the clock in this run; empty while it has not, or since
+    // a setting succeeded. The automatic synchronisation does not ask it again meanwhile.
+    QString SyncRefusal;
     MonthTotalsData MonthTotals;
     QString MarkerOption = QStringLiteral("0");
     RunningSettingsData RunningSettings;

@@ -1,10 +1,12 @@
 #include "SwatchBeats.h"
 
-#include "platform/Clock.h"
+#include "DateValue.h"
+#include "UtcTime.h"
 
 int32_t SwatchBeats()
 {
-    return SwatchBeats(Clock::instance().now());
+    return SwatchBeats(
+        DateValue::toDateTime(GetUtcNow(), Qt::UTC, DateValue::Resolution::Milliseconds));
 }
 
 int32_t SwatchBeats(const QDateTime &moment)

@@ -130,8 +130,9 @@ void MeasurementTick::idleTick(const ConnectionSample &sample)
         app.IdleSeconds = 0;
 
     step([&] {
-        if (app.IdleSeconds > 5 && !app.SyncedToday && !m_host.syncTimerEnabled() && s.ATime &&
-            s.ATimeOption == 1)
+        // A system that refused to set the clock is not asked again in this run.
+        if (app.IdleSeconds > 5 && !app.SyncedToday && app.SyncRefusal.isEmpty() &&
+            !m_host.syncTimerEnabled() && s.ATime && s.ATimeOption == 1)
             m_host.setSyncTimerEnabled(true);
     });
 

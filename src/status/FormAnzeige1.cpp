@@ -209,6 +209,14 @@ void FormAnzeige1::setServicePicture(int32_t index, const QString &picture)
     emit w->servicePictureSet(index, picture);
 }
 
+void FormAnzeige1::setServiceToolTip(int32_t index, const QString &text)
+{
+    FormAnzeige1 *w = current();
+    if (!w || !appState().StatusWindowOpen || index < 0 || index > 2)
+        return;
+    w->ServicePic[index]->setToolTip(text);
+}
+
 void FormAnzeige1::build()
 {
     // Caption bar with its three image pairs.
@@ -467,9 +475,13 @@ void FormAnzeige1::Statusfenster_INIT()
     ServicePic[0]->setPicture(ServicePicture(MailCheckActive(st.MailAccounts)
                                                  ? QStringLiteral("!Brief_dgn")
                                                  : QStringLiteral("!Brief_drt")));
-    ServicePic[1]->setPicture(ServicePicture(st.SyncedToday ? QStringLiteral("!Uhr_gn")
-                                             : s.ATime      ? QStringLiteral("!Uhr_dgn")
-                                                            : QStringLiteral("!Uhr_drt")));
+    // The clock: synchronised, refused by the system in this run, on, or off.
+    const char *clock = st.SyncedToday              ? "!Uhr_gn"
+                        : !st.SyncRefusal.isEmpty() ? "!Uhr_rt"
+                        : s.ATime                   ? "!Uhr_dgn"
+                                                    : "!Uhr_drt";
+    ServicePic[1]->setPicture(ServicePicture(QString::fromLatin1(clock)));
+    ServicePic[1]->setToolTip(st.SyncRefusal);
     ServicePic[2]->setPicture(
         ServicePicture(s.LeerLaufMSG_ON ? QStringLiteral("!zz_dgn") : QStringLiteral("!zz_drt")));
 

@@ -55,6 +55,8 @@ public:
     // ServicePic(index) of the loaded window gets the named picture (0 mail, 1 clock, 2
     // idle); nothing while no status window is open.
     static void setServicePicture(int32_t index, const QString &picture);
+    // And its tool tip (the clock's: why the system refused to set the clock).
+    static void setServiceToolTip(int32_t index, const QString &text);
 
     // The window's shape: the caption bar, and unless nurLeiste the dial and, with AnzCPU,
     // the CPU circle; then the caption bar is painted again.

@@ -34,6 +34,7 @@ QString &TimeAnswerBuffer()
 }
 
 bool TimeQueryBusy = false;
+bool SyncRunning = false;
 
 constexpr int64_t kAnswerWaitMs = 5000;
 constexpr int kPollMs = 200;
@@ -134,35 +135,50 @@ double QueryTimeServer(const TimeServerRecord &server)
     return DateValue::addSeconds(d, took);
 }
 
-bool SyncSystemTime(QString *failure)
+bool TimeServiceBusy()
 {
-    if (failure)
-        failure->clear();
+    return TimeQueryBusy || SyncRunning;
+}
+
+SyncResult SyncSystemTime(SyncRequest request)
+{
+    // The query's wait and the setting's (the user's password dialog) let timers run.
+    if (TimeServiceBusy())
+        return {SyncResult::Busy, {}};
+    SyncRunning = true;
+    struct Clear {
+        ~Clear() { SyncRunning = false; }
+    } clear;
+
     TimeServerRecord server;
     ReadTimeServer(0, server);
     const double d = QueryTimeServer(server);
     if (d == 0)
-        return false;
+        return {SyncResult::NoTime, {}};
+    PlayWave(QStringLiteral("Sonar"));
     const double utc = server.Type == 0 ? d : LocalToUtc(d);
     const double before = localNowValue();
-    const SystemTime::Result r =
-        SystemTime::instance().setTime(msecsUtc(DateValue::roundToSecond(utc)));
+    const int64_t steadyBefore = Clock::instance().steadyMs();
+    const SystemTime::Result r = SystemTime::instance().setTime(
+        msecsUtc(DateValue::roundToSecond(utc)), request == SyncRequest::ByUser);
+    AppState &app = appState();
     if (r.outcome != SystemTime::Set) {
-        if (failure)
-            *failure = refusalText(r);
-        return false;
+        app.SyncRefusal = refusalText(r);
+        return {SyncResult::Refused, app.SyncRefusal};
     }
-    PlayWave(QStringLiteral("Sonar"));
-    const double after = localNowValue();
+    app.SyncRefusal.clear();
+    // The clock's jump: what it moved less the time the setting took (a password dialog).
+    const double waited = double(Clock::instance().steadyMs() - steadyBefore) / 1000.0;
+    const double after = DateValue::addSeconds(localNowValue(), -waited);
     const int64_t syncTime = DateValue::wholeSecondsBetween(after, before);
     // Only a running connection has a start to keep; after its end the record is logged.
-    if (appState().OnlineFlag && RASData().Zeit_Start() != 0)
+    if (app.OnlineFlag && RASData().Zeit_Start() != 0)
         RASData().setZeit_Start(DateValue::addSeconds(RASData().Zeit_Start(), double(-syncTime)));
     // Sync is read as local time, so a UTC server time is stored as local time.
     const double local = server.Type == 0 ? UtcToLocal(d) : d;
     WriteSetting(QStringLiteral("Global"), QStringLiteral("Sync"), DateValue::toDateTime(local));
     WriteSetting(QStringLiteral("Global"), QStringLiteral("SyncTime"), qint64(syncTime));
-    return true;
+    return {SyncResult::Synchronised, {}};
 }
 
 QString LastSyncText()
@@ -181,4 +197,10 @@ QString LastSyncText()
     if (seconds)
         text += QStringLiteral(" (") + FormatSeconds(*seconds) + QLatin1Char(')');
     return text;
+}
+
+QString LastSyncLine()
+{
+    const QString refusal = appState().SyncRefusal;
+    return refusal.isEmpty() ? LastSyncText() : LastSyncText() + QLatin1Char('\n') + refusal;
 }

@@ -29,13 +29,35 @@ bool WaitForTimeAnswer(const QString &prefix, QString &answer);
 // Data arrival on TimeSock: its received text replaces the answer buffer.
 void TimeAnswerReceive();
 
-// Queries the selected server and sets the computer's clock from its time. True when the
-// clock was set; then Global\Sync holds the time set (as local time), Global\SyncTime the
-// correction in whole seconds (the reading before minus the reading after), and the start of
-// a running connection moved with the clock. On failure nothing changes; failure, when
-// given, says why the clock refused (empty when no time came).
-bool SyncSystemTime(QString *failure = nullptr);
+// Whether a daytime query or a synchronisation runs: another one would fail at once.
+bool TimeServiceBusy();
+
+// Who starts a synchronisation: the user may be asked to authorise the setting of the clock.
+enum class SyncRequest { Automatic, ByUser };
+
+struct SyncResult {
+    enum Outcome {
+        Synchronised, // the clock was set from the server's time
+        NoTime,       // the server gave no time
+        Busy,         // a synchronisation or a query already runs; nothing was asked
+        Refused,      // the system refused to set the clock
+    };
+    Outcome outcome = NoTime;
+    QString refusal; // why, for Refused (texts 947 to 949)
+    explicit operator bool() const { return outcome == Synchronised; }
+};
+
+// Queries the selected server and sets the computer's clock from its time (the sound
+// "Sonar" before the setting). Synchronised: Global\Sync holds the time set (as local time),
+// Global\SyncTime the correction in whole seconds (the reading before minus the reading
+// after, less the time the setting waited), and the start of a running connection moved
+// with the clock. A refusal is kept for the run (AppState::SyncRefusal) until a setting
+// succeeds. Otherwise nothing changes.
+SyncResult SyncSystemTime(SyncRequest request = SyncRequest::Automatic);
 
 // The text of the last synchronisation: text 928, the medium date and the short time of
 // Global\Sync and the correction in parentheses; text 929 when there was none.
 QString LastSyncText();
+// The time tools window's last-synchronisation line: LastSyncText, and on a line of its own
+// why the system refused to set the clock in this run.
+QString LastSyncLine();

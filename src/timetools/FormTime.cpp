@@ -1,5 +1,6 @@
 #include "FormTime.h"
 
+#include "AutoSync.h"
 #include "CityMap.h"
 #include "CityTime.h"
 #include "DaytimeClient.h"
@@ -197,7 +198,10 @@ FormTime::FormTime(QWidget *owner)
     Label1[8]->setWordWrap(true);
     synchronisieren = new QPushButton(p0);
     synchronisieren->setGeometry(10, 200, 150, 26);
-    Label1[5] = label(p0, QRect(10, 238, 620, 18));
+    // Room for why the system refused to set the clock, beside the help button.
+    Label1[5] = label(p0, QRect(10, 238, pageWidth - 60, 58));
+    Label1[5]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1[5]->setWordWrap(true);
 
     // Tab 1: one query of any server.
     QWidget *p1 = Register[1];
@@ -401,6 +405,11 @@ void FormTime::onLoad()
         placeCityList(RegisterSelected(this));
     });
     Activate();
+    // On screen before the server is asked: a silent one keeps the query waiting 5 seconds.
+    QPointer<FormTime> alive(this);
+    step([&] { showDuringLoad(); });
+    if (!alive || isUnloading())
+        return;
     step([&] {
         conCityListe->setPalette(Register[0]->palette());
         conCityListe->setBackgroundRole(Register[0]->backgroundRole());
@@ -426,6 +435,9 @@ void FormTime::onLoad()
         if (i >= 0 && online())
             ServerTime = QueryTimeServer(server);
     });
+    // The window may have been closed while the query waited.
+    if (!alive || isUnloading())
+        return;
     step([&] {
         const QDateTime now = localNow();
         TextTime[0]->setText(longTime(now));
@@ -438,7 +450,7 @@ void FormTime::onLoad()
             showServerTime();
         }
     });
-    step([&] { setValue(5, LastSyncText()); });
+    step([&] { showLastSync(); });
     step([&] {
         xTimer1 = new TimerObject(this);
         connect(xTimer1, &TimerObject::ThatTime, this,
@@ -498,6 +510,9 @@ void FormTime::xTimer1_ThatTime()
     TextDatum[0]->setText(longDate(now));
     m_tickOn = !m_tickOn;
     setLed(1, m_tickOn ? LitRed : DarkRed);
+    // An automatic synchronisation the system refused meanwhile.
+    if (appState().SyncRefusal != m_refusalShown)
+        showLastSync();
     if (online()) {
         ++m_ticks;
         if (m_ticks >= 30) {
@@ -537,29 +552,38 @@ void FormTime::SyncNow()
     setLed(0, LitGreen);
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString failure;
-    const bool done = SyncSystemTime(&failure);
+    // The user asked: the desktop may ask them to authorise the setting.
+    const SyncResult result = SyncSystemTime(SyncRequest::ByUser);
     QApplication::restoreOverrideCursor();
     if (!alive)
         return;
     setEnabled(true);
-    if (done) {
+    // The line also says why the system refused, or no longer does.
+    showLastSync();
+    Label1[5]->repaint();
+    if (result) {
+        // The server answers: the automatic synchronisation's waits start afresh.
+        AutoSyncSchedule::instance().reset();
         const QDateTime now = localNow();
         TextTime[1]->setText(longTime(now));
         TextDatum[1]->setText(longDate(now));
         TextTime[2]->setText(QStringLiteral("00:00:00"));
-        setValue(5, LastSyncText());
-        Label1[5]->repaint();
         setLed(2, LitGreen);
     } else {
         QString text = AppResources().LoadResString(942);
-        if (!failure.isEmpty())
-            text += QStringLiteral("\r\n\r\n") + failure;
+        if (!result.refusal.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + result.refusal;
         ShowMsgBox(text, MsgBoxCode::OkOnly, kTitle, 5);
         if (!alive)
             return;
     }
     setLed(0, ServerTime > 0 ? DarkRed : LitRed);
+}
+
+void FormTime::showLastSync()
+{
+    m_refusalShown = appState().SyncRefusal;
+    setValue(5, LastSyncLine());
 }
 
 void FormTime::TimeServerShow()

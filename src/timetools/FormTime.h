@@ -90,6 +90,8 @@ private:
     void setLed(int index, Led led);
     void setValue(int label, const QString &text);
     void showServerTime();
+    // The last-synchronisation line, with why the system refused to set the clock.
+    void showLastSync();
     void showComputerZone();
     void placeCityList(int page);
 
@@ -101,4 +103,5 @@ private:
     // Labels of Label1 that show a value instead of their text.
     std::bitset<26> m_valueShown;
     CityRecord m_city;
+    QString m_refusalShown;
 };

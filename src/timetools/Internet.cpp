@@ -1,6 +1,5 @@
 #include "Internet.h"
 
-#include "platform/TimeZoneInformation.h"
 #include "services/DateValue.h"
 #include "services/NumberText.h"
 #include "services/Resources.h"
@@ -8,42 +7,12 @@
 #include <QDate>
 
 namespace {
-// Minutes to add to local time for UTC in the zone's current state; 0 when it cannot be read.
-int32_t currentBias()
-{
-    TimeZoneInformation tzi;
-    switch (TimeZoneSource::instance().GetTimeZoneInformation(tzi)) {
-    case TimeZoneNoDaylight:
-    case TimeZoneStandard:
-        return tzi.Bias + tzi.StandardBias;
-    case TimeZoneDaylight:
-        return tzi.Bias + tzi.DaylightBias;
-    default:
-        return 0;
-    }
-}
-
 struct Rule {
     int month;
     int day;
     bool forward; // D + 7 - w(D), else D - w(D)
 };
 } // namespace
-
-double GetUtcNow()
-{
-    return LocalToUtc(DateValue::fromDateTime(TimeZoneSource::instance().localNow()));
-}
-
-double LocalToUtc(double local)
-{
-    return DateValue::addSeconds(local, currentBias() * 60.0);
-}
-
-double UtcToLocal(double utc)
-{
-    return DateValue::addSeconds(utc, -currentBias() * 60.0);
-}
 
 bool DaylightRuleDate(int16_t rule, int16_t year, double &date, QString &text)
 {

@@ -1,21 +1,14 @@
 #pragma once
 
+#include "services/UtcTime.h"
+
 #include <QString>
 
 #include <cstdint>
 
-// The time functions of the time tools. Points in time are date values (days since
-// 1899-12-30, the time of day as the fraction; 0 is no date). Every call asks the program's
-// clock and the time-zone layer afresh.
-
-// The current UTC: the local time plus the zone's bias of its state (the local time itself
-// when the zone cannot be read).
-double GetUtcNow();
-
-// A local date value as UTC by the zone's current bias, as GetUtcNow does with the clock.
-double LocalToUtc(double local);
-// And back: a UTC date value as local time by the zone's current bias.
-double UtcToLocal(double utc);
+// The time functions of the time tools (the current UTC among them, services/UtcTime.h).
+// Points in time are date values (days since 1899-12-30, the time of day as the fraction; 0
+// is no date).
 
 // The date (midnight) of a daylight-saving change rule in a year and the rule's text:
 // rules 1 to 11 are Sundays relative to a day of the year, 12 to 17 fixed days (their text

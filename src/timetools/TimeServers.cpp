@@ -10,12 +10,24 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
 cRegistry listKey(const char *key = TimeServerListKey)
 {
     return cRegistry(RegRoot::CurrentUser, SettingsKey(QString::fromLatin1(key)));
+}
+
+// The number the list key's unnamed value holds, "1" when it is missing; none when it holds
+// something else.
+std::optional<int32_t> storedSelection(cRegistry &key)
+{
+    key.setDefault(QStringLiteral("1"));
+    const QString text = key.Value().toString();
+    if (IsListNumber(text))
+        return text.trimmed().toInt();
+    return std::nullopt;
 }
 } // namespace
 
@@ -29,10 +41,8 @@ bool IsListNumber(const QString &text)
 int32_t SelectedListNumber(const char *list)
 {
     cRegistry key = listKey(list);
-    key.setDefault(QStringLiteral("1"));
-    const QString text = key.Value().toString();
-    if (IsListNumber(text))
-        return text.trimmed().toInt();
+    if (const std::optional<int32_t> n = storedSelection(key))
+        return *n;
     key.setValueType(RegType::Text);
     key.setValue(QStringLiteral("1"));
     return 1;
@@ -49,13 +59,12 @@ bool ReadTimeServer(int32_t number, TimeServerRecord &server)
 {
     try {
         const QString list = QString::fromLatin1(TimeServerListKey);
-        QString sub = QString::number(number);
         if (number == 0) {
+            // The selection reads as the list and the settings dialog show it.
             cRegistry key = listKey();
-            key.setDefault(NotSetMarker);
-            sub = key.Value().toString();
+            number = storedSelection(key).value_or(1);
         }
-        const QString section = list + QLatin1Char('\\') + sub;
+        const QString section = list + QLatin1Char('\\') + QString::number(number);
         server.HostURL = ReadSetting(section, QStringLiteral("HostURL"));
         server.HostIP = ReadSetting(section, QStringLiteral("HostIP"));
         server.Name = ReadSetting(section, QStringLiteral("Name"));

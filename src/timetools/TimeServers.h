@@ -11,8 +11,9 @@ class QComboBox;
 // The time-server list "Listen\TimeServer": one record per numbered subkey; the key's
 // unnamed value is the number of the selected server (default "1").
 
-// Reads record number (0: the selected server). Missing texts read "XXX". False when the
-// type cannot be read as a number or the registry fails; what was read stays set.
+// Reads record number (0: the selected server, number 1 while none or no number is stored).
+// Missing texts read "XXX". False when the type cannot be read as a number or the registry
+// fails; what was read stays set.
 bool ReadTimeServer(int32_t number, TimeServerRecord &server);
 
 // The chosen record of a numbered list below the settings root (servers, cities): the

@@ -92,8 +92,19 @@ void SkinnedWindow::open()
 {
     QPointer<SkinnedWindow> self(this);
     onLoad();
-    if (!self)
-        return;
+    if (self && !m_shownInLoad)
+        placeAndShow();
+}
+
+void SkinnedWindow::showDuringLoad()
+{
+    m_shownInLoad = true;
+    placeAndShow();
+}
+
+void SkinnedWindow::placeAndShow()
+{
+    QPointer<SkinnedWindow> self(this);
     if (m_frame.restorePosition)
         RestoreFormPos(this, m_frame.centre);
     if (m_frame.zoomOpen)

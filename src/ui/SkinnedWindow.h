@@ -65,6 +65,10 @@ public:
 protected:
     // Fill the controls before the window is placed and shown.
     virtual void onLoad() {}
+    // From onLoad: places and shows the window now (its position, the zoom out of the tray,
+    // or simply shown), so that what the load does next happens on screen; open() then
+    // does not do it again.
+    void showDuringLoad();
     // false keeps the window open.
     virtual bool onQueryUnload() { return true; }
     // Runs once when the window closes, before its position is saved.
@@ -86,6 +90,7 @@ protected:
 private:
     void layoutPanels();
     void loadPictures();
+    void placeAndShow();
 
     Frame m_frame;
     QImage m_captionPicture;
@@ -93,6 +98,7 @@ private:
     int m_heightBeforeRollup = 0;
     int m_minimumHeightBeforeRollup = 0;
     bool m_unloading = false;
+    bool m_shownInLoad = false;
 };
 
 // PaintCaption of a skinned window.

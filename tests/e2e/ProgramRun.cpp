@@ -36,20 +36,20 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-ProgramRun::ProgramRun()
+ProgramRun::ProgramRun(TimeServers servers)
 {
     // The runtime folder must be the user's own for the single-instance lock.
     QFile::setPermissions(m_env.path("run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setSetting(QString(), "LanguageDLL", appDir() + "/BR_English.rcc");
     setSetting("Optionen", "Tipps", "0");
-    // The clock synchronisation asks a time server on loopback, where none listens, so a run
-    // never leaves the machine.
-    setSetting("Listen\\TimeServer\\1", "HostURL", "localhost");
-    setSetting("Listen\\TimeServer\\1", "HostIP", "127.0.0.1");
-    setSetting("Listen\\TimeServer\\1", "Name", "Loopback");
-    setSetting("Listen\\TimeServer\\1", "Type", "1");
-    setSetting("Listen\\TimeServer", "", "1");
+    if (servers == TimeServers::Loopback) {
+        setSetting("Listen\\TimeServer\\1", "HostURL", "localhost");
+        setSetting("Listen\\TimeServer\\1", "HostIP", "127.0.0.1");
+        setSetting("Listen\\TimeServer\\1", "Name", "Loopback");
+        setSetting("Listen\\TimeServer\\1", "Type", "1");
+        setSetting("Listen\\TimeServer", "", "1");
+    }
     // One entry per start list; its command names the list.
     const QString lists =
         m_env.path("home/.local/share/brontel/BR_Start/List%1/startlist%1.desktop");

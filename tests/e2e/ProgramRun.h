@@ -15,7 +15,11 @@
 // leaves behind.
 class ProgramRun {
 public:
-    ProgramRun();
+    // The time servers of the store: one on loopback where none listens, so that a run never
+    // leaves the machine; or none, so that the program's first start imports its own list.
+    enum class TimeServers { Loopback, Imported };
+
+    explicit ProgramRun(TimeServers servers = TimeServers::Loopback);
     ~ProgramRun();
 
     TestEnv &env() { return m_env; }

@@ -2,6 +2,7 @@
 
 #include "DaytimeService.h"
 #include "ProgramRun.h"
+#include "TestNamespaces.h"
 
 #include "dialup/MonthLogReader.h"
 #include "services/DateValue.h"
@@ -9,12 +10,14 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -136,23 +139,47 @@ TEST(Program, TrayExitWhileOnlineLogsTheConnection)
     EXPECT_EQ(run.record().filter("startlist2").size(), 0); // ended by the program, not the line
 }
 
-TEST(Program, IdleLineSynchronisesTheClockFromTheDaytimeService)
+// A store as the program's first start makes it selects no time server explicitly; its first
+// server is taken, here pointed at inetd's daytime service in a network namespace of the
+// test's own, where the program runs too.
+TEST(Program, AFreshStoreSynchronisesTheClockOnAnIdleLine)
 {
     if (!DaytimeService::available())
         GTEST_SKIP() << "needs root and inetutils-inetd (port 13)";
+    if (const QString why = TestNamespaces::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ProgramRun run(ProgramRun::TimeServers::Imported);
+    run.setScenario("entry \"T-Online\" number 0191011\n");
+    ASSERT_TRUE(run.start());
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit(20000));
+    ASSERT_NE(run.setting("Listen\\TimeServer\\1", "HostURL"), "XXX");
+    EXPECT_EQ(run.setting("Listen\\TimeServer", ""), "XXX");
+
+    TestNamespaces namespaces;
+    const QString net = namespaces.add("clock");
+    ASSERT_FALSE(net.isEmpty());
     QTemporaryDir folder;
-    DaytimeService service(folder.path());
+    DaytimeService service(folder.path(), net);
     ASSERT_TRUE(service.waitUntilListening()) << service.output().toStdString();
-    ProgramRun run;
+    // inetd answers in the local time, as servers of type 1 do.
     run.setSetting("Listen\\TimeServer\\1", "HostIP", service.address());
+    run.setSetting("Listen\\TimeServer\\1", "Type", "1");
     run.setScenario("entry \"T-Online\" number 0191011\n"
                     "traffic \"T-Online\" rx 0 tx 0\n"
                     "external \"T-Online\" at 1s connect 1s for 600s\n");
-    ASSERT_TRUE(run.start());
-    // Idle for more than 5 seconds, then the first attempt one interval later.
-    ASSERT_TRUE(run.waitFor([&] { return run.record().join('\n').contains("time: set"); }, 40000));
+    ASSERT_TRUE(run.start(run.environment(), {"ip", "netns", "exec", net}));
+    QElapsedTimer since;
+    since.start();
+    // Idle for more than 5 seconds, then the first attempt one interval later: about 12 s
+    // after the start (a generous limit for a busy machine).
+    ASSERT_TRUE(run.waitFor([&] { return !run.record().filter("time: set").isEmpty(); }, 60000));
+    std::printf("clock set %lld ms after the start-up\n", static_cast<long long>(since.elapsed()));
     run.signal(SIGHUP);
     ASSERT_TRUE(run.waitForExit(20000));
+    const QStringList settings = run.record().filter("time: set");
+    ASSERT_EQ(settings.size(), 1);
+    EXPECT_FALSE(settings[0].contains("interactive")); // nobody is asked
     EXPECT_NE(run.setting("Global", "Sync"), "XXX");
     // The recording setter leaves the clock as it is.
     EXPECT_EQ(run.setting("Global", "SyncTime"), "0");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestEnv.h"
+#include "TestNamespaces.h"
 
 #include "platform/EventWait.h"
 #include "platform/IcmpEcho.h"
@@ -74,42 +75,4 @@ protected:
     QString sprintf(int32_t n, const QVariantList &v) const { return AppResources().sprintf(n, v); }
 
     TestEnv m_env;
-};
-
-// Runs ip with the arguments; its exit code, -1 when it did not run.
-int runIp(const QStringList &args, QString *output = nullptr);
-
-// Network namespaces of one test, removed again at its end. Names carry the pid and a
-// random part so that tests running at the same time never meet.
-class TestNamespaces {
-public:
-    TestNamespaces();
-    ~TestNamespaces();
-    // Empty when namespaces cannot be made here (not root, no iproute2, not allowed).
-    static QString unavailable();
-    // Adds a namespace with its loopback up; returns its full name.
-    QString add(const QString &role);
-    // Runs ip inside a namespace ("ip -n NAME ..."); false (with a failure) when it fails.
-    bool ip(const QString &ns, const QStringList &args);
-    // Runs a program inside the namespace.
-    bool exec(const QString &ns, const QStringList &command);
-    // A veth pair between two namespaces with an address at each end, both up.
-    bool link(const QString &a, const QString &ifA, const QString &addrA, const QString &b,
-              const QString &ifB, const QString &addrB);
-
-private:
-    QString m_prefix;
-    QStringList m_names;
-};
-
-// Moves the calling thread into a namespace for one scope; sockets made meanwhile stay in it.
-class EnterNamespace {
-public:
-    explicit EnterNamespace(const QString &name);
-    ~EnterNamespace();
-    bool ok() const { return m_ok; }
-
-private:
-    int m_home = -1;
-    bool m_ok = false;
 };

@@ -1,5 +1,5 @@
-#include "platform/SimPlatform.h"
 #include "platform/SystemTime.h"
+#include "platform/SimPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,18 @@ TEST(SystemTime, TheDefaultOnlyRecords)
     ASSERT_NE(recording, nullptr);
     int64_t moved = 0;
     recording->onSet = [&](int64_t ms) { moved = ms; };
-    EXPECT_EQ(SystemTime::instance().setTime(1781539200000).outcome, SystemTime::Set);
+    EXPECT_EQ(SystemTime::instance().setTime(1781539200000, false).outcome, SystemTime::Set);
     EXPECT_EQ(recording->settings, QList<int64_t>{1781539200000});
     EXPECT_EQ(moved, 1781539200000);
     EXPECT_EQ(simRecordLines().last(), "time: set 2026-06-15T16:00:00.000Z");
+    // One the user asked for says so.
+    SystemTime::instance().setTime(1781539200000, true);
+    EXPECT_EQ(recording->interactive, (QList<bool>{false, true}));
+    EXPECT_EQ(simRecordLines().last(), "time: set 2026-06-15T16:00:00.000Z interactive");
     // A refusing setter moves nothing.
     moved = 0;
     recording->result = {SystemTime::NoRight, {}};
-    EXPECT_EQ(SystemTime::instance().setTime(5).outcome, SystemTime::NoRight);
+    EXPECT_EQ(SystemTime::instance().setTime(5, false).outcome, SystemTime::NoRight);
     EXPECT_EQ(moved, 0);
     ProcessInstance<SystemTime>::reset();
 }

@@ -254,6 +254,13 @@ TEST_F(MeasurementTickTest, SynchronisationStartsInIdleTimeAndStopsAtTraffic)
     appState().SyncedToday = true;
     idleTicks(20);
     EXPECT_FALSE(host.syncOn);
+
+    // Nor after the system refused to set the clock in this run.
+    appState().SyncedToday = false;
+    appState().SyncRefusal = "refused";
+    tickWith(1000, 0);
+    idleTicks(20);
+    EXPECT_FALSE(host.syncOn);
 }
 
 TEST_F(MeasurementTickTest, EachTickTellsItsReadingAndTheLinesActivity)

@@ -474,6 +474,13 @@ TEST_F(FormAnzeige1Test, ServiceIconsShowTheirStates)
     RunningSettings().ATime = false;
     w->Statusfenster_INIT();
     EXPECT_EQ(w->ServicePic[1]->picture().cacheKey(), ServicePicture("!Uhr_drt").cacheKey());
+    EXPECT_TRUE(w->ServicePic[1]->toolTip().isEmpty());
+    // The system refused to set the clock in this run: the failure, and why.
+    appState().SyncRefusal = "no right";
+    RunningSettings().ATime = true;
+    w->Statusfenster_INIT();
+    EXPECT_EQ(w->ServicePic[1]->picture().cacheKey(), ServicePicture("!Uhr_rt").cacheKey());
+    EXPECT_EQ(w->ServicePic[1]->toolTip(), "no right");
 }
 
 TEST_F(FormAnzeige1Test, IdleIconOpensTheSettingsOnTheIdlePage)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestNamespaces.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -9,18 +11,22 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 // The internal daytime service of inetutils' inetd on port 13 of a loopback address of its
 // own (127.x.y.13, so that tests running at the same time do not meet), with its own config
-// and pid file in folder. Needs root for the port; available() says whether it can run.
+// and pid file in folder; inside the network namespace netns when one is named. Needs root
+// for the port; available() says whether it can run.
 class DaytimeService {
 public:
     static bool available() { return geteuid() == 0 && QFile::exists(binary()); }
     static QString binary() { return QStringLiteral("/usr/sbin/inetutils-inetd"); }
 
-    explicit DaytimeService(const QString &folder)
+    explicit DaytimeService(const QString &folder, const QString &netns = QString())
         : m_address(QStringLiteral("127.%1.%2.13")
                         .arg(QRandomGenerator::global()->bounded(1, 250))
-                        .arg(QRandomGenerator::global()->bounded(1, 250)))
+                        .arg(QRandomGenerator::global()->bounded(1, 250))),
+          m_netns(netns)
     {
         const QString conf = folder + QStringLiteral("/inetd.conf");
         QFile f(conf);
@@ -29,7 +35,12 @@ public:
         f.write((m_address + QStringLiteral(":daytime stream tcp nowait root internal\n")).toLatin1());
         f.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(binary(), {"-d", "-p", folder + QStringLiteral("/inetd.pid"), conf});
+        const QStringList args{"-d", "-p", folder + QStringLiteral("/inetd.pid"), conf};
+        if (m_netns.isEmpty())
+            m_process.start(binary(), args);
+        else
+            m_process.start(QStringLiteral("ip"),
+                            QStringList{"netns", "exec", m_netns, binary()} + args);
     }
     ~DaytimeService()
     {
@@ -44,6 +55,9 @@ public:
     {
         if (!m_process.waitForStarted(5000))
             return false;
+        std::optional<EnterNamespace> inside;
+        if (!m_netns.isEmpty())
+            inside.emplace(m_netns);
         for (int i = 0; i < 50; ++i) {
             QTcpSocket probe;
             probe.connectToHost(m_address, 13);
@@ -59,5 +73,6 @@ public:
 
 private:
     QString m_address;
+    QString m_netns;
     QProcess m_process;
 };

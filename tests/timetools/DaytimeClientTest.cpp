@@ -3,10 +3,13 @@
 #include "TimeToolsFixture.h"
 
 #include "dialup/cRAS_Data.h"
+#include "platform/EventWait.h"
 #include "platform/SystemTime.h"
 #include "services/AppState.h"
+#include "services/Resources.h"
 #include "services/SettingsStore.h"
 #include "status/FormAnzeige1.h"
+#include "status/ImageElement.h"
 #include "status/ShellWindows.h"
 #include "timetools/AutoSync.h"
 #include "timetools/DaytimeClient.h"
@@ -33,6 +36,49 @@ int64_t lateBy(double got, const QDateTime &expected)
     return DateValue::wholeSecondsBetween(DateValue::fromDateTime(expected), got);
 }
 
+// Wall and steady time move together, and only when told: a simulated hour passes at once.
+class SimulatedClock : public StandingClock {
+public:
+    int64_t steadyMs() const override { return steady; }
+    void advanceMs(int64_t d)
+    {
+        steady += d;
+        ms += d;
+    }
+    std::atomic<int64_t> steady{0};
+};
+
+// A pause moves the simulated clock and lets the events run.
+class ClockWait : public EventWait {
+public:
+    explicit ClockWait(SimulatedClock &clock) : m_clock(clock) {}
+    bool pause(int ms, const RunCancel *) override
+    {
+        m_clock.advanceMs(ms);
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+private:
+    SimulatedClock &m_clock;
+};
+
+// The shell's retry timer as Qt runs it: a tick every 5 seconds while it runs, a tick that
+// falls due while the one before still runs left out.
+struct RetryTimer {
+    SimulatedClock &clock;
+    bool running = true;
+    int64_t next = 5000;
+    void runUntil(int64_t endMs)
+    {
+        while (running && next <= endMs) {
+            clock.advanceMs(next - clock.steady);
+            AutoSyncRetry([this] { running = false; });
+            next = (clock.steady / 5000 + 1) * 5000;
+        }
+    }
+};
+
 class Daytime : public TimeToolsTest {
 protected:
     void SetUp() override
@@ -48,6 +94,8 @@ protected:
     void TearDown() override
     {
         DaytimePort() = m_oldPort;
+        ProcessInstance<AutoSyncSchedule>::reset();
+        ProcessInstance<EventWait>::reset();
         ProcessInstance<SystemTime>::reset();
         ProcessInstance<AppState>::reset();
         ProcessInstance<cRAS_Data>::reset();
@@ -69,6 +117,31 @@ protected:
         DaytimePort() = srv.port();
         writeServer(1, "unused.invalid", "127.0.0.1", "Loopback", type);
         SelectTimeServer(1);
+    }
+
+    // The computer clock 10 s slow against srv, a UTC server (kUtcAnswer), online since
+    // 15:00; returns the start of the connection.
+    static constexpr const char *kUtcAnswer =
+        "61025 26-12-16 15:12:34 00 0 0 123.4 UTC(NIST) *\r\n";
+    double tenSecondsSlowOnline(const DaytimeServer &srv)
+    {
+        m_clock->setUtc(utcAt(2026, 12, 16, 15, 12, 24));
+        use(srv, 0);
+        appState().OnlineFlag = true;
+        const double start = dateValue(2026, 12, 16, 15, 0, 0);
+        RASData().setZeit_Start(start);
+        return start;
+    }
+    // Time passes only as the test or a pause moves it.
+    SimulatedClock *simulateTime()
+    {
+        auto clock = std::make_unique<SimulatedClock>();
+        SimulatedClock *c = clock.get();
+        c->ms = m_clock->ms.load();
+        m_clock = c;
+        ProcessInstance<Clock>::set(std::move(clock));
+        ProcessInstance<EventWait>::set(std::make_unique<ClockWait>(*c));
+        return c;
     }
 
     int32_t m_oldPort = 13;
@@ -191,18 +264,11 @@ TEST_F(Daytime, ASecondQueryWhileOneWaitsFailsAtOnce)
 
 TEST_F(Daytime, SynchronisationSetsTheClockAndKeepsTheOnlineTime)
 {
-    // The computer clock is 10 s slow against a UTC server.
-    m_clock->setUtc(utcAt(2026, 12, 16, 15, 12, 24));
-    DaytimeServer srv("61025 26-12-16 15:12:34 00 0 0 123.4 UTC(NIST) *\r\n");
-    use(srv, 0);
-    appState().OnlineFlag = true;
-    const double start = dateValue(2026, 12, 16, 15, 0, 0);
-    RASData().setZeit_Start(start);
+    DaytimeServer srv(kUtcAnswer);
+    const double start = tenSecondsSlowOnline(srv);
     ASSERT_EQ(RASData().Zeit_Start(), start);
 
-    QString failure = "x";
-    ASSERT_TRUE(SyncSystemTime(&failure));
-    EXPECT_TRUE(failure.isEmpty());
+    ASSERT_EQ(SyncSystemTime().outcome, SyncResult::Synchronised);
     ASSERT_EQ(m_setter->settings.size(), 1);
     // The server's time plus the whole seconds the query took (none, unless the machine is
     // busy).
@@ -249,17 +315,18 @@ TEST_F(Daytime, FailuresChangeNothing)
         DaytimeServer srv("Wed Jan 15 13:00:20 2026\r\n");
         use(srv, 1);
         m_setter->result = results[i];
-        QString failure;
-        EXPECT_FALSE(SyncSystemTime(&failure));
-        EXPECT_EQ(failure, refusals[i]);
+        const SyncResult r = SyncSystemTime();
+        EXPECT_EQ(r.outcome, SyncResult::Refused);
+        EXPECT_EQ(r.refusal, refusals[i]);
+        EXPECT_EQ(appState().SyncRefusal, refusals[i]);
     }
     // No answer: no setting at all.
     m_setter->result = {};
     DaytimeServer srv{QByteArray()};
     use(srv, 1);
-    QString failure = "x";
-    EXPECT_FALSE(SyncSystemTime(&failure));
-    EXPECT_TRUE(failure.isEmpty());
+    const SyncResult r = SyncSystemTime();
+    EXPECT_EQ(r.outcome, SyncResult::NoTime);
+    EXPECT_TRUE(r.refusal.isEmpty());
     EXPECT_EQ(m_setter->settings.size(), 3);
     EXPECT_EQ(ReadSetting("Global", "Sync"), NotSetMarker);
     EXPECT_EQ(ReadSetting("Global", "SyncTime"), NotSetMarker);
@@ -270,6 +337,7 @@ TEST_F(Daytime, FailuresChangeNothing)
 
 TEST_F(Daytime, AutomaticAttemptsShowOnTheClockIcon)
 {
+    SimulatedClock *clock = simulateTime();
     QStringList icons;
     std::unique_ptr<FormAnzeige1> status(FormAnzeige1::Show(nullptr));
     QObject::connect(status.get(), &FormAnzeige1::servicePictureSet,
@@ -287,28 +355,26 @@ TEST_F(Daytime, AutomaticAttemptsShowOnTheClockIcon)
     EXPECT_EQ(stops, 0);
     EXPECT_FALSE(appState().SyncedToday);
 
-    // A refused setting is a failed attempt too.
+    // The next attempt waits for the schedule.
     DaytimeServer good("Thu Jan 15 13:00:20 2026\r\n");
     use(good, 1);
-    m_setter->result = {SystemTime::NoRight, {}};
     icons.clear();
     AutoSyncRetry(stop);
-    EXPECT_EQ(icons, (QStringList{"!Uhr_ge", "!Uhr_rt"}));
-    EXPECT_EQ(stops, 0);
-
-    m_setter->result = {};
-    icons.clear();
+    EXPECT_TRUE(icons.isEmpty());
+    clock->advanceMs(AutoSyncSchedule::waitAfter(1));
     AutoSyncRetry(stop);
     EXPECT_EQ(icons, (QStringList{"!Uhr_ge", "!Uhr_gn"}));
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(appState().SyncedToday);
+    EXPECT_EQ(m_setter->interactive, QList<bool>{false}); // nobody is asked
+    EXPECT_EQ(AutoSyncSchedule::instance().failures(), 0);
 
     // Once synchronised a tick only stops the timer.
     icons.clear();
     AutoSyncRetry(stop);
     EXPECT_TRUE(icons.isEmpty());
     EXPECT_EQ(stops, 2);
-    EXPECT_EQ(good.connections(), 2);
+    EXPECT_EQ(good.connections(), 1);
 
     // With the status window closed the clock is still set, no icon is touched.
     appState().SyncedToday = false;
@@ -316,6 +382,103 @@ TEST_F(Daytime, AutomaticAttemptsShowOnTheClockIcon)
     AutoSyncRetry(stop);
     EXPECT_TRUE(icons.isEmpty());
     EXPECT_TRUE(appState().SyncedToday);
+}
+
+TEST_F(Daytime, ASystemThatRefusesIsAskedOnceInARun)
+{
+    SimulatedClock *clock = simulateTime();
+    QStringList icons;
+    std::unique_ptr<FormAnzeige1> status(FormAnzeige1::Show(nullptr));
+    QObject::connect(status.get(), &FormAnzeige1::servicePictureSet,
+                     [&](int32_t, const QString &picture) { icons << picture; });
+    DaytimeServer srv("Thu Jan 15 13:00:20 2026\r\n");
+    use(srv, 1);
+    m_setter->result = {SystemTime::SelfSynchronised, {}};
+    RetryTimer timer{*clock};
+    timer.runUntil(3600 * 1000);
+    EXPECT_FALSE(timer.running);
+    EXPECT_EQ(srv.connections(), 1);
+    EXPECT_EQ(m_setter->settings.size(), 1);
+    const QString why = AppResources().LoadResString(948);
+    EXPECT_EQ(appState().SyncRefusal, why);
+    EXPECT_EQ(icons, (QStringList{"!Uhr_ge", "!Uhr_rt"}));
+    EXPECT_EQ(status->ServicePic[1]->toolTip(), why);
+    EXPECT_EQ(LastSyncLine(), AppResources().LoadResString(929) + "\n" + why);
+
+    // Started again (by the next connection's set-up), the timer stops at its first tick.
+    AutoSyncNewConnection();
+    timer.running = true;
+    timer.runUntil(clock->steady + 3600 * 1000);
+    EXPECT_FALSE(timer.running);
+    EXPECT_EQ(srv.connections(), 1);
+    EXPECT_EQ(icons.size(), 2);
+}
+
+TEST_F(Daytime, ASilentServerIsAskedLessAndLessOften)
+{
+    SimulatedClock *clock = simulateTime();
+    DaytimeServer silent;
+    silent.silent = true;
+    use(silent, 1);
+    RetryTimer timer{*clock};
+    timer.runUntil(3600 * 1000);
+    EXPECT_TRUE(timer.running);
+    // 5 s after the start, then 10 s, 20 s, ... after the attempt before began, at most
+    // 15 minutes.
+    const QList<int64_t> starts = {5, 15, 35, 75, 155, 315, 635, 1275, 2175, 3075};
+    ASSERT_EQ(silent.acceptedAt().size(), starts.size());
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        EXPECT_GE(silent.acceptedAt()[i], starts[i] * 1000) << i;
+        EXPECT_LT(silent.acceptedAt()[i], starts[i] * 1000 + 5000) << i;
+    }
+    EXPECT_EQ(AutoSyncSchedule::instance().failures(), starts.size());
+    EXPECT_TRUE(m_setter->settings.isEmpty());
+
+    // A new connection starts afresh: its first tick asks.
+    AutoSyncNewConnection();
+    const int64_t connected = clock->steady;
+    timer.runUntil(connected + 5000);
+    ASSERT_EQ(silent.acceptedAt().size(), starts.size() + 1);
+    EXPECT_LT(silent.acceptedAt().last(), connected + 5000 + 5000);
+    EXPECT_EQ(AutoSyncSchedule::instance().failures(), 1);
+
+    // A server that answers again is asked 10 s later, and a success starts afresh too.
+    DaytimeServer good("Thu Jan 15 13:00:20 2026\r\n");
+    use(good, 1);
+    timer.runUntil(clock->steady + 60 * 1000);
+    EXPECT_FALSE(timer.running);
+    EXPECT_EQ(good.connections(), 1);
+    EXPECT_EQ(AutoSyncSchedule::instance().failures(), 0);
+    EXPECT_TRUE(appState().SyncedToday);
+}
+
+TEST_F(Daytime, SonarPlaysBeforeTheClockIsSet)
+{
+    DaytimeServer srv("Thu Jan 15 13:00:20 2026\r\n");
+    use(srv, 1);
+    auto *sound = static_cast<RecordingSoundOutput *>(&ProcessInstance<SoundOutput>::get());
+    QStringList beforeSetting;
+    m_setter->onSet = [&](int64_t) { beforeSetting = sound->events().filter("play "); };
+    ASSERT_TRUE(SyncSystemTime());
+    ASSERT_EQ(beforeSetting.size(), 1);
+    EXPECT_TRUE(beforeSetting[0].contains("sonar", Qt::CaseInsensitive))
+        << beforeSetting[0].toStdString();
+}
+
+TEST_F(Daytime, TheCorrectionLeavesOutTheTimeTheSettingWaited)
+{
+    // The setting waits 30 s for the user's password.
+    SimulatedClock *clock = simulateTime();
+    DaytimeServer srv(kUtcAnswer);
+    const double start = tenSecondsSlowOnline(srv);
+    m_setter->onSet = [clock](int64_t ms) {
+        clock->advanceMs(30000);
+        clock->ms = ms + 30000; // as timedated sets it: the moment plus the wait
+    };
+    ASSERT_EQ(SyncSystemTime(SyncRequest::ByUser).outcome, SyncResult::Synchronised);
+    EXPECT_EQ(m_setter->interactive, QList<bool>{true});
+    EXPECT_EQ(ReadSetting("Global", "SyncTime"), "-10");
+    EXPECT_DOUBLE_EQ(RASData().Zeit_Start(), DateValue::addSeconds(start, 10));
 }
 
 // The daytime service of inetutils' inetd answers in the machine's local time.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -23,6 +25,8 @@ public:
     }
     quint16 port() const { return m_server.serverPort(); }
     int connections() const { return m_connections; }
+    // The program clock's steady time of each connection.
+    const QList<int64_t> &acceptedAt() const { return m_acceptedAt; }
 
     QByteArray m_answer;
     int m_delayMs;
@@ -34,6 +38,7 @@ private:
     {
         while (QTcpSocket *s = m_server.nextPendingConnection()) {
             ++m_connections;
+            m_acceptedAt << Clock::instance().steadyMs();
             s->setParent(this);
             if (silent)
                 continue;
@@ -61,4 +66,5 @@ private:
 
     QTcpServer m_server;
     int m_connections = 0;
+    QList<int64_t> m_acceptedAt;
 };

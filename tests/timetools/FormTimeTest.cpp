@@ -3,6 +3,7 @@
 
 #include "dialup/RASEngine.h"
 #include "platform/DialupService.h"
+#include "platform/EventWait.h"
 #include "platform/FakeWindowManager.h"
 #include "platform/ScreenList.h"
 #include "platform/SimDialup.h"
@@ -11,6 +12,7 @@
 #include "platform/TimerObject.h"
 #include "services/AppState.h"
 #include "services/SettingsStore.h"
+#include "timetools/AutoSync.h"
 #include "timetools/CityMap.h"
 #include "timetools/DaytimeClient.h"
 #include "timetools/FormTime.h"
@@ -93,6 +95,7 @@ protected:
         ProcessInstance<RASEngine>::reset();
         ProcessInstance<DialupService>::reset();
         ProcessInstance<SystemTime>::reset();
+        ProcessInstance<AutoSyncSchedule>::reset();
         ProcessInstance<AppState>::reset();
         ProcessInstance<SoundOutput>::reset();
         ProcessInstance<ScreenList>::reset();
@@ -242,12 +245,80 @@ TEST_F(TimeWindow, SynchronisationByTheButton)
                                         ")");
     EXPECT_FALSE(appState().SyncedToday); // only the automatic synchronisation sets it
 
-    // A refused setting names why.
+    // A refused setting names why, in the box and in the last-synchronisation line.
+    const QString lastSync = w->Label1[5]->text();
+    const QString why = AppResources().LoadResString(948);
     m_setter->result = {SystemTime::SelfSynchronised, {}};
     w->SyncNow();
     ASSERT_EQ(m_boxes.texts.size(), 1);
-    EXPECT_EQ(m_boxes.texts[0],
-              AppResources().LoadResString(942) + "\r\n\r\n" + AppResources().LoadResString(948));
+    EXPECT_EQ(m_boxes.texts[0], AppResources().LoadResString(942) + "\r\n\r\n" + why);
+    EXPECT_EQ(w->Label1[5]->text(), lastSync + "\n" + why);
+    EXPECT_EQ(appState().SyncRefusal, why);
+    // Set by the user at last: the line loses the reason, and the automatic
+    // synchronisation's waits for a silent server start afresh.
+    AutoSyncSchedule::instance().failed(0);
+    m_setter->result = {};
+    w->SyncNow();
+    EXPECT_EQ(m_boxes.texts.size(), 1);
+    EXPECT_EQ(AutoSyncSchedule::instance().failures(), 0);
+    EXPECT_TRUE(appState().SyncRefusal.isEmpty());
+    EXPECT_FALSE(w->Label1[5]->text().contains(why));
+    // Each was the user's: the system may ask them to authorise it.
+    EXPECT_EQ(m_setter->interactive, (QList<bool>{true, true, true}));
+}
+
+TEST_F(TimeWindow, OnScreenBeforeTheOpeningQueryAndSaysWhyTheClockIsNotSet)
+{
+    // The automatic synchronisation was refused earlier in the run.
+    appState().SyncRefusal = AppResources().LoadResString(947);
+    DaytimeServer srv("Thu Jan 15 13:00:30 2026\r\n", 400);
+    useServer(srv, 1);
+    struct SeeingWait : EventWait {
+        QList<bool> shown;
+        bool pause(int ms, const RunCancel *cancel) override
+        {
+            const FormTime *w = FormTime::current();
+            shown << (w && w->isVisible());
+            return EventWait::pause(ms, cancel);
+        }
+    };
+    auto wait = std::make_unique<SeeingWait>();
+    SeeingWait *seen = wait.get();
+    ScopedInstance<EventWait> scoped(std::move(wait));
+    FormTime *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(srv.connections(), 1);
+    ASSERT_FALSE(seen->shown.isEmpty());
+    EXPECT_TRUE(seen->shown.first());
+    EXPECT_NE(w->serverTime(), 0);
+    EXPECT_EQ(w->Label1[5]->text(),
+              AppResources().LoadResString(929) + "\n" + AppResources().LoadResString(947));
+    // A refusal while the window is open shows at the next tick.
+    appState().SyncRefusal = AppResources().LoadResString(948);
+    w->xTimer1_ThatTime();
+    EXPECT_EQ(w->Label1[5]->text(),
+              AppResources().LoadResString(929) + "\n" + AppResources().LoadResString(948));
+}
+
+TEST_F(TimeWindow, ClosedWhileItsOpeningQueryWaits)
+{
+    DaytimeServer srv("Thu Jan 15 13:00:30 2026\r\n", 400);
+    useServer(srv, 1);
+    // The user closes the window while the query waits for the answer.
+    struct ClosingWait : EventWait {
+        bool pause(int ms, const RunCancel *cancel) override
+        {
+            if (FormTime *w = FormTime::current())
+                w->close();
+            return EventWait::pause(ms, cancel);
+        }
+    };
+    ScopedInstance<EventWait> closing(std::make_unique<ClosingWait>());
+    appState().MarkerOption = "0";
+    FormTime::Show(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FormTime::current(), nullptr);
+    EXPECT_EQ(srv.connections(), 1);
 }
 
 TEST_F(TimeWindow, SingleQueryOfAChosenServer)
@@ -531,6 +602,17 @@ TEST_P(Screenshots, TimeToolsWindowPages)
             w->TimeServerQueryOnce();
         shoot(w, files[tab]);
     }
+}
+
+TEST_P(Screenshots, TimeToolsWindowSaysWhyTheClockIsNotSet)
+{
+    DaytimeServer srv("Thu Jan 15 13:00:30 2026\r\n");
+    useServer(srv, 1);
+    m_setter->result = {SystemTime::SelfSynchronised, {}};
+    FormTime *w = open("0");
+    ASSERT_NE(w, nullptr);
+    w->SyncNow();
+    shoot(w, "time-tools-refused.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(, Screenshots, ::testing::ValuesIn(kShotLanguages), shotLanguageName);

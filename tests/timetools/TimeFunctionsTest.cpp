@@ -165,6 +165,25 @@ TEST_F(TimeFunctions, InternetTimeAtTheUtcDayBoundary)
     EXPECT_EQ(SwatchBeats(), 41);
 }
 
+TEST_F(TimeFunctions, InternetTimeTakesTheLocalTimeAsUtcWhenTheZoneCannotBeRead)
+{
+    // The wall reads 10:00 while the clock's UTC is 08:00, and the zone query fails.
+    struct UnreadableZone : TimeZoneSource {
+        int32_t GetTimeZoneInformation(TimeZoneInformation &) const override
+        {
+            return TimeZoneQueryFailed;
+        }
+        QDateTime localNow() const override
+        {
+            return QDateTime(QDate(2026, 7, 1), QTime(10, 0), QTimeZone::utc());
+        }
+    };
+    m_clock->setUtc(utcAt(2026, 7, 1, 8, 0, 0));
+    ProcessInstance<TimeZoneSource>::set(std::make_unique<UnreadableZone>());
+    EXPECT_EQ(DateValue::toDateTime(GetUtcNow(), Qt::UTC), utcAt(2026, 7, 1, 10));
+    EXPECT_EQ(SwatchBeats(), 458); // 11:00 at UTC+1
+}
+
 TEST_F(TimeFunctions, DaylightSavingAtTheSwitchingDaysOnBothHemispheres)
 {
     // Europe: last Sunday of March 2026 is the 29th, last Sunday of October the 25th.

@@ -28,14 +28,25 @@ TEST_F(TimeServers, RecordsByNumberAndTheSelectedOne)
     EXPECT_EQ(s.HostIP, " ");
     EXPECT_EQ(s.Name, "Boulder");
     EXPECT_EQ(s.Type, 0);
-    // Number 0: the selected server, "XXX" while none is stored.
-    TimeServerRecord none;
-    EXPECT_FALSE(ReadTimeServer(0, none));
-    EXPECT_EQ(none.HostURL, "XXX");
+    // Number 0: the selected server, server 1 while none is stored (as a fresh list has it)
+    // or what is stored is no number, as the server lists show it.
+    for (const char *stored : {"", "2", "abc"}) {
+        if (*stored)
+            WriteSetting("Listen\\TimeServer", "", stored);
+        TimeServerRecord selected;
+        EXPECT_TRUE(ReadTimeServer(0, selected)) << stored;
+        EXPECT_EQ(selected.Name, QString(stored) == "2" ? "Boulder" : "Zurich") << stored;
+    }
+    EXPECT_EQ(ReadSetting("Listen\\TimeServer", ""), "abc"); // reading writes nothing
     WriteSetting("Listen\\TimeServer", "", "1");
     EXPECT_TRUE(ReadTimeServer(0, s));
     EXPECT_EQ(s.Name, "Zurich");
     EXPECT_EQ(s.Type, 1);
+    // A selected server that is not listed reads nothing.
+    WriteSetting("Listen\\TimeServer", "", "9");
+    TimeServerRecord none;
+    EXPECT_FALSE(ReadTimeServer(0, none));
+    EXPECT_EQ(none.HostURL, "XXX");
     // A type that is no number: false, the texts read stay.
     writeServer("3", "Broken", "x");
     TimeServerRecord broken;

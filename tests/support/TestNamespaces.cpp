@@ -1,0 +1,105 @@
+#include "TestNamespaces.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <random>
+
+int runIp(const QStringList &args, QString *output)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ip"), args);
+    if (!p.waitForStarted() || !p.waitForFinished(30000))
+        return -1;
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+TestNamespaces::TestNamespaces()
+{
+    std::random_device rd;
+    m_prefix = QStringLiteral("bn21-%1-%2").arg(::getpid()).arg(rd() % 100000);
+}
+
+TestNamespaces::~TestNamespaces()
+{
+    for (const QString &n : m_names)
+        runIp({"netns", "del", n});
+}
+
+QString TestNamespaces::unavailable()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("network namespaces need root");
+    if (QStandardPaths::findExecutable("ip").isEmpty())
+        return QStringLiteral("iproute2 (ip) is not installed");
+    TestNamespaces probe;
+    if (probe.add(QStringLiteral("probe")).isEmpty())
+        return QStringLiteral("this machine does not allow network namespaces");
+    return {};
+}
+
+QString TestNamespaces::add(const QString &role)
+{
+    const QString name = m_prefix + u'-' + role;
+    QString out;
+    if (runIp({"netns", "add", name}, &out) != 0)
+        return {};
+    m_names << name;
+    if (runIp({"-n", name, "link", "set", "lo", "up"}, &out) != 0)
+        return {};
+    return name;
+}
+
+bool TestNamespaces::ip(const QString &ns, const QStringList &args)
+{
+    QString out;
+    const int code = runIp(QStringList{"-n", ns} + args, &out);
+    EXPECT_EQ(code, 0) << "ip -n " << ns.toStdString() << ' ' << args.join(' ').toStdString()
+                       << ": " << out.toStdString();
+    return code == 0;
+}
+
+bool TestNamespaces::exec(const QString &ns, const QStringList &command)
+{
+    QString out;
+    const int code = runIp(QStringList{"netns", "exec", ns} + command, &out);
+    EXPECT_EQ(code, 0) << command.join(' ').toStdString() << ": " << out.toStdString();
+    return code == 0;
+}
+
+bool TestNamespaces::link(const QString &a, const QString &ifA, const QString &addrA,
+                          const QString &b, const QString &ifB, const QString &addrB)
+{
+    return ip(a, {"link", "add", ifA, "type", "veth", "peer", "name", ifB, "netns", b}) &&
+           ip(a, {"addr", "add", addrA, "dev", ifA}) && ip(b, {"addr", "add", addrB, "dev", ifB}) &&
+           ip(a, {"link", "set", ifA, "up"}) && ip(b, {"link", "set", ifB, "up"});
+}
+
+EnterNamespace::EnterNamespace(const QString &name)
+{
+    m_home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    const QByteArray path = ("/run/netns/" + name).toLocal8Bit();
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_home >= 0 && fd >= 0)
+        m_ok = ::setns(fd, CLONE_NEWNET) == 0;
+    if (fd >= 0)
+        ::close(fd);
+}
+
+EnterNamespace::~EnterNamespace()
+{
+    if (m_home >= 0) {
+        if (m_ok)
+            ::setns(m_home, CLONE_NEWNET);
+        ::close(m_home);
+    }
+}
