@@ -4,8 +4,9 @@
     make_art.py            write the images below this folder and the .qrc
     make_art.py --check    compare the committed images with a fresh drawing, pixel by pixel
 
-Images land in icon/, bitmap/ and image/ (the qrc maps them to :/brontel/...); the sounds
-are made by make_sounds.py, the land outlines of the map come from geo/land110.txt
+Images land in icon/, bitmap/ and image/ (the qrc maps them to :/brontel/...) and the
+program's icon of the desktop's icon theme in hicolor/ (installed, not compiled in); the
+sounds are made by make_sounds.py, the land outlines of the map come from geo/land110.txt
 (derive_worldmap.py).  Only the Python standard library is used.
 """
 
@@ -685,12 +686,17 @@ def toris():
 
 # -- logos ---------------------------------------------------------------------------
 
+def program_icon(size):
+    """The globe with the bolt on a transparent ground: the program's icon."""
+    c = Canvas(size, size)
+    c.blit(globe(size, -30, lat0=25), 0, 0)
+    bolt(c, size * 0.23, size * 0.08, size / 20)
+    return c
+
+
 def emblem(size):
     c = Canvas(size, size, G192)
-    g = globe(size, -30, lat0=25)
-    c.blit(g, 0, 0)
-    s = size / 20
-    bolt(c, size * 0.23, size * 0.08, s)
+    c.blit(program_icon(size), 0, 0)
     return c
 
 
@@ -834,6 +840,14 @@ def catalogue():
     return out
 
 
+# The program's icon in the desktop's icon theme (installed, not compiled in).
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def theme_icons():
+    return [('hicolor/%dx%d/apps/brontel.png' % (n, n), program_icon(n), True) for n in THEME_SIZES]
+
+
 WAVES = ['wave/%d.wav' % n for n in range(1000, 1008)] + ['wave/SONAR.wav']
 
 
@@ -849,7 +863,8 @@ def write_qrc(paths):
 
 def main():
     check = '--check' in sys.argv[1:]
-    items = catalogue()
+    compiled = catalogue()
+    items = compiled + theme_icons()
     bad = 0
     for rel, canvas, alpha in items:
         path = os.path.join(HERE, rel)
@@ -864,7 +879,7 @@ def main():
         canvas.save(path, alpha)
     if check:
         sys.exit(1 if bad else 0)
-    write_qrc([rel for rel, _, _ in items] + WAVES)
+    write_qrc([rel for rel, _, _ in compiled] + WAVES)
     print('make_art: %d images written' % len(items))
 
 

@@ -7,11 +7,13 @@
 #include "platform/ProcessInstance.h"
 #include "platform/SimPlatform.h"
 #include "services/AppState.h"
+#include "services/Resources.h"
 #include "services/ServiceHooks.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
 #include "ui/UiHooks.h"
 
+#include <QGuiApplication>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -29,24 +31,37 @@ QString oneLine(QString text)
 
 } // namespace
 
-bool prepareDisplayConnection()
+DisplayPreparation prepareDisplayConnection(const RunConfiguration &config)
 {
-    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        return false;
-    return qputenv("QT_XCB_NO_MITSHM", "1");
+    DisplayPreparation p;
+    if (!config.qtPlatform.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        p.platform = qputenv("QT_QPA_PLATFORM", config.qtPlatform.toLatin1());
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        p.noMitShm = qputenv("QT_XCB_NO_MITSHM", "1");
+    return p;
 }
 
-void displayConnected(bool prepared)
+void displayConnected(const DisplayPreparation &prepared)
 {
-    if (prepared)
+    if (prepared.platform)
+        qunsetenv("QT_QPA_PLATFORM");
+    if (prepared.noMitShm)
         qunsetenv("QT_XCB_NO_MITSHM");
+    const QString limits = platformLimits(QGuiApplication::platformName());
+    if (!limits.isEmpty())
+        std::fprintf(stderr, "brontel: %s\n", qPrintable(limits));
 }
 
 void installPlatform(const RunConfiguration &config)
 {
     for (const QString &w : config.warnings)
         std::fprintf(stderr, "brontel: %s\n", qPrintable(w));
-    installBackends(config);
+    RunConfiguration c = config;
+    if (c.tcpipStack)
+        c.tcpipStack->choiceText = [](int mtu) {
+            return AppResources().LoadResString(mtu >= 1500 ? 1322 : mtu >= 1000 ? 1323 : 1324);
+        };
+    installBackends(c);
     ServiceHooks &h = serviceHooks();
     h.msgBox = [](const QString &text, int32_t style, const QString &title, int32_t timeout) {
         return ShowMsgBox(text, style, title, timeout);

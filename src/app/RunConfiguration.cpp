@@ -2,6 +2,7 @@
 
 #include "platform/DialupService.h"
 #include "platform/HtmlHelp.h"
+#include "platform/LiveKeys.h"
 #include "platform/PppDialup.h"
 #include "platform/PrintOutput.h"
 #include "platform/ProcessLauncher.h"
@@ -30,7 +31,30 @@ QStringList unknownFoldersOf(const QProcessEnvironment &env)
         missing << QStringLiteral("XDG_DATA_HOME (the logs and start lists)");
     return missing;
 }
+// The user's choice stands; an empty value is none, as for Qt. A display that does not answer
+// leaves Qt the next platform of the list.
+QString qtPlatformOf(const QProcessEnvironment &env)
+{
+    if (!env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
+        return QString();
+    if (!env.value(QStringLiteral("DISPLAY")).isEmpty())
+        return QStringLiteral("xcb;wayland");
+    if (!env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+        return QStringLiteral("wayland");
+    return QString();
+}
 } // namespace
+
+QString platformLimits(const QString &platformName)
+{
+    if (!platformName.startsWith(QLatin1String("wayland")))
+        return QString();
+    return QStringLiteral(
+        "running on Wayland, where the windows cannot open at their remembered positions or "
+        "stay on top of other windows, do not zoom to and from the tray, and the message boxes "
+        "open where the desktop puts them. On X all of this works: with XWayland (DISPLAY set) "
+        "and QT_QPA_PLATFORM unset the program runs there.");
+}
 
 RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &env)
 {
@@ -55,8 +79,11 @@ RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &en
                                    "5 (Windows 2000, the default when the variable is not set)")
                         .arg(winver);
     c.unknownFolders = unknownFoldersOf(env);
+    c.qtPlatform = qtPlatformOf(env);
     if (c.sim)
         c.simRecordFile = defaultSimRecordFile();
+    c.tcpipStack.emplace();
+    c.tcpipStack->recordOnly = c.sim;
     return c;
 }
 
@@ -82,6 +109,10 @@ void installBackends(const RunConfiguration &config)
     ProcessInstance<RegistryStore>::reset();
 
     ProcessInstance<WindowsVersion>::set(WindowsVersion::configured(config.windowsFamily));
+    if (config.tcpipStack)
+        ProcessInstance<LiveKeys>::set(std::make_unique<TcpipStackKeys>(*config.tcpipStack));
+    else
+        ProcessInstance<LiveKeys>::reset();
 
     std::unique_ptr<DialupBackend> line;
     if (config.dialup == RunConfiguration::Dialup::Sim) {

@@ -17,6 +17,7 @@
 #include "services/AppState.h"
 #include "services/ServiceHooks.h"
 #include "shell/Main.h"
+#include "shell/NoTrayNotice.h"
 #include "status/StatusDisplays.h"
 #include "ui/UiHooks.h"
 
@@ -32,9 +33,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(e));
     if (!config.errors.isEmpty())
         return 2;
-    const bool displayPrepared = prepareDisplayConnection();
+    const DisplayPreparation display = prepareDisplayConnection(config);
     QApplication app(argc, argv);
-    displayConnected(displayPrepared);
+    displayConnected(display);
     QApplication::setApplicationName(QStringLiteral("Brontel"));
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -81,6 +82,8 @@ int main(int argc, char **argv)
     serviceHooks().mainWindow = [] { return static_cast<QWidget *>(Main::instance()); };
     if (!main.load())
         return main.exitCode();
+    // Without a notification area nothing of the program can be seen: it says so once.
+    NoTrayNotice::schedule(&main);
 
     SessionSignals requests;
     QObject::connect(&requests, &SessionSignals::terminateRequested, &main,

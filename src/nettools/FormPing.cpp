@@ -140,7 +140,7 @@ void FormPing::buildPage(int i)
     RegisterPage *p = Register[i];
     const int promptIndex[] = {0, 3, 4};
     Label1[promptIndex[i]] = new QLabel(p);
-    Label1[promptIndex[i]]->setGeometry(kMargin, 6, 300, kRow);
+    Label1[promptIndex[i]]->setGeometry(kMargin, 6, 160, kRow);
     AdressDummy[i] = new QWidget(p);
     AdressDummy[i]->setGeometry(kMargin, 30, kPageWidth - 2 * kMargin, kRow);
     AdressDummy[i]->setVisible(false);

@@ -25,7 +25,7 @@ class FormPing : public SkinnedWindow, public SingleWindow<FormPing> {
 public:
     static constexpr int kPages = 4;
     static constexpr int kToolPages = 3;
-    static constexpr int kWidth = 560;
+    static constexpr int kWidth = 640;
     static constexpr int kHeight = 440;
 
     explicit FormPing(QWidget *owner = nullptr);

@@ -7,7 +7,6 @@
 
 #include <QVariant>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -100,6 +99,20 @@ bool registryNumber(const QVariant &value, int64_t &number)
            number <= std::numeric_limits<int32_t>::max();
 }
 
+bool mtuInRange(int64_t mtu)
+{
+    return mtu >= kLeastMtu && mtu <= kMostMtu;
+}
+
+namespace {
+// An MTU as read, fallback when it is no number or out of range.
+int32_t mtuOr(const QVariant &value, int32_t fallback)
+{
+    int64_t n = 0;
+    return registryNumber(value, n) && mtuInRange(n) ? int32_t(n) : fallback;
+}
+} // namespace
+
 TcpipTuning::TcpipTuning(int32_t family, const QString &unknownText)
     : m_family(family), m_unknown(unknownText)
 {
@@ -163,7 +176,7 @@ int32_t TcpipTuning::MtuRead9x(const QString &adapter, int32_t &mss)
     int64_t n = 0;
     if (registryNumber(read(key, QStringLiteral("MaxMSS"), QStringLiteral("0")), n))
         mss = int32_t(n);
-    const int32_t mtu = numberOr(read(key, QStringLiteral("MaxMTU"), QStringLiteral("0")), 0);
+    const int32_t mtu = mtuOr(read(key, QStringLiteral("MaxMTU"), QStringLiteral("0")), 0);
     KeyWert = key;
     return mtu;
 }
@@ -179,13 +192,9 @@ int32_t TcpipTuning::MtuReadNT(const QString &adapter, int32_t &mss)
         // Several cards of one title: the last one decides.
         KeyWert = kServices + readText(key, QStringLiteral("ServiceName"), m_unknown) +
                   QStringLiteral("\\Parameters\\Tcpip");
-        int64_t n = 0;
-        if (registryNumber(read(KeyWert, QStringLiteral("MTU"), QVariant()), n)) {
-            result = int32_t(n);
-            mss = std::max<int32_t>(0, result - 40);
-        } else {
-            result = -1;
-        }
+        result = mtuOr(read(KeyWert, QStringLiteral("MTU"), QVariant()), -1);
+        if (result > 0)
+            mss = result - 40;
     }
     return result;
 }
@@ -208,8 +217,7 @@ int32_t TcpipTuning::IpmtuRead(const QString &adapter, QList<IpmtuChoice> &choic
 {
     choices.clear();
     if (m_family == 4) {
-        const int32_t v = numberOr(read(kNdisWan, QStringLiteral("IPMTU"), 1500), 1500);
-        return v < 0 ? 1500 : v;
+        return mtuOr(read(kNdisWan, QStringLiteral("IPMTU"), 1500), 1500);
     }
     if (m_family != 3)
         return -1;
@@ -221,7 +229,7 @@ int32_t TcpipTuning::IpmtuRead(const QString &adapter, QList<IpmtuChoice> &choic
     if (driver.isEmpty())
         return -1;
     keywertw98 = kClass + driver;
-    const int32_t ipmtu = numberOr(read(keywertw98, QStringLiteral("IPMTU"), -1), -1);
+    const int32_t ipmtu = mtuOr(read(keywertw98, QStringLiteral("IPMTU"), -1), -1);
     const QString list = keywertw98 + QStringLiteral("\\Ndi\\params\\IPMTU\\enum");
     for (const QString &name : valueNames(list))
         choices << IpmtuChoice{name, readText(list, name, QString())};

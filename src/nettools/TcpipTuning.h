@@ -10,7 +10,8 @@
 // The TCP/IP tuning values of one Windows family (WinVersion codes 1 and 2 Windows 95,
 // 3 Windows 98/ME, 4 NT 4, 5 Windows 2000) in the registry below HKEY_LOCAL_MACHINE, per
 // network adapter: where each lives, what a read yields when it is missing and in which
-// type it is written. On Linux the values are stored and read back, with no effect.
+// type it is written. The registry layer answers most of these keys from the Linux network
+// stack (platform/TcpipStackKeys.h); the others are stored values.
 //
 // The keys of the adapter read last (KeyWert, keywertw98) carry over to the save. A read
 // that does not find the chosen adapter's key leaves it empty, so a save never writes
@@ -74,3 +75,8 @@ private:
 
 // The number a stored value reads as (a number, or a text that is a whole number).
 bool registryNumber(const QVariant &value, int64_t &number);
+
+// The MTUs an IPv4 link can have; any other number read stands for no value.
+constexpr int32_t kLeastMtu = 68;
+constexpr int32_t kMostMtu = 65535;
+bool mtuInRange(int64_t mtu);

@@ -1,12 +1,13 @@
 #include "TcpipTuningPage.h"
 
-#include "services/MsgBoxCodes.h"
+#include "platform/LiveKeys.h"
+#include "platform/RegistryStore.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
 #include "services/WinVersion.h"
+#include "services/cRegistry.h"
 #include "ui/HandlerError.h"
-#include "ui/MsgBox.h"
 #include "ui/TabStrip.h"
 #include "ui/UiFont.h"
 
@@ -15,7 +16,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -38,13 +38,16 @@ void setCaptionColour(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
-// Sets an option without raising anything; none of a pair checked when on is false for all.
-void setChosen(QRadioButton *b, bool on)
+// Chooses one option of a group (none for -1) without raising anything: the others go off.
+template <size_t N> void choose(const std::array<QRadioButton *, N> &options, int index)
 {
-    const bool exclusive = b->autoExclusive();
-    b->setAutoExclusive(false);
-    b->setChecked(on);
-    b->setAutoExclusive(exclusive);
+    for (size_t i = 0; i < N; ++i) {
+        QRadioButton *b = options[i];
+        const bool exclusive = b->autoExclusive();
+        b->setAutoExclusive(false);
+        b->setChecked(int(i) == index);
+        b->setAutoExclusive(exclusive);
+    }
 }
 
 int32_t chosenData(const QComboBox *box, bool &chosen)
@@ -135,6 +138,12 @@ TcpipTuningPage::TcpipTuningPage(int32_t family, QWidget *parent)
     Label2[6]->setParent(Frame1[6]);
     Label2[6]->setGeometry(8, 40, 234, 34);
     Label2[5]->setGeometry(286, 266, 250, 34);
+    LabelReason = new QLabel(this);
+    LabelReason->setObjectName(QStringLiteral("LabelReason"));
+    LabelReason->setWordWrap(true);
+    LabelReason->setGeometry(Label2[5]->geometry());
+    setCaptionColour(LabelReason, kDarkRed);
+    LabelReason->hide();
 
     connect(comMain, &QComboBox::activated, this, [this] { TcpipSettingsRead(); });
     connect(comMTU, &QComboBox::activated, this, [this] { RwinListFill(); });
@@ -167,6 +176,21 @@ void TcpipTuningPage::applyTexts()
     OptionSlowNet[0]->setText(text(830));
     OptionSlowNet[1]->setText(text(831));
     Bef_MTUSave->setText(text(12));
+    updateApply();
+}
+
+void TcpipTuningPage::updateApply()
+{
+    const LiveKeys::Refusal refusal = ProcessInstance<LiveKeys>::get().changeRefusal();
+    if (refusal.kind == LiveKeys::Refusal::NoRight)
+        LabelReason->setText(text(1320));
+    else if (refusal.kind == LiveKeys::Refusal::FolderNotWritable)
+        LabelReason->setText(AppResources().sprintf(1321, {refusal.folder}));
+    const bool refused = refusal.kind != LiveKeys::Refusal::None;
+    LabelReason->setVisible(refused);
+    Label2[5]->setVisible(!refused);
+    Bef_MTUSave->setEnabled(comMain->isEnabled() && comMain->count() > 0 &&
+                            comMain->currentIndex() >= 0 && !refused);
 }
 
 QColor TcpipTuningPage::captionColour(const QWidget *w)
@@ -208,11 +232,10 @@ void TcpipTuningPage::AdapterListFill()
         comMain->addItem(text(725));
         comMain->setCurrentIndex(0);
         comMain->setEnabled(false);
-        Bef_MTUSave->setEnabled(false);
+        updateApply();
         return;
     }
     comMain->setEnabled(true);
-    Bef_MTUSave->setEnabled(true);
     comMain->addItems(adapters);
     comMain->setCurrentIndex(0);
     TcpipSettingsRead();
@@ -224,7 +247,7 @@ void TcpipTuningPage::TcpipSettingsRead()
         return;
     TcpipTuning &t = *m_tuning;
     const QString adapter = comMain->currentText();
-    const bool w98 = m_family == 3, nt4 = m_family == 4, w2000 = m_family == 5;
+    const bool w98 = m_family == 3, nt4 = m_family == 4;
 
     // 1-2: receive window as read, then the MTU (its choice fills the receive windows).
     const int32_t rcv = t.readRcvWindow();
@@ -253,8 +276,10 @@ void TcpipTuningPage::TcpipSettingsRead()
         for (const TcpipTuning::IpmtuChoice &c : choices) {
             int64_t n = 0;
             const bool number = registryNumber(c.name, n);
+            // "Small (576 Bytes)": the unit after a blank, and the bracket closed.
             comIPMTU->addItem(c.text + QStringLiteral(" (") + c.name +
-                                  (number && n > 0 ? text(804) : QStringLiteral(")")) +
+                                  (number && n > 0 ? QLatin1Char(' ') + text(804) : QString()) +
+                                  QLatin1Char(')') +
                                   (c.name == QStringLiteral("576") ? text(832) : QString()),
                               number ? int32_t(n) : 0);
         }
@@ -266,7 +291,11 @@ void TcpipTuningPage::TcpipSettingsRead()
             comIPMTU->addItem(QString::number(ipmtu) + QLatin1Char(' ') + text(804) + text(834),
                               ipmtu);
         chooseData(comIPMTU, ipmtu);
-        setCaptionColour(Frame1[4], captionColour(Frame1[1]));
+        // The receive-window group's background; the caption keeps its own colour.
+        QPalette p = Frame1[4]->palette();
+        p.setColor(QPalette::Window, Frame1[1]->palette().color(QPalette::Window));
+        Frame1[4]->setPalette(p);
+        Frame1[4]->setAutoFillBackground(Frame1[1]->autoFillBackground());
     }
     Frame1[4]->setEnabled(ipmtu >= 0 && (w98 || nt4));
 
@@ -275,12 +304,11 @@ void TcpipTuningPage::TcpipSettingsRead()
         Frame1[6]->setEnabled(true);
         const int32_t slow = t.readSlowNet();
         if (slow < 0) {
-            setChosen(OptionSlowNet[0], false);
-            setChosen(OptionSlowNet[1], false);
+            choose(OptionSlowNet, -1);
             OptionSlowNet[0]->setEnabled(false);
             OptionSlowNet[1]->setEnabled(false);
         } else {
-            setChosen(slow == 0 ? OptionSlowNet[0] : OptionSlowNet[1], true);
+            choose(OptionSlowNet, slow == 0 ? 0 : 1);
             setCaptionColour(Frame1[6], slow == 0 ? kBlack : kDarkRed);
             OptionSlowNet[0]->setEnabled(true);
             OptionSlowNet[1]->setEnabled(true);
@@ -315,13 +343,14 @@ void TcpipTuningPage::TcpipSettingsRead()
         const QString size = t.readNdiCache();
         static const QString sizes[] = {QStringLiteral("0"), QStringLiteral("16"),
                                         QStringLiteral("32"), QStringLiteral("64")};
+        // Any other size keeps the options as they are.
         for (int i = 0; i < 4; ++i)
             if (size == sizes[i])
-                setChosen(OptionNDICache[i], true);
+                choose(OptionNDICache, i);
         setGroupColour(2, size == QStringLiteral("16"));
     }
     colourChoices();
-    Q_UNUSED(w2000);
+    updateApply();
 }
 
 void TcpipTuningPage::RwinListFill()
@@ -347,10 +376,12 @@ void TcpipTuningPage::RwinListFill()
 
 void TcpipTuningPage::TcpipSettingsSave()
 {
-    if (!comMain->isEnabled())
+    if (!comMain->isEnabled() || !Bef_MTUSave->isEnabled())
         return;
     TcpipTuning &t = *m_tuning;
     try {
+        // All the values land, or none.
+        RegistryTransaction group;
         bool chosen = false;
         const int32_t rcv = chosenData(comRCV, chosen);
         if (chosen)
@@ -385,20 +416,14 @@ void TcpipTuningPage::TcpipSettingsSave()
                 }
             t.saveNdiCache(size);
         }
+        if (!group.commit())
+            throw ProgramError(cRegistry::kErrorNumber, text(60003),
+                               RegistryStore::instance().lastError());
     } catch (...) {
-        // Writing below HKEY_LOCAL_MACHINE refused: say so, offer no restart.
+        // Refused (no right below HKEY_LOCAL_MACHINE, a value the system does not take):
+        // nothing of the save has landed.
         showHandlerError(QStringLiteral("FormPing - TcpipSettingsSave"));
-        TcpipSettingsRead();
-        return;
     }
-    // The window may close while the question waits; the restart asked for still goes out.
-    QPointer<TcpipTuningPage> alive(this);
-    clsReboot reboot = m_reboot;
-    if (ShowMsgBox(text(845), MsgBoxCode::YesNo | MsgBoxCode::Question, QStringLiteral("BRONTEL"),
-                   0) == MsgBoxCode::Yes) {
-        reboot.ShutdownMode(2);
-        reboot.RebootNow();
-    }
-    if (alive)
-        TcpipSettingsRead();
+    // The values in force now.
+    TcpipSettingsRead();
 }

@@ -3,8 +3,6 @@
 #include "FormPingPage.h"
 #include "TcpipTuning.h"
 
-#include "services/clsReboot.h"
-
 #include <QWidget>
 
 #include <array>
@@ -22,8 +20,10 @@ class RegisterPage;
 
 // The TCP/IP tuning page of the network diagnostics window: the adapter choice, the
 // tuning values of the running Windows family with their recommended and default markers,
-// and the save that writes them back and offers a restart. The window's load fills the
-// adapter list (AdapterListFill), each activation sets the texts.
+// and the save that writes them back in one group and reads them again, so the page shows
+// what is in force (the system applies them at once: there is no restart). Where the
+// values cannot be changed, Apply is disabled and a line says why. The window's load fills
+// the adapter list (AdapterListFill), each activation sets the texts.
 class TcpipTuningPage : public QWidget, public FormPingPage {
     Q_OBJECT
 public:
@@ -62,13 +62,16 @@ public:
     QPushButton *Bef_Help = nullptr;
     std::array<QGroupBox *, 7> Frame1{};
     std::array<QLabel *, 7> Label2{};
+    // Why Apply is disabled, in the place of the notice (Label2 5) while it is.
+    QLabel *LabelReason = nullptr;
 
 private:
     void setGroupColour(int frame, bool recommended);
     void chooseData(QComboBox *box, int32_t data);
     void colourChoices();
+    // Apply is enabled when an adapter is listed and the values may be changed.
+    void updateApply();
 
     int32_t m_family;
     std::unique_ptr<TcpipTuning> m_tuning;
-    clsReboot m_reboot;
 };

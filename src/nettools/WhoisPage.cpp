@@ -54,7 +54,7 @@ WhoisPage::WhoisPage(QWidget *page)
     LabelServer->setGeometry(250, 60, 84, 22);
     ComboWhois = new QComboBox(page);
     ComboWhois->setEditable(false);
-    ComboWhois->setGeometry(334, 60, 202, 22);
+    ComboWhois->setGeometry(334, 60, 282, 22); // to the page's right margin
     for (int i = 0; i < 2; ++i) {
         Option1[i] = new QRadioButton(page);
         Option1[i]->setGeometry(170 + 172 * i, 6, 170 + 24 * i, 22);

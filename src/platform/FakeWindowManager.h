@@ -12,16 +12,19 @@ public:
     QRect notificationArea() const override { return m_tray; }
     QRect desktopRect() const override { return m_desktop; }
     bool screenVisible() const override { return false; }
+    bool windowsKnowTheirPlace() const override { return m_knowPlace; }
     void setTopMost(QWidget *window, bool on) const override;
 
     void setCursorPos(const QPoint &p) { m_cursor = p; }
     void setNotificationArea(const QRect &r) { m_tray = r; }
     void setDesktopRect(const QRect &r) { m_desktop = r; }
+    void setWindowsKnowTheirPlace(bool on) { m_knowPlace = on; }
     const QStringList &calls() const { return m_calls; }
 
 private:
     QPoint m_cursor;
     QRect m_tray;
     QRect m_desktop{0, 0, 1024, 768};
+    bool m_knowPlace = true;
     mutable QStringList m_calls;
 };

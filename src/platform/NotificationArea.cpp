@@ -95,6 +95,8 @@ public:
         return (*it)->geometry();
     }
 
+    bool present() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
 private:
     struct Key {
         NotifyIconWindow *window;

@@ -55,6 +55,9 @@ public:
     virtual bool notify(uint32_t message, const NotifyIconData &data) = 0;
     // Where the icon lies on the screen; empty when unknown.
     virtual QRect iconGeometry(const NotifyIconWindow *hWnd, uint32_t uID) const = 0;
+    // Whether the desktop has a notification area now (an X tray or a StatusNotifierItem
+    // host); without one no icon can be seen.
+    virtual bool present() const = 0;
 
     // The desktop's tray (QSystemTrayIcon), or the recording area on the offscreen
     // platform, where no tray exists.
@@ -85,6 +88,7 @@ public:
 
     bool notify(uint32_t message, const NotifyIconData &data) override;
     QRect iconGeometry(const NotifyIconWindow *hWnd, uint32_t uID) const override;
+    bool present() const override { return areaPresent; }
 
     // False when no such icon is shown.
     bool send(uint32_t uID, int32_t lParam);
@@ -94,4 +98,5 @@ public:
     QList<Call> calls; // the newest kMaxCalls at most
     QList<Icon> icons;
     QRect geometry = QRect(1000, 740, 22, 22); // what iconGeometry answers for a shown icon
+    bool areaPresent = true;                   // what present() answers
 };

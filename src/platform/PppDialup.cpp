@@ -211,7 +211,12 @@ QString PppDialup::readSmall(const QString &path) const
 
 bool PppDialup::livePppd(int pid, QByteArray *cmdline) const
 {
-    const QString base = m_options.roots.proc + "/" + QString::number(pid);
+    return livePppd(m_options.roots, pid, cmdline);
+}
+
+bool PppDialup::livePppd(const PppRoots &roots, int pid, QByteArray *cmdline)
+{
+    const QString base = roots.proc + "/" + QString::number(pid);
     if (readBytes(base + "/comm", 64).trimmed() != "pppd")
         return false;
     const QByteArray c = readBytes(base + "/cmdline", 8192);
@@ -226,14 +231,37 @@ bool PppDialup::livePppd(int pid, QByteArray *cmdline) const
 
 bool PppDialup::peerFile(const QString &name, QString *path) const
 {
+    return peerFile(m_options.roots, name, path);
+}
+
+bool PppDialup::peerFile(const PppRoots &roots, const QString &name, QString *path)
+{
     if (!PppValidPeerName(name))
         return false;
-    const QString p = m_options.roots.peers + "/" + name;
+    const QString p = roots.peers + "/" + name;
     if (!QFileInfo(p).isFile())
         return false;
     if (path)
         *path = p;
     return true;
+}
+
+QString PppDialup::peerFileOfInterface(const PppRoots &roots, const QString &interface)
+{
+    if (interface.isEmpty() || interface.contains(u'/'))
+        return {};
+    bool ok = false;
+    const int pid = readBytes(roots.run + "/" + interface + ".pid", 256)
+                        .split('\n')
+                        .value(0)
+                        .trimmed()
+                        .toInt(&ok);
+    QByteArray cmdline;
+    if (!ok || pid <= 1 || !livePppd(roots, pid, &cmdline))
+        return {};
+    QString path;
+    return peerFile(roots, entryFromCommandLine(cmdline.split('\0'), interface), &path) ? path
+                                                                                        : QString();
 }
 
 bool PppDialup::stampOf(const char *nativePath, Stamp &out)

@@ -88,6 +88,9 @@ public:
 
     // pppd's exit status as a dial-up code.
     static uint32_t dialCodeForExit(int status);
+    // The peer file of the live pppd whose interface this is (its pid file in the run folder
+    // names it); empty when no pppd runs the interface or its peer file is not there.
+    static QString peerFileOfInterface(const PppRoots &roots, const QString &interface);
 
 private:
     const Clock &clock() const;
@@ -157,9 +160,11 @@ private:
     void publish(); // m_infos from m_links
     void readInterfaceList();
     bool livePppd(int pid, QByteArray *cmdline) const;
+    static bool livePppd(const PppRoots &roots, int pid, QByteArray *cmdline);
     QString systemPath(const QString &absolute) const;
     QString readSmall(const QString &path) const;
     bool peerFile(const QString &name, QString *path) const;
+    static bool peerFile(const PppRoots &roots, const QString &name, QString *path);
     DialupEntryInfo entryInfo(const QString &name, const QString &path) const;
     // The kernel's interface table, read once for the counters of every link.
     QByteArray readNetDev() const;

@@ -19,14 +19,49 @@ bool isSpeed(const QString &w)
 }
 } // namespace
 
-QStringList PppPeerFile::words(const QString &text, bool backslashEscapes)
+namespace {
+QuotedWords::Rules peerRules(bool backslashEscapes)
 {
     QuotedWords::Rules rules;
     rules.apostrophes = true;
     rules.escapesInQuotes = backslashEscapes;
     rules.escapesOutsideQuotes = backslashEscapes;
     rules.commentInWord = false;
-    return QuotedWords::split(text, rules);
+    return rules;
+}
+
+// The place of the last value given to the option; nullptr when it has none.
+const QuotedWords::Span *lastValueOf(const QList<QuotedWords::Span> &spans, const QString &option)
+{
+    const QuotedWords::Span *found = nullptr;
+    for (qsizetype i = 0; i + 1 < spans.size(); ++i)
+        if (spans[i].word == option)
+            found = &spans[++i];
+    return found;
+}
+} // namespace
+
+QStringList PppPeerFile::words(const QString &text, bool backslashEscapes)
+{
+    return QuotedWords::split(text, peerRules(backslashEscapes));
+}
+
+QString PppPeerFile::optionValue(const QString &text, const QString &option)
+{
+    const QList<QuotedWords::Span> spans = QuotedWords::spans(text, peerRules(true));
+    const QuotedWords::Span *v = lastValueOf(spans, option);
+    return v ? v->word : QString();
+}
+
+QString PppPeerFile::withOption(const QString &text, const QString &option, const QString &value)
+{
+    const QList<QuotedWords::Span> spans = QuotedWords::spans(text, peerRules(true));
+    if (const QuotedWords::Span *v = lastValueOf(spans, option))
+        return text.left(v->start) + value + text.mid(v->end);
+    QString out = text;
+    if (!out.isEmpty() && !out.endsWith(u'\n'))
+        out += u'\n';
+    return out + option + u' ' + value + u'\n';
 }
 
 QString PppPeerFile::dialledNumber(const QStringList &chatWords, const QString &telephone)

@@ -25,6 +25,12 @@ struct PppPeerFile {
     // pppd's own words: blanks separate, "#" comments, quotes group, backslash escapes.
     // Chat scripts keep their backslashes (\T stands for the telephone number).
     static QStringList words(const QString &text, bool backslashEscapes = true);
+    // The value of an option that takes one word (the last one given counts, as for pppd);
+    // empty when the option is not there.
+    static QString optionValue(const QString &text, const QString &option);
+    // The text with that option set to the value: its last value replaced where it is given,
+    // otherwise the option added on a line of its own at the end.
+    static QString withOption(const QString &text, const QString &option, const QString &value);
     // The number a chat script dials (ATD..., with \T taken from the -T argument).
     static QString dialledNumber(const QStringList &chatWords, const QString &telephone);
 };

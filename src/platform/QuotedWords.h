@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,4 +20,11 @@ struct QuotedWords {
 
     // The words; *unclosed tells whether a quote was still open at the end.
     static QStringList split(const QString &text, const Rules &rules, bool *unclosed = nullptr);
+    // The words with the place each takes in the text, quotes included (end is past it).
+    struct Span {
+        QString word;
+        int start = 0;
+        int end = 0;
+    };
+    static QList<Span> spans(const QString &text, const Rules &rules, bool *unclosed = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "RegistryStore.h"
 
 #include "platform/DynDataSource.h"
+#include "platform/LiveKeys.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -98,6 +99,11 @@ QString dynPath(const QString &path)
     if (p.endsWith(QLatin1Char('\\')))
         p.chop(1);
     return p;
+}
+
+LiveKeys &live()
+{
+    return ProcessInstance<LiveKeys>::get();
 }
 
 // A prepared statement, reset and unbound after every use.
@@ -424,6 +430,8 @@ struct RegistryStore::Impl {
     // set by the transaction that needs it and stays until one needs the other level: a
     // pragma statement is compiled anew at every run.
     bool syncingBehind = false;
+    // Open groups of writes (RegistryTransaction); the view's changes land with the outermost.
+    int liveGroups = 0;
 
     ~Impl() { closeDb(); }
 
@@ -761,14 +769,31 @@ RegistryStore::Status RegistryStore::Impl::listNames(Statement &stmt, DynList dy
         return listed ? Status::Ok : Status::KeyMissing;
     }
     names.clear();
+    bool shown = false;
+    if (root == RegRoot::LocalMachine) {
+        const QString p = dynPath(path);
+        if (dyn == &DynDataSource::subkeyNames) {
+            if (const auto listed = live().subkeyNames(p)) {
+                names = *listed;
+                return Status::Ok;
+            }
+        } else {
+            names = live().valueNames(p);
+        }
+        shown = live().keyExists(p).value_or(false);
+    }
     const auto id = keyFor(root, path);
     if (!id)
-        return Status::KeyMissing;
+        return shown ? Status::Ok : Status::KeyMissing;
     Use u(stmt);
     u.bind(1, *id);
     int rc;
-    while ((rc = u.step()) == SQLITE_ROW)
-        names.append(u.text(0));
+    const qsizetype own = names.size();
+    while ((rc = u.step()) == SQLITE_ROW) {
+        const QString n = u.text(0);
+        if (own == 0 || !names.contains(n, Qt::CaseInsensitive))
+            names.append(n);
+    }
     return rc == SQLITE_DONE ? Status::Ok : fail();
 }
 
@@ -810,6 +835,9 @@ bool RegistryStore::keyExists(int32_t root, const QString &path)
 {
     if (root == RegRoot::DynData)
         return ProcessInstance<DynDataSource>::get().keyExists(dynPath(path));
+    if (root == RegRoot::LocalMachine)
+        if (const auto shown = live().keyExists(dynPath(path)))
+            return *shown;
     return d->keyFor(root, path).has_value();
 }
 
@@ -818,6 +846,8 @@ RegistryStore::Status RegistryStore::createKey(int32_t root, const QString &path
     Impl::KeyPath key;
     if (const Status s = d->target(root, path, key); s != Status::Ok)
         return s;
+    if (root == RegRoot::LocalMachine && live().keyExists(dynPath(path)).value_or(false))
+        return Status::Ok;
     if (d->lookup(key))
         return Status::Ok;
     return d->change([&] {
@@ -830,6 +860,8 @@ std::optional<RegValue> RegistryStore::value(int32_t root, const QString &path, 
 {
     if (root == RegRoot::DynData)
         return ProcessInstance<DynDataSource>::get().value(dynPath(path), name);
+    if (root == RegRoot::LocalMachine && live().servesValue(dynPath(path), name))
+        return live().value(dynPath(path), name);
     const auto key = d->keyPath(root, path);
     if (!key || !d->db)
         return std::nullopt;
@@ -850,6 +882,9 @@ RegistryStore::Status RegistryStore::setValue(int32_t root, const QString &path,
         d->lastError = QStringLiteral("value name too long");
         return Status::Failed;
     }
+    if (root == RegRoot::LocalMachine && live().servesValue(dynPath(path), name))
+        return live().setValue(dynPath(path), name, value, d->lastError) ? Status::Ok
+                                                                         : Status::Failed;
     // A value written again as it stands changes nothing: no transaction, no sync to disk.
     if (const auto stored = this->value(root, path, name);
         stored && stored->type == value.type && stored->data == value.data)
@@ -872,6 +907,8 @@ RegistryStore::Status RegistryStore::deleteValue(int32_t root, const QString &pa
     Impl::KeyPath key;
     if (const Status s = d->target(root, path, key); s != Status::Ok)
         return s;
+    if (root == RegRoot::LocalMachine && live().servesValue(dynPath(path), name))
+        return live().deleteValue(dynPath(path), name, d->lastError) ? Status::Ok : Status::Failed;
     const auto id = d->lookup(key);
     if (!id)
         return Status::KeyMissing;
@@ -889,6 +926,8 @@ RegistryStore::Status RegistryStore::deleteKey(int32_t root, const QString &path
     const auto key = d->keyPath(root, path);
     if (!key || key->parts.isEmpty())
         return Status::BadKey;
+    if (root == RegRoot::LocalMachine && live().keyExists(dynPath(path)).value_or(false))
+        return Status::BadKey; // the view's keys follow the system
     if (!d->db)
         return Status::Failed;
     const auto id = d->lookup(*key);
@@ -936,6 +975,9 @@ RegistryTransaction::RegistryTransaction(Sync sync, RegistryStore &store)
 void RegistryTransaction::open()
 {
     auto &d = *m_store.d;
+    m_live = true;
+    if (d.liveGroups++ == 0)
+        live().beginGroup();
     if (!d.db)
         return;
     m_changes = sqlite3_total_changes64(d.db);
@@ -949,8 +991,19 @@ void RegistryTransaction::open()
     m_open = Use(m_nested ? d.savepoint : d.begin).step() == SQLITE_DONE;
 }
 
+// Ends this transaction's share of the view's group; true when it was the outermost.
+bool RegistryTransaction::leaveLiveGroup()
+{
+    if (!m_live)
+        return false;
+    m_live = false;
+    return --m_store.d->liveGroups == 0;
+}
+
 RegistryTransaction::~RegistryTransaction()
 {
+    if (leaveLiveGroup())
+        live().dropGroup();
     if (!m_open)
         return;
     auto &d = *m_store.d;
@@ -964,18 +1017,28 @@ RegistryTransaction::~RegistryTransaction()
 
 bool RegistryTransaction::commit()
 {
-    if (!m_open)
-        return false;
-    m_open = false;
+    const bool outermost = leaveLiveGroup();
     auto &d = *m_store.d;
     // A failed write may have ended the transaction behind our back.
-    if (sqlite3_get_autocommit(d.db))
+    if (!m_open || sqlite3_get_autocommit(d.db)) {
+        m_open = false;
+        if (outermost)
+            live().dropGroup();
         return false;
+    }
+    m_open = false;
     if (m_nested)
         return Use(d.release).step() == SQLITE_DONE;
+    // The view's changes first: when they cannot land, nothing of the group is stored.
+    if (outermost && !live().commitGroup(d.lastError)) {
+        Use(d.rollback).step();
+        return false;
+    }
     // Synced behind: the commit writes the log without waiting for the disk, and the log is
     // synced on the syncer's thread at once.
     const bool committed = Use(d.commit).step() == SQLITE_DONE;
+    if (!committed && outermost)
+        live().undoGroup();
     if (m_syncBehind && committed && sqlite3_total_changes64(d.db) != m_changes) {
         if (!d.syncer)
             d.syncer = std::make_unique<LogSyncer>(d.file + QStringLiteral("-wal"));

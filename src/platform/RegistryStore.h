@@ -12,11 +12,12 @@
 
 // The registry of this program: one SQLite file per user holding the trees of
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE; HKEY_DYN_DATA is answered by the installed
-// DynDataSource. Key paths use "\" between names; one trailing "\" is allowed, the empty
-// path is the root itself. Key and value names compare without case and keep the spelling
-// they were created with; subkeys and values list in creation order, and overwriting a
-// value keeps its place. Every change is its own transaction; RegistryTransaction groups
-// several into one.
+// DynDataSource, and the keys of HKEY_LOCAL_MACHINE that the installed LiveKeys view serves
+// by that view (a transaction's changes to them land with its commit). Key paths use "\" between
+// names; one trailing "\" is allowed, the empty path is the root itself. Key and value names
+// compare without case and keep the spelling they were created with; subkeys and values list in
+// creation order, and overwriting a value keeps its place. Every change is its own transaction;
+// RegistryTransaction groups several into one.
 class RegistryStore {
 public:
     enum class Status {
@@ -93,10 +94,12 @@ public:
 
 private:
     void open();
+    bool leaveLiveGroup();
 
     RegistryStore &m_store;
     bool m_syncBehind = false;
     int64_t m_changes = 0; // the connection's count of changed rows when it began
     bool m_open = false;
     bool m_nested = false;
+    bool m_live = false; // holds a share of the live view's group (LiveKeys)
 };

@@ -10,7 +10,8 @@
 
 ScreenOverlay::ScreenOverlay(const QRect &area)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
+                           Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
+                           Qt::WindowDoesNotAcceptFocus),
       m_area(area)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);

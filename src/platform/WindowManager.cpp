@@ -60,3 +60,8 @@ bool WindowManager::screenVisible() const
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
+
+bool WindowManager::windowsKnowTheirPlace() const
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}

@@ -45,6 +45,10 @@ public:
     // Whether drawing on the screen can be seen (false on the offscreen platform).
     virtual bool screenVisible() const;
 
+    // Whether a window knows where it stands on the screen: not on Wayland, where the
+    // compositor places the windows and each reads as standing at 0, 0.
+    virtual bool windowsKnowTheirPlace() const;
+
 private:
     std::function<QRect()> m_trayProvider;
 };

@@ -6,6 +6,8 @@
 #include "services/cRegistry.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -15,7 +17,7 @@ const QString kRunKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVer
 
 QString programPath()
 {
-    return ExePath().trimmed();
+    return AutoStartProgram(ExePath().trimmed(), QStringLiteral(BRONTEL_LINK_FROM_APPDIR));
 }
 QString programTitle()
 {
@@ -74,6 +76,17 @@ bool autoStart(std::optional<bool> on)
 }
 
 } // namespace
+
+QString AutoStartProgram(const QString &exe, const QString &linkFromFolder)
+{
+    if (linkFromFolder.isEmpty())
+        return exe;
+    const QFileInfo program(exe);
+    const QFileInfo link(
+        QDir::cleanPath(program.absolutePath() + QLatin1Char('/') + linkFromFolder));
+    const QString target = program.canonicalFilePath();
+    return !target.isEmpty() && link.canonicalFilePath() == target ? link.absoluteFilePath() : exe;
+}
 
 bool AutoStart()
 {

@@ -257,17 +257,19 @@ void FormOption::buildMailPage()
     EMailText->setEchoMode(QLineEdit::Password);
     Label5[6] = label(f, 10, 130, 460, 18);
     Label5[6]->setWordWrap(true);
-    List1 = place(new QListWidget(f), 10, 154, 220, 110);
+    List1 = place(new QListWidget(f), 10, 154, 196, 110);
     List1->setSortingEnabled(true);
-    Label5[3] = label(f, 240, 158, 230);
-    Label5[4] = label(f, 240, 180, 230);
+    Label5[3] = label(f, 214, 158, 256);
+    Label5[4] = label(f, 214, 180, 256);
     const QFont bold = designFont(QStringLiteral("Tahoma"), 8.25, true);
     for (int i : {3, 4}) {
         Label5[size_t(i)]->setFont(bold);
         Label5[size_t(i)]->hide();
     }
+    // Add, delete, edit: the edit button is the widest for its German text.
+    const int editX[] = {214, 296, 372}, editWidth[] = {78, 72, 102};
     for (int i = 0; i < 3; ++i)
-        Bef_MailEdit[size_t(i)] = place(new QPushButton(f), 240 + 78 * i, 238, 74, 24);
+        Bef_MailEdit[size_t(i)] = place(new QPushButton(f), editX[i], 238, editWidth[i], 24);
     for (QWidget *w : {static_cast<QWidget *>(Label5[7]), static_cast<QWidget *>(Label5[6]),
                        static_cast<QWidget *>(EMailText)})
         w->hide();
@@ -918,8 +920,10 @@ void FormOption::ComboTimeServer_Click()
     const double type = ReadSetting(section, QStringLiteral("Type")).trimmed().toDouble(&numeric);
     const bool utc = numeric && type == 0;
     LabelServerWert[3]->setText(text(utc ? 1004 : 1003));
-    LabelServerWert[3]->setStyleSheet(utc ? QStringLiteral("color: rgb(0, 0, 128)")
-                                          : QStringLiteral("color: rgb(128, 0, 0)"));
+    // A colour of its palette: a style sheet would also give the label the desktop's font.
+    QPalette pal = LabelServerWert[3]->palette();
+    pal.setColor(QPalette::WindowText, utc ? QColor(0, 0, 128) : QColor(128, 0, 0));
+    LabelServerWert[3]->setPalette(pal);
 }
 
 void FormOption::Check_Leerlauf_Click(int index)

@@ -7,6 +7,7 @@
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "ui/MsgBox.h"
+#include "ui/UiFont.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -31,6 +32,7 @@ NewLauncherDialog::NewLauncherDialog(const QString &folder, QWidget *owner)
       Cancel(new QPushButton(text(11))), m_folder(folder)
 {
     setObjectName(QStringLiteral("NewLauncherDialog"));
+    setFont(designFont(QStringLiteral("Tahoma"), 8.25));
     setWindowTitle(text(1098));
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(text(1099)), 0, 0);

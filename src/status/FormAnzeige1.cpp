@@ -333,12 +333,12 @@ void FormAnzeige1::build()
 
     CPUMeter = new CpuMeter(this, ProgramResources::bitmap(u"CPUMETER"));
     CPUMeter2[0] = new QLabel(CPUMeter);
-    CPUMeter2[0]->setGeometry(18, 18, 15, 11);
+    CPUMeter2[0]->setGeometry(18, 16, 15, 11);
     CPUMeter2[0]->setAlignment(Qt::AlignCenter);
     CPUMeter2[0]->setFont(designFont(QStringLiteral("DejaVu Serif"), 6.75));
     CPUMeter2[0]->setText(QStringLiteral("0"));
     CPUMeter2[1] = new QLabel(CPUMeter);
-    CPUMeter2[1]->setGeometry(22, 26, 8, 11);
+    CPUMeter2[1]->setGeometry(20, 27, 11, 11);
     CPUMeter2[1]->setFont(CPUMeter2[0]->font());
     CPUMeter2[1]->setText(QStringLiteral("%"));
     for (QLabel *l : CPUMeter2) {

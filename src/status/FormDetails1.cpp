@@ -20,9 +20,10 @@ namespace {
 
 constexpr int kTop = 8;
 constexpr int kRow = 16;
-constexpr int kLeftTitle = 10, kLeftValue = 160, kLeftValueWidth = 80;
-constexpr int kRightTitle = 262, kRightValue = 382, kRightValueWidth = 128;
+constexpr int kLeftTitle = 10, kLeftValue = 186, kLeftValueWidth = 78;
+constexpr int kRightTitle = 286, kRightValue = 406, kRightValueWidth = 128;
 constexpr int kRightTitleWidth = 120;
+constexpr int kGap = 4;
 
 // Rows top to bottom: title label, value label (-1 for a heading), column.
 struct Row {
@@ -64,11 +65,10 @@ FormDetails1::FormDetails1(QWidget *owner) : SkinnedWindow(QStringLiteral("FormD
             continue;
         }
         t->setFont(title);
-        // A long title may run on under its value, which stands right-aligned on top of it.
-        const int valueRight =
-            row.right ? kRightValue + kRightValueWidth : kLeftValue + kLeftValueWidth;
+        // The title ends where its value's room begins.
         const int titleLeft = row.right ? kRightTitle : kLeftTitle;
-        t->setGeometry(titleLeft, y, valueRight - titleLeft, kRow);
+        t->setGeometry(titleLeft, y, (row.right ? kRightValue : kLeftValue) - kGap - titleLeft,
+                       kRow);
         auto *v = new QLabel(picBody);
         DUN1[row.value] = v;
         v->setFont(value);

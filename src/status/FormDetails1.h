@@ -19,7 +19,7 @@ class QPushButton;
 class FormDetails1 : public SkinnedWindow, public SingleWindow<FormDetails1> {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 520;
+    static constexpr int kWidth = 544;
     static constexpr int kHeight = 332;
 
     explicit FormDetails1(QWidget *owner = nullptr);

@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -90,6 +91,15 @@ QString longTime(const QDateTime &t)
 QString longDate(const QDateTime &t)
 {
     return QLocale().toString(t.date(), QLocale::LongFormat);
+}
+
+// The system's short time format without seconds, which some formats (the C locale's) show.
+QString hoursAndMinutes(const QTime &t)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}(\\.z{1,3})?"));
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return QLocale().toString(t, format.trimmed());
 }
 
 QDateTime localNow()
@@ -153,10 +163,11 @@ FormTime::FormTime(QWidget *owner)
     becomeCurrent();
     QWidget *body = picBody;
     RegisterTop = new RegisterHeader(body);
-    RegisterTop->setGeometry(8, 6, 644, 22);
+    const int pageWidth = kWidth - 16;
+    RegisterTop->setGeometry(8, 6, pageWidth, 22);
     for (int i = 0; i < 4; ++i) {
         Register[i] = new RegisterPage(body, i);
-        Register[i]->setGeometry(8, 28, 644, 304);
+        Register[i]->setGeometry(8, 28, pageWidth, 304);
         Register[i]->installEventFilter(this);
     }
     const QFont bold = designFont(QStringLiteral("Tahoma"), 8.25, true);
@@ -243,31 +254,33 @@ FormTime::FormTime(QWidget *owner)
 
     for (int i = 0; i < 4; ++i) {
         Bef_Help[i] = new QPushButton(QStringLiteral("?"), Register[i]);
-        Bef_Help[i]->setGeometry(604, 272, 30, 24);
+        Bef_Help[i]->setGeometry(pageWidth - 40, 272, 30, 24);
         connect(Bef_Help[i], &QPushButton::clicked, this,
                 [this, i] { handle("Bef_Help_Click", [i] { ShowHelp(51000 + 1000 * i); }); });
     }
-    // Where the city list floats on tabs 2 and 3.
+    // Where the city list floats on tabs 2 and 3: right of the map, wide enough for the
+    // longest city and country names of the list.
+    const int listWidth = pageWidth - 472;
     for (int i : {2, 3}) {
         Listx[i] = new QWidget(Register[i]);
-        Listx[i]->setGeometry(466, 8, 172, 230);
+        Listx[i]->setGeometry(466, 8, listWidth, 230);
         Listx[i]->hide();
     }
     conCityListe = new QWidget(body);
-    conCityListe->setGeometry(0, 0, 172, 230);
+    conCityListe->setGeometry(0, 0, listWidth, 230);
     conCityListe->setAutoFillBackground(true);
     OptionCitySort[0] = new QRadioButton(conCityListe);
-    OptionCitySort[0]->setGeometry(0, 0, 76, 20);
+    OptionCitySort[0]->setGeometry(0, 0, 120, 20);
     OptionCitySort[1] = new QRadioButton(conCityListe);
-    OptionCitySort[1]->setGeometry(76, 0, 96, 20);
+    OptionCitySort[1]->setGeometry(124, 0, listWidth - 124, 20);
     OptionCitySort[0]->setChecked(true);
     Cityliste = new QListWidget(conCityListe);
-    Cityliste->setGeometry(0, 22, 172, 208);
+    Cityliste->setGeometry(0, 22, listWidth, 208);
     Cityliste->setSortingEnabled(true);
     conCityListe->hide();
 
     Bef_exit = new QPushButton(body);
-    Bef_exit->setGeometry(560, 340, 92, 26);
+    Bef_exit->setGeometry(kWidth - 100, 340, 92, 26);
 
     connect(Bef_exit, &QPushButton::clicked, this, [this] { close(); });
     connect(synchronisieren, &QPushButton::clicked, this,
@@ -689,7 +702,7 @@ void FormTime::CityClockTick()
     // The city's wall reading, in UTC so that the computer's own zone cannot move it.
     const QDateTime t = DateValue::toDateTime(
         CityLocalTime(m_city.Bias, m_city.Start, m_city.End), Qt::UTC);
-    const QString hm = QLocale().toString(t.time(), QLocale::ShortFormat);
+    const QString hm = hoursAndMinutes(t.time());
     LabelZeit[0]->setText(hm);
     LabelZeit[1]->setText(hm);
     LabelZeit[2]->setText(longDate(t));

@@ -25,7 +25,7 @@ class TimerObject;
 class FormTime : public SkinnedWindow, public SingleWindow<FormTime> {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 660;
+    static constexpr int kWidth = 764;
     static constexpr int kHeight = 400;
     static constexpr int kTickMs = 980;
     static constexpr int kMapTickMs = 300;

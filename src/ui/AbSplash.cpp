@@ -89,6 +89,7 @@ AbSplash::AbSplash(QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(424, 338);
     const QString tahoma = QStringLiteral("Tahoma");
+    setFont(designFont(tahoma, 8.25)); // the buttons' font, not the desktop's
     const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
 
     imgIcon = new QLabel(this);

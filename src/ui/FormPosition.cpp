@@ -1,5 +1,6 @@
 #include "FormPosition.h"
 
+#include "platform/WindowManager.h"
 #include "services/NumberText.h"
 #include "services/ProgramError.h"
 #include "services/RoundHalfEven.h"
@@ -77,7 +78,8 @@ void SaveFormPos(QWidget *window)
     try {
         const QString key = section(window);
         WriteSetting(key, "Status", QString::number(status));
-        if (status == 0) {
+        // A corner the window does not know would replace the one remembered.
+        if (status == 0 && ProcessInstance<WindowManager>::get().windowsKnowTheirPlace()) {
             WriteSetting(key, "Top", QString::number(window->pos().y()));
             WriteSetting(key, "Left", QString::number(window->pos().x()));
         }

@@ -73,6 +73,8 @@ SkinnedWindow::SkinnedWindow(const QString &formName, const Frame &frame, QWidge
         pal.setColor(QPalette::Disabled, role, grey(kShadow));
     setPalette(pal);
     setAutoFillBackground(true);
+    // The window's own font, so that its controls do not take the desktop's.
+    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
     picCaption->setFont(designFont(QStringLiteral("Tahoma"), 8.25, true));
 
     CaptionImage::connectButtons(

@@ -129,3 +129,35 @@ TEST(RunConfiguration, FoldersThatCannotBeKnown)
         EXPECT_EQ(RunConfiguration::fromEnvironment(c.env).unknownFolders, c.missing)
             << c.env.toStringList().join(' ').toStdString();
 }
+
+TEST(RunConfiguration, QtPlatformFromTheDisplays)
+{
+    struct Case {
+        QProcessEnvironment env;
+        QString platform;
+    } cases[] = {
+        // A Wayland session with XWayland runs on X.
+        {environment({{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}), "xcb;wayland"},
+        {environment({{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}}), "xcb;wayland"},
+        {environment({{"DISPLAY", ":0"}}), "xcb;wayland"},
+        // No X display: Wayland, where there is one.
+        {environment({{"WAYLAND_DISPLAY", "wayland-0"}}), "wayland"},
+        {environment({{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ""}}), "wayland"},
+        {environment({}), ""},
+        // The user's choice stands; an empty one is none.
+        {environment({{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":0"}}), ""},
+        {environment({{"QT_QPA_PLATFORM", "offscreen"}}), ""},
+        {environment({{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ":0"}}), "xcb;wayland"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RunConfiguration::fromEnvironment(c.env).qtPlatform, c.platform)
+            << c.env.toStringList().join(' ').toStdString();
+}
+
+TEST(RunConfiguration, WaylandSaysWhatDoesNotWork)
+{
+    for (const char *name : {"wayland", "wayland-egl"})
+        EXPECT_TRUE(platformLimits(name).contains("remembered positions")) << name;
+    for (const char *name : {"xcb", "offscreen", ""})
+        EXPECT_TRUE(platformLimits(name).isEmpty()) << name;
+}

@@ -118,6 +118,8 @@ QProcessEnvironment ProgramRun::environment() const
     env.insert("QT_QPA_PLATFORM", "offscreen");
     for (const QString &name : m_extraEnv.keys())
         env.insert(name, m_extraEnv.value(name));
+    for (const QString &name : m_unset)
+        env.remove(name);
     return env;
 }
 
@@ -131,16 +133,19 @@ bool ProgramRun::start(const QProcessEnvironment &env, const QStringList &wrappe
     const qsizetype before = record().filter("startlist0").size();
     m_signalled = false;
     m_process.setProcessEnvironment(env);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (wrapper.isEmpty())
-        m_process.start(appDir() + "/brontel", {});
+    if (m_captureErrors)
+        m_process.setStandardErrorFile(m_env.path("stderr.txt"), QIODevice::Append);
     else
-        m_process.start(wrapper.first(), wrapper.mid(1) << appDir() + "/brontel");
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString program = m_program.isEmpty() ? appDir() + "/brontel" : m_program;
+    if (wrapper.isEmpty())
+        m_process.start(program, {});
+    else
+        m_process.start(wrapper.first(), wrapper.mid(1) << program);
     if (!m_process.waitForStarted(10000))
         return false;
     // The tray icon is added in the middle of the start-up; the start list 0 ends it.
-    return waitFor([this, before] { return record().filter("startlist0").size() > before; },
-                   20000);
+    return waitFor([this, before] { return record().filter("startlist0").size() > before; }, 20000);
 }
 
 bool ProgramRun::waitFor(const std::function<bool()> &condition, int timeoutMs)
@@ -173,6 +178,12 @@ void ProgramRun::signal(int number)
     }
     m_signalled = true;
     ::kill(static_cast<pid_t>(pid), number);
+}
+
+QString ProgramRun::errors() const
+{
+    QFile f(m_env.path("stderr.txt"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
 }
 
 QStringList ProgramRun::record() const

@@ -21,8 +21,23 @@ public:
     TestEnv &env() { return m_env; }
     void setScenario(const QString &text);
     void setUserScript(const QString &text);
+    // The executable to start in place of the built program (an installed copy).
+    void setProgram(const QString &path) { m_program = path; }
     // An environment variable of the program's runs.
-    void setEnv(const QString &name, const QString &value) { m_extraEnv.insert(name, value); }
+    void setEnv(const QString &name, const QString &value)
+    {
+        m_extraEnv.insert(name, value);
+        m_unset.removeAll(name);
+    }
+    // An environment variable the program's runs do not get.
+    void unsetEnv(const QString &name)
+    {
+        m_extraEnv.remove(name);
+        m_unset << name;
+    }
+    // The runs' standard error goes to a file that errors() reads, not to the test's own.
+    void captureErrors() { m_captureErrors = true; }
+    QString errors() const;
     // Writes a file below the temporary HOME ("Documents/Brontel/..." is the log folder).
     void writeHomeFile(const QString &relativePath, const QByteArray &bytes);
     // A text setting ("" is the root key).
@@ -58,4 +73,7 @@ private:
     // A signal went to the current run: a crash exit is then its own doing.
     bool m_signalled = false;
     QProcessEnvironment m_extraEnv;
+    QStringList m_unset;
+    bool m_captureErrors = false;
+    QString m_program;
 };

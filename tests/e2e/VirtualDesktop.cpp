@@ -3,6 +3,7 @@
 #include "ProgramRun.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -32,47 +33,35 @@ VirtualDesktop::VirtualDesktop() : VirtualDesktop(Options()) {}
 
 VirtualDesktop::VirtualDesktop(const Options &options) : m_options(options)
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xwininfo"}) {
+    const bool weston = m_options.server == Server::Weston;
+    QStringList tools{"xdotool", "xwininfo"};
+    tools.prepend(weston ? QStringLiteral("Xwayland") : QStringLiteral("Xvfb"));
+    if (weston)
+        tools.prepend("weston");
+    for (const QString &tool : tools) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             m_reason = QStringLiteral("%1 is not installed").arg(tool);
             return;
         }
     }
-    // Xvfb picks a free display and writes its number to descriptor 3 (a file here).
-    const QString numberFile = m_dir.filePath("display");
-    m_xvfb.setStandardOutputFile(m_dir.filePath("xvfb.log"));
-    m_xvfb.setStandardErrorFile(m_dir.filePath("xvfb.log"), QIODevice::Append);
-    m_xvfb.start("/bin/sh",
-                 {"-c", QStringLiteral("exec Xvfb -displayfd 3 -screen 0 %1 -nolisten tcp 3>%2")
-                            .arg(m_options.screen, shellQuoted(numberFile))});
-    if (!m_xvfb.waitForStarted(5000)) {
-        m_reason = "Xvfb did not start";
+    if (!(weston ? startWeston() : startXvfb()))
         return;
-    }
-    const bool up = waitFor(
-        [&] {
-            QFile f(numberFile);
-            return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().size() > 0;
-        },
-        10000);
-    if (!up) {
-        m_reason = "Xvfb gave no display number";
-        return;
-    }
-    QFile f(numberFile);
-    f.open(QIODevice::ReadOnly);
-    m_display = ':' + QString::fromLatin1(f.readAll().trimmed());
-    if (m_options.windowManager) {
+    if (!weston && m_options.windowManager) {
         if (!startProcess(m_wm, "openbox", {}, "openbox.log")) {
             m_reason = "openbox did not start";
             return;
         }
-        // openbox owns the window-manager selection once it runs.
-        waitFor(
+        // openbox names its check window on the root once it manages the screen; a tray
+        // mapped before that may stay unmapped. (A fresh server has no such atom at all.)
+        const bool managing = waitFor(
             [&] {
-                return !tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not found");
+                return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #");
             },
-            5000);
+            20000);
+        if (!managing) {
+            m_reason = "openbox did not take over the screen";
+            return;
+        }
     }
     if (m_options.tray && !startTray()) {
         m_reason = "trayer did not start";
@@ -83,9 +72,96 @@ VirtualDesktop::VirtualDesktop(const Options &options) : m_options(options)
 
 VirtualDesktop::~VirtualDesktop()
 {
+    stop(m_xev);
     stop(m_tray);
     stop(m_wm);
-    stop(m_xvfb);
+    stop(m_server);
+}
+
+bool VirtualDesktop::startXvfb()
+{
+    // Xvfb picks a free display and writes its number to descriptor 3 (a file here).
+    const QString numberFile = m_dir.filePath("display");
+    m_server.setStandardOutputFile(m_dir.filePath("xvfb.log"));
+    m_server.setStandardErrorFile(m_dir.filePath("xvfb.log"), QIODevice::Append);
+    m_server.start("/bin/sh",
+                   {"-c", QStringLiteral("exec Xvfb -displayfd 3 -screen 0 %1 -nolisten tcp 3>%2")
+                              .arg(m_options.screen, shellQuoted(numberFile))});
+    if (!m_server.waitForStarted(5000)) {
+        m_reason = "Xvfb did not start";
+        return false;
+    }
+    const bool up = waitFor(
+        [&] {
+            QFile f(numberFile);
+            return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().size() > 0;
+        },
+        10000);
+    if (!up) {
+        m_reason = "Xvfb gave no display number";
+        return false;
+    }
+    QFile f(numberFile);
+    f.open(QIODevice::ReadOnly);
+    m_display = ':' + QString::fromLatin1(f.readAll().trimmed());
+    return true;
+}
+
+bool VirtualDesktop::startWeston()
+{
+    // Weston's sockets go into a runtime folder of its own, which only its owner may enter.
+    const QString runtime = m_dir.filePath("wayland");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QStringList size = m_options.screen.split('x');
+    const QString log = m_dir.filePath("weston.log");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("HOME", m_dir.path());
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+        env.remove(name);
+    m_server.setProcessEnvironment(env);
+    m_server.setStandardOutputFile(m_dir.filePath("weston.out"));
+    m_server.setStandardErrorFile(m_dir.filePath("weston.out"), QIODevice::Append);
+    m_server.start("weston", {"--backend=headless-backend.so", "--xwayland", "--no-config",
+                              "--idle-time=0", "--socket=wayland-test", "--log=" + log,
+                              "--width=" + size.value(0), "--height=" + size.value(1)});
+    if (!m_server.waitForStarted(5000)) {
+        m_reason = "weston did not start";
+        return false;
+    }
+    auto logText = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    };
+    // Weston opens the X display for XWayland and starts Xwayland for its first client.
+    static const QRegularExpression listening(QStringLiteral("listening on display (:\\d+)"));
+    QRegularExpressionMatch m;
+    if (!waitFor(
+            [&] {
+                m = listening.match(logText());
+                return m.hasMatch() || m_server.state() == QProcess::NotRunning;
+            },
+            15000) ||
+        !m.hasMatch()) {
+        m_reason =
+            "headless Weston with XWayland did not come up: " + logText().right(600).simplified();
+        return false;
+    }
+    m_display = m.captured(1);
+    m_wayland = runtime + "/wayland-test";
+    int code = -1;
+    if (!waitFor(
+            [&] {
+                tool("xwininfo", {"-root"}, &code);
+                return code == 0;
+            },
+            15000)) {
+        m_reason = "Xwayland did not answer on " + m_display;
+        return false;
+    }
+    return true;
 }
 
 bool VirtualDesktop::startProcess(QProcess &p, const QString &program, const QStringList &args,
@@ -118,13 +194,20 @@ bool VirtualDesktop::startTray()
 {
     if (m_tray.state() != QProcess::NotRunning)
         return true;
-    if (!startProcess(m_tray, "trayer",
-                      {"--edge", "bottom", "--align", "right", "--widthtype", "request", "--height",
-                       "24", "--SetDockType", "true", "--transparent", "false", "--tint",
-                       "0xc0c0c0"},
-                      "trayer.log"))
-        return false;
-    return waitFor([&] { return !trayWindow().isEmpty(); }, 10000);
+    // Now and then trayer leaves its panel unmapped (a busy machine, seen with openbox); a
+    // new one maps it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!startProcess(m_tray, "trayer",
+                          {"--edge", "bottom", "--align", "right", "--widthtype", "request",
+                           "--height", "24", "--SetDockType", "true", "--transparent", "false",
+                           "--tint", "0xc0c0c0"},
+                          "trayer.log"))
+            return false;
+        if (waitFor([&] { return !trayWindow().isEmpty(); }, 10000))
+            return true;
+        stop(m_tray);
+    }
+    return false;
 }
 
 void VirtualDesktop::stopTray()
@@ -135,8 +218,16 @@ void VirtualDesktop::stopTray()
 void VirtualDesktop::prepare(ProgramRun &run) const
 {
     run.setEnv("DISPLAY", m_display);
-    run.setEnv("QT_QPA_PLATFORM", "xcb");
     run.setEnv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    if (m_options.server == Server::Xvfb) {
+        run.setEnv("QT_QPA_PLATFORM", "xcb");
+        return;
+    }
+    run.setEnv("WAYLAND_DISPLAY", m_wayland);
+    run.setEnv("XDG_SESSION_TYPE", "wayland");
+    // Qt keeps to X on a GNOME session whatever the session type; this one is no GNOME.
+    for (const char *name : {"QT_QPA_PLATFORM", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"})
+        run.unsetEnv(name);
 }
 
 QString VirtualDesktop::tool(const QString &program, const QStringList &args, int *exitCode) const
@@ -210,8 +301,10 @@ QRect VirtualDesktop::geometry(const QString &window) const
 QStringList VirtualDesktop::windowsOf(qint64 pid, const QString &namePattern) const
 {
     QStringList args{"search", "--onlyvisible", "--pid", QString::number(pid)};
+    // Both conditions, not either.
     if (!namePattern.isEmpty())
-        args << "--name" << namePattern;
+        args << "--all"
+             << "--name" << namePattern;
     QStringList out;
     for (const QString &w : tool("xdotool", args).split('\n'))
         if (!w.trimmed().isEmpty())
@@ -234,6 +327,13 @@ void VirtualDesktop::click(const QPoint &screenPos, int button) const
 void VirtualDesktop::clickWindow(const QString &window, int button) const
 {
     click(geometry(window).center(), button);
+}
+
+void VirtualDesktop::clickLastItem(const QString &menuWindow) const
+{
+    // Every item row is higher than the menu's frame and margin below the last row.
+    const QRect menu = geometry(menuWindow);
+    click(QPoint(menu.center().x(), menu.bottom() - 8));
 }
 
 void VirtualDesktop::key(const QString &keys) const
@@ -269,4 +369,66 @@ bool VirtualDesktop::screenshot(const QString &file) const
     int code = -1;
     tool("import", {"-window", "root", file}, &code);
     return code == 0;
+}
+
+bool VirtualDesktop::watchRootWindows()
+{
+    if (m_xev.state() != QProcess::NotRunning)
+        return true;
+    const QString log = m_dir.filePath("xev.log");
+    QFile::remove(log);
+    if (!startProcess(m_xev, "xev", {"-root", "-event", "substructure", "-event", "property"},
+                      "xev.log"))
+        return false;
+    // xev watches once a change of a root property reaches it.
+    return waitFor(
+        [&] {
+            tool("xprop", {"-root", "-f", "_BRONTEL_WATCH", "8s", "-set", "_BRONTEL_WATCH", "1"});
+            QFile f(log);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("_BRONTEL_WATCH");
+        },
+        10000);
+}
+
+QList<VirtualDesktop::RootWindow> VirtualDesktop::rootWindows() const
+{
+    QFile f(m_dir.filePath("xev.log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // One event a paragraph: its name on the first line, the window and what changed after.
+    static const QRegularExpression event(QStringLiteral(
+        R"((CreateNotify|ConfigureNotify|MapNotify|UnmapNotify|ReparentNotify|DestroyNotify) )"
+        R"(event,[^\n]*\n\s+(?:parent|event) 0x[0-9a-f]+, window (0x[0-9a-f]+)((?:[^\n]|\n[ \t])*))"));
+    static const QRegularExpression rect(
+        QStringLiteral(R"(\((-?\d+),(-?\d+)\), width (\d+), height (\d+))"));
+    QList<RootWindow> out;
+    auto find = [&](const QString &id) -> RootWindow * {
+        for (RootWindow &w : out)
+            if (w.id == id)
+                return &w;
+        return nullptr;
+    };
+    const QString text = QString::fromLocal8Bit(f.readAll());
+    for (auto it = event.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString kind = m.captured(1), id = m.captured(2), rest = m.captured(3);
+        if (kind == "CreateNotify") {
+            RootWindow w;
+            w.id = id;
+            w.overrideRedirect = rest.contains("override YES");
+            out << w;
+        }
+        RootWindow *w = find(id);
+        if (!w)
+            continue;
+        const QRegularExpressionMatch r = rect.match(rest);
+        if ((kind == "CreateNotify" || kind == "ConfigureNotify") && r.hasMatch() && !w->reparented)
+            w->geometry = QRect(r.captured(1).toInt(), r.captured(2).toInt(), r.captured(3).toInt(),
+                                r.captured(4).toInt());
+        else if (kind == "MapNotify")
+            w->mapped = true;
+        else if (kind == "ReparentNotify")
+            w->reparented = true;
+    }
+    return out;
 }

@@ -15,15 +15,28 @@
 class ProgramRun;
 
 // A real X display for the program: Xvfb on a free display number, with the openbox window
-// manager and the trayer notification area when asked for. Mouse and keys go through the
-// X server (xdotool), so the program receives the events a person's input makes. Every
-// process it starts ends with it; it signals no other.
+// manager and the trayer notification area when asked for; or a Wayland session, headless
+// Weston with XWayland (Weston is the window manager of the X display too). Mouse and keys
+// go through the X server (xdotool), so the program receives the events a person's input
+// makes; not on Weston, whose headless backend has no seat: there synthetic input makes
+// Xwayland crash, so tests on it only look. Every process it starts ends with it; it signals
+// no other.
 class VirtualDesktop {
 public:
+    enum class Server { Xvfb, Weston };
     struct Options {
-        bool windowManager = true;
+        Server server = Server::Xvfb;
+        bool windowManager = true; // openbox on Xvfb
         bool tray = true;
         QString screen = QStringLiteral("1024x768x24");
+    };
+    // A window made on the root, as the X server reported it.
+    struct RootWindow {
+        QString id;
+        QRect geometry; // the last one while it was a child of the root
+        bool overrideRedirect = false;
+        bool mapped = false;
+        bool reparented = false; // into a window manager's frame
     };
     VirtualDesktop();
     explicit VirtualDesktop(const Options &options);
@@ -35,13 +48,17 @@ public:
     bool ok() const { return m_ok; }
     QString reason() const { return m_reason; }
     QString display() const { return m_display; }
+    // The Wayland display (the socket's path) on Weston, "" on Xvfb.
+    QString waylandDisplay() const { return m_wayland; }
 
     // Starts the notification area later (or again after stopTray).
     bool startTray();
     void stopTray();
 
     // Sets what a program on this display needs into run: DISPLAY, the xcb platform and no
-    // session bus (so Qt uses the X tray protocol).
+    // session bus (so Qt uses the X tray protocol). On Weston, what a program of a Wayland
+    // session with XWayland has: WAYLAND_DISPLAY, DISPLAY, XDG_SESSION_TYPE=wayland and no
+    // QT_QPA_PLATFORM, so the program chooses its platform itself.
     void prepare(ProgramRun &run) const;
 
     // Runs an X client tool (xdotool, xwininfo, xprop, import) on this display and returns
@@ -64,6 +81,8 @@ public:
     // Mouse and keys through the X server.
     void click(const QPoint &screenPos, int button = 1) const;
     void clickWindow(const QString &window, int button = 1) const;
+    // Clicks the last item of an open menu (its bottom row).
+    void clickLastItem(const QString &menuWindow) const;
     // Keys as xdotool names them ("Escape", "Return", "Down", "ctrl+a", "alt+F4"), sent to
     // whatever has the keyboard focus.
     void key(const QString &keys) const;
@@ -76,7 +95,14 @@ public:
     // A picture of the whole screen (for a failure's diagnosis); false when it failed.
     bool screenshot(const QString &file) const;
 
+    // From now on, the windows made on the root (xev), of every client; false when xev did not
+    // start. rootWindows() tells those reported so far, oldest first.
+    bool watchRootWindows();
+    QList<RootWindow> rootWindows() const;
+
 private:
+    bool startXvfb();
+    bool startWeston();
     bool startProcess(QProcess &p, const QString &program, const QStringList &args,
                       const QString &log);
     void stop(QProcess &p);
@@ -85,6 +111,7 @@ private:
     bool m_ok = false;
     QString m_reason;
     QString m_display;
+    QString m_wayland;
     QTemporaryDir m_dir;
-    QProcess m_xvfb, m_wm, m_tray;
+    QProcess m_server, m_wm, m_tray, m_xev;
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-class Screenshots : public StatusTest {
+class Screenshots : public StatusTest, public ::testing::WithParamInterface<ShotLanguage> {
 protected:
     void SetUp() override
     {
@@ -22,12 +22,14 @@ protected:
         if (m_dir.isEmpty() || QGuiApplication::platformName() == "offscreen")
             GTEST_SKIP() << "only under scripts/screenshots";
         StatusTest::SetUp();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QLocale::setDefault(GetParam().locale());
+        AppResources().Load(appDir() + "/" + GetParam().library);
+        LanguageIndex() = LanguageNumber(AppResources());
     }
     QString m_dir;
 };
 
-TEST_F(Screenshots, EvaluationWindow)
+TEST_P(Screenshots, EvaluationWindow)
 {
     const QString logs = m_env.path("logs") + "/";
     appState().LogDirectory = logs;
@@ -44,7 +46,9 @@ TEST_F(Screenshots, EvaluationWindow)
     w->Check_Protokoll[3]->click();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     QTest::qWait(600);
-    ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath("evaluation-window.png")));
+    ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(GetParam().file("evaluation-window.png"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(, Screenshots, ::testing::ValuesIn(kShotLanguages), shotLanguageName);
 
 } // namespace

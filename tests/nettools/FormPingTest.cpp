@@ -394,13 +394,15 @@ TEST_F(FormPingTest, PrintedToAPdfHoldsTheResult)
 }
 
 // BRONTEL_SCREENSHOT_DIR names the folder for the pictures (scripts/screenshots).
-class Screenshots : public FormPingTest {};
+class Screenshots : public FormPingTest, public ::testing::WithParamInterface<ShotLanguage> {};
 
-TEST_F(Screenshots, FormPingAfterAPingAndATrace)
+TEST_P(Screenshots, FormPingAfterAPingAndATrace)
 {
     const QString dir = qEnvironmentVariable("BRONTEL_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "BRONTEL_SCREENSHOT_DIR is not set";
+    QLocale::setDefault(GetParam().locale());
+    AppResources().Load(appDir() + "/" + GetParam().library);
     FormPing *w = open();
     int n = 0;
     m_icmp->answer = [&](const FakeIcmpEcho::Request &q) {
@@ -416,10 +418,13 @@ TEST_F(Screenshots, FormPingAfterAPingAndATrace)
     };
     w->BoxDomain->setEditText("http://ftp.example.org/");
     QTest::mouseClick(w->Bef_PING[0], Qt::LeftButton);
-    EXPECT_TRUE(w->grab().save(dir + "/form-ping-0.png"));
+    EXPECT_TRUE(w->grab().save(dir + "/" + GetParam().file("form-ping-0.png")));
     RegisterSelect(w, 1);
     QTest::mouseClick(w->Bef_PING[1], Qt::LeftButton);
-    EXPECT_TRUE(w->grab().save(dir + "/form-ping-1.png"));
+    EXPECT_TRUE(w->grab().save(dir + "/" + GetParam().file("form-ping-1.png")));
+    QLocale::setDefault(QLocale::c());
 }
+
+INSTANTIATE_TEST_SUITE_P(, Screenshots, ::testing::ValuesIn(kShotLanguages), shotLanguageName);
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "nettools/TcpipTuningPage.h"
 #include "nettools/WhoisPage.h"
 #include "platform/InetAddress.h"
+#include "platform/LiveKeys.h"
 #include "platform/NameResolver.h"
 #include "services/AppState.h"
 
+#include "FakeNetworkStack.h"
 #include "NetToolsTestSupport.h"
 
 #include "ui/TabStrip.h"
@@ -22,31 +24,36 @@
 
 namespace {
 
-class ScreenshotsAddressTools : public ::testing::Test {
+class ScreenshotsAddressTools : public ::testing::TestWithParam<ShotLanguage> {
 protected:
     void SetUp() override
     {
         m_dir = qEnvironmentVariable("BRONTEL_SCREENSHOT_DIR");
         if (m_dir.isEmpty() || QGuiApplication::platformName() == "offscreen")
             GTEST_SKIP() << "only under scripts/screenshots";
-        AppResources().Load(appDir() + "/BR_English.rcc");
+        AppResources().Load(appDir() + "/" + GetParam().library);
+        QLocale::setDefault(GetParam().locale());
         ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         setMsgBoxSink(&m_boxes);
         ProcessInstance<ToolDialLine>::set(std::make_unique<OnlineLine>());
     }
     void TearDown() override
     {
+        // The windows closed go before the next language opens them again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         setMsgBoxSink(nullptr);
         ProcessInstance<NameResolver>::reset();
         ProcessInstance<ToolDialLine>::reset();
         ProcessInstance<SoundOutput>::reset();
         AppResources().Unload();
+        QLocale::setDefault(QLocale::c());
     }
     void shoot(QWidget *w, const QString &file)
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         QTest::qWait(600);
-        ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(file)));
+        ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(GetParam().file(file))));
     }
 
     TestEnv m_env;
@@ -56,7 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(ScreenshotsAddressTools, AddressToolsWindow)
+TEST_P(ScreenshotsAddressTools, AddressToolsWindow)
 {
     auto resolver = std::make_unique<FakeNameResolver>();
     resolver->addHost("host1", {Sockets::addressFromBytes(10, 0, 0, 1)});
@@ -75,14 +82,16 @@ TEST_F(ScreenshotsAddressTools, AddressToolsWindow)
     appState().MarkerOption = "0";
 }
 
-TEST_F(ScreenshotsAddressTools, WhoisAndTuningPages)
+TEST_P(ScreenshotsAddressTools, WhoisAndTuningPages)
 {
-    putLocal("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Adapters\\{A1}", "x", 1,
-             QString());
-    putLocal("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\7", "ServiceName", 1,
-             "{A1}");
-    putLocal("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\7", "Description", 1,
-             "Intel PRO/100");
+    // The tuning page on a made-up machine: a ppp link and an Ethernet card.
+    FakeNetworkStack net(m_env.path("net"));
+    net.interface("eth0", 1, 0x1003, 2, 1500);
+    net.interface("ppp0", 512, 0x10d1, 5, 1492);
+    bool mayChange = true;
+    TcpipStackKeys::Options o = net.options();
+    o.mayChange = [&mayChange] { return mayChange; };
+    ProcessInstance<LiveKeys>::set(std::make_unique<TcpipStackKeys>(o));
     setFormPingPage(
         2, [](FormPing &w, RegisterPage &page) { return std::make_unique<WhoisPage>(w, page); });
     setFormPingPage(3, [](FormPing &w, RegisterPage &page) {
@@ -97,7 +106,21 @@ TEST_F(ScreenshotsAddressTools, WhoisAndTuningPages)
     RegisterSelect(w, 3);
     shoot(w, "tuning-page.png");
     w->close();
+    for (int i = 0; i < 100 && FormPing::current(); ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(20);
+    }
+    // Without the right to change them.
+    mayChange = false;
+    appState().MarkerOption = "3";
+    FormPing::Show(nullptr);
+    shoot(FormPing::current(), "tuning-page-read-only.png");
+    FormPing::current()->close();
+    ProcessInstance<LiveKeys>::reset();
     setFormPingPage(2, {});
     setFormPingPage(3, {});
     appState().MarkerOption = "0";
 }
+
+INSTANTIATE_TEST_SUITE_P(, ScreenshotsAddressTools, ::testing::ValuesIn(kShotLanguages),
+                         shotLanguageName);

@@ -1,6 +1,8 @@
 #include "nettools/TcpipTuningPage.h"
+#include "platform/LiveKeys.h"
 #include "platform/SessionEnd.h"
 
+#include "FakeNetworkStack.h"
 #include "NetToolsTestSupport.h"
 
 #include <QCheckBox>
@@ -8,7 +10,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -245,12 +246,9 @@ TEST_F(TcpipTuningTest, FamiliesReadAndWriteTheirValues)
         EXPECT_EQ(page.Frame1[2]->isEnabled(), f.code <= 3);
         EXPECT_EQ(page.Frame1[6]->isEnabled(), f.code == 3);
 
-        boxes.answers = {7};
+        // The values apply at once: no restart question, no restart.
         page.Bef_MTUSave->click();
-        ASSERT_EQ(boxes.boxes.size(), 1);
-        EXPECT_EQ(boxes.boxes.last().text, text(845));
-        EXPECT_EQ(boxes.boxes.last().style, 36);
-        boxes.boxes.clear();
+        EXPECT_TRUE(boxes.boxes.isEmpty());
         EXPECT_TRUE(m_end->requests.isEmpty());
         for (const auto &[where, expected] : f.saved) {
             const QString key = where.section('|', 0, 0), name = where.section('|', 1);
@@ -311,44 +309,30 @@ TEST_F(TcpipTuningTest, SavingWritesUnderTheChosenAdapterOnly)
     EXPECT_EQ(chosenOption(page.OptionSlowNet), -1);
     EXPECT_FALSE(page.OptionSlowNet[0]->isEnabled());
     page.comTTL->setCurrentIndex(127);
-    boxes.answers = {6};
     page.Bef_MTUSave->click();
-    EXPECT_EQ(m_end->requests, QList<int32_t>{2});
+    EXPECT_TRUE(m_end->requests.isEmpty());
     EXPECT_EQ(storedLocal(kMstcp, "DefaultTTL"), "1:128");
     EXPECT_EQ(storedLocal(kClass + "NetTrans\\0001", "MaxMTU"), "1:1492");
     EXPECT_EQ(storedLocal(kClass + "Net\\0000", "IPMTU"), "1:576");
     EXPECT_EQ(storedLocal(kClass + "Net\\0000", "SLOWNET"), "3:01 00 00");
 }
 
-// The window closes while the restart question waits: the save ends without the page, and
-// the restart asked for is still requested.
-TEST_F(TcpipTuningTest, ThePageGoesWhileTheRestartQuestionWaits)
-{
-    nineX(true);
-    auto *page = new TcpipTuningPage(3);
-    page->AdapterListFill();
-    QPointer<TcpipTuningPage> alive(page);
-    boxes.answers = {6};
-    boxes.onBox = [&] {
-        if (alive)
-            alive->deleteLater();
-        flushDeletes();
-    };
-    page->Bef_MTUSave->click();
-    boxes.onBox = {};
-    EXPECT_FALSE(alive);
-    EXPECT_EQ(m_end->requests, QList<int32_t>{2});
-}
-
-// Every description has the room its text takes, in both languages, and stays on the page.
+// Every description and each reason why Apply is disabled has the room its text takes, in
+// both languages, and stays on the page.
 TEST_F(TcpipTuningTest, TheDescriptionsFitTheirPlace)
 {
     for (const char *language : {"/BR_English.rcc", "/BR_German.rcc"}) {
         SCOPED_TRACE(language);
         AppResources().Load(appDir() + language);
         TcpipTuningPage page(3);
-        for (QLabel *label : page.Label2) {
-            SCOPED_TRACE(label->text().toStdString());
+        QList<std::pair<QLabel *, QString>> shown;
+        for (QLabel *label : page.Label2)
+            shown.append({label, label->text()});
+        shown.append({page.LabelReason, text(1320)});
+        shown.append({page.LabelReason, AppResources().sprintf(1321, {"/etc/sysctl.d"})});
+        for (const auto &[label, words] : shown) {
+            SCOPED_TRACE(words.toStdString());
+            label->setText(words);
             EXPECT_LE(label->heightForWidth(label->width()), label->height());
             const QRect onPage(label->mapTo(&page, QPoint(0, 0)), label->size());
             EXPECT_TRUE(page.rect().contains(onPage));
@@ -356,6 +340,167 @@ TEST_F(TcpipTuningTest, TheDescriptionsFitTheirPlace)
         }
     }
     AppResources().Load(appDir() + "/BR_English.rcc");
+}
+
+// Whatever the user clicked, a read leaves at most one option of a group on: the one of the
+// value read, or none where the value is absent.
+TEST_F(TcpipTuningTest, AReadLeavesAtMostOneOptionOnInAGroup)
+{
+    nineX(true);
+    putLocal(kNdi, "default", T, "16");
+    TcpipTuningPage page(3);
+    page.AdapterListFill();
+    ASSERT_EQ(chosenOption(page.OptionSlowNet), 1);
+    ASSERT_EQ(chosenOption(page.OptionNDICache), 1);
+    page.OptionSlowNet[0]->click();
+    page.OptionNDICache[3]->click();
+    page.TcpipSettingsRead();
+    auto on = [](const auto &options) {
+        int n = 0;
+        for (QRadioButton *o : options)
+            n += o->isChecked() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(on(page.OptionSlowNet), 1);
+    EXPECT_EQ(chosenOption(page.OptionSlowNet), 1);
+    EXPECT_EQ(on(page.OptionNDICache), 1);
+    EXPECT_EQ(chosenOption(page.OptionNDICache), 1);
+    // SLOWNET absent: both off.
+    cRegistry(RegRoot::LocalMachine, kClass + "Net\\0000", "SLOWNET").DeleteValue();
+    page.OptionSlowNet[0]->click();
+    page.TcpipSettingsRead();
+    EXPECT_EQ(on(page.OptionSlowNet), 0);
+}
+
+// The IPMTU choices of a Windows 98/ME adapter: its texts with the number and unit in
+// brackets, the recommended one marked.
+TEST_F(TcpipTuningTest, IpmtuChoicesNameTheirSize)
+{
+    nineX(true);
+    putLocal(kClass + "Net\\0000\\Ndi\\params\\IPMTU\\enum", "auto", T, "Automatic");
+    TcpipTuningPage page(3);
+    page.AdapterListFill();
+    QStringList items;
+    for (int i = 0; i < page.comIPMTU->count(); ++i)
+        items << page.comIPMTU->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Modem (576 " + text(804) + ")" + text(832),
+                                  "LAN (1500 " + text(804) + ")", "Automatic (auto)"}));
+}
+
+// On NT 4 the IPMTU group takes the receive-window group's background; its caption keeps
+// its own colour.
+TEST_F(TcpipTuningTest, OnNt4TheIpmtuGroupHasTheReceiveWindowGroupsBackground)
+{
+    nt4();
+    TcpipTuningPage page(4);
+    QPalette p = page.Frame1[1]->palette();
+    p.setColor(QPalette::Window, QColor(10, 20, 30));
+    page.Frame1[1]->setPalette(p);
+    page.AdapterListFill();
+    ASSERT_EQ(page.groupColour(1), QColor(192, 0, 0));
+    EXPECT_EQ(page.groupColour(4), QColor(0, 0, 0));
+    EXPECT_EQ(page.Frame1[4]->palette().color(QPalette::Window), QColor(10, 20, 30));
+}
+
+// An MTU out of what a link can have reads as no value: no multiple of it overflows, and the
+// page shows 1500.
+TEST_F(TcpipTuningTest, MtusOutOfRangeReadAsNoValue)
+{
+    nineX(false);
+    putLocal(kClass + "NetTrans\\0001", "MaxMTU", T, "134217768");
+    TcpipTuningPage page(1);
+    page.AdapterListFill();
+    EXPECT_EQ(page.comMTU->count(), 4);
+    EXPECT_EQ(page.comMTU->currentData().toInt(), 1500);
+    EXPECT_EQ(page.comRCV->itemData(page.comRCV->count() - 1).toInt(), 16 * 1460);
+
+    nt4();
+    const QString tcpip = "SYSTEM\\CurrentControlSet\\Services\\NE20001\\Parameters\\Tcpip";
+    for (int32_t stored : {INT32_MIN, INT32_MIN + 39, 67, 65536}) {
+        SCOPED_TRACE(stored);
+        putLocal(tcpip, "MTU", D, stored);
+        TcpipTuning t(4);
+        int32_t mss = 7;
+        EXPECT_EQ(t.MtuReadNT("NE2000 card", mss), -1);
+        EXPECT_EQ(mss, 7);
+    }
+    putLocal(kNdisWan, "IPMTU", D, 70000);
+    QList<TcpipTuning::IpmtuChoice> choices;
+    EXPECT_EQ(TcpipTuning(4).IpmtuRead("NE2000 card", choices), 1500);
+}
+
+namespace {
+// The TCP/IP keys of a view that refuses changes.
+struct RefusingKeys : LiveKeys {
+    Refusal refusal;
+    Refusal changeRefusal() override { return refusal; }
+};
+} // namespace
+
+// Without the right to change the values the page shows them, disables Apply and says why
+// in place of its notice; nothing is written.
+TEST_F(TcpipTuningTest, WithoutTheRightApplyIsDisabledAndSaysWhy)
+{
+    nt4();
+    const struct {
+        LiveKeys::Refusal refusal;
+        QString reason;
+    } cases[] = {
+        {{LiveKeys::Refusal::NoRight, {}}, text(1320)},
+        {{LiveKeys::Refusal::FolderNotWritable, "/etc/sysctl.d"},
+         AppResources().sprintf(1321, {"/etc/sysctl.d"})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        auto keys = std::make_unique<RefusingKeys>();
+        keys->refusal = c.refusal;
+        ScopedInstance<LiveKeys> installed(std::move(keys));
+        TcpipTuningPage page(4);
+        page.AdapterListFill();
+        EXPECT_EQ(page.comMTU->currentData().toInt(), 1500);
+        EXPECT_FALSE(page.Bef_MTUSave->isEnabled());
+        EXPECT_FALSE(page.LabelReason->isHidden());
+        EXPECT_TRUE(page.Label2[5]->isHidden());
+        EXPECT_EQ(page.LabelReason->text(), c.reason);
+        page.comTTL->setCurrentIndex(63);
+        page.TcpipSettingsSave();
+        EXPECT_EQ(storedLocal(kParams, "DefaultTTL"), "4:300");
+        EXPECT_EQ(storedLocal(kParams, "EnablePMTUDiscovery"), "missing");
+    }
+    TcpipTuningPage page(4);
+    page.AdapterListFill();
+    EXPECT_TRUE(page.Bef_MTUSave->isEnabled());
+    EXPECT_TRUE(page.LabelReason->isHidden());
+    EXPECT_FALSE(page.Label2[5]->isHidden());
+}
+
+// A save the system refuses in part is told, and none of it lands: the stored values of
+// the group neither. The page shows what is in force.
+TEST_F(TcpipTuningTest, ASaveThatCannotLandIsToldAndLeavesEverything)
+{
+    FakeNetworkStack net(m_env.path("net"));
+    net.interface("eth0", 1, 0x1003, 2, 1500);
+    // The interface's MTU cannot be set.
+    QFile::remove(net.root() + "/sys/class/net/eth0/mtu");
+    QDir().mkpath(net.root() + "/sys/class/net/eth0/mtu");
+    ScopedInstance<LiveKeys> installed(std::make_unique<TcpipStackKeys>(net.options()));
+    TcpipTuningPage page(1);
+    page.AdapterListFill();
+    ASSERT_EQ(page.comMain->itemText(0), "eth0");
+    ASSERT_TRUE(page.Bef_MTUSave->isEnabled());
+    EXPECT_EQ(page.comTTL->currentData().toInt(), 64);
+    page.comTTL->setCurrentIndex(99);
+    page.comMTU->setCurrentIndex(0);
+    page.RwinListFill();
+    page.OptionNDICache[1]->click();
+    page.Bef_MTUSave->click();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].style, 16);
+    EXPECT_TRUE(boxes.boxes[0].text.contains("if/eth0")) << boxes.boxes[0].text.toStdString();
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
+    EXPECT_EQ(storedLocal(kNdi, "default"), "missing");
+    EXPECT_TRUE(net.dropIn().isEmpty());
+    EXPECT_EQ(page.comTTL->currentData().toInt(), 64);
 }
 
 TEST_F(TcpipTuningTest, NoAdapterNoReadNoSave)

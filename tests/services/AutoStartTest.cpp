@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -133,4 +134,42 @@ TEST_F(AutoStartTest, KeepsTheCurrentUserEntryWhenTheMachineRefusesIt)
     EXPECT_EQ(run(RegRoot::CurrentUser), exe());
     EXPECT_EQ(run(RegRoot::LocalMachine), QString("(none)"));
     EXPECT_FALSE(QFile::exists(entryFile()));
+}
+
+// An installed copy: <prefix>/lib/brontel/brontel and the link <prefix>/bin/brontel.
+TEST(AutoStartProgram, NamesTheInstalledLinkOnlyWhenItLeadsToTheProgram)
+{
+    struct Case {
+        const char *name;
+        const char *linkTarget; // nullptr: no link; "copy": a plain file in its place
+        bool namesLink;
+    };
+    const Case cases[] = {
+        {"relative link", "../lib/brontel/brontel", true},
+        {"absolute link", "@/lib/brontel/brontel", true},
+        {"no link", nullptr, false},
+        {"link to another program", "../lib/other/brontel", false},
+        {"dangling link", "../lib/gone/brontel", false},
+        {"a copy of the program", "copy", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString exe = root.path() + "/lib/brontel/brontel";
+        const QString link = root.path() + "/bin/brontel";
+        QDir().mkpath(root.path() + "/lib/brontel");
+        QDir().mkpath(root.path() + "/lib/other");
+        QDir().mkpath(root.path() + "/bin");
+        for (const QString &file : {exe, root.path() + "/lib/other/brontel"}) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        const QString target = QString::fromUtf8(c.linkTarget ? c.linkTarget : "");
+        if (target == "copy")
+            ASSERT_TRUE(QFile::copy(exe, link));
+        else if (!target.isEmpty())
+            ASSERT_TRUE(QFile::link(QString(target).replace("@", root.path()), link));
+        EXPECT_EQ(AutoStartProgram(exe, "../../bin/brontel"), c.namesLink ? link : exe);
+        EXPECT_EQ(AutoStartProgram(exe, ""), exe);
+    }
 }

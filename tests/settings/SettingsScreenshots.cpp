@@ -2,6 +2,7 @@
 // two mail accounts, a time-server list, a limit and a start list filled.
 #include "SettingsTestSupport.h"
 
+#include "mail/FormKontoEigenschaften.h"
 #include "services/ScramblePassword.h"
 #include "shell/StartList.h"
 #include "ui/TabStrip.h"
@@ -9,13 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
 
 namespace {
 
-class Screenshots : public OptionTest {
+class Screenshots : public OptionTest, public ::testing::WithParamInterface<ShotLanguage> {
 protected:
     void SetUp() override
     {
@@ -23,32 +25,22 @@ protected:
         if (m_dir.isEmpty() || QGuiApplication::platformName() == "offscreen")
             GTEST_SKIP() << "only under scripts/screenshots";
         OptionTest::SetUp();
+        QLocale::setDefault(GetParam().locale());
+        AppResources().Load(appDir() + "/" + GetParam().library);
+        LanguageIndex() = LanguageNumber(AppResources());
     }
     void shoot(QWidget *w, const QString &file)
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         QTest::qWait(400);
-        ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(file)));
+        ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(GetParam().file(file))));
     }
     QString m_dir;
 };
 
-void account(const QString &name, bool on, bool verified)
-{
-    ColKonto &accounts = MailAccounts();
-    clsKonto &a = accounts.Add(QString::number(accounts.Count() + 1));
-    a.Bezeichnung = name;
-    a.PopEin = on;
-    a.PopVerify = verified;
-    a.UserName = name.toLower();
-    a.UserPass = scrambleToStoredForm("secret", a.UserName);
-    a.PopServer = "pop.example.org";
-    a.PopPort = 110;
-}
-
 } // namespace
 
-TEST_F(Screenshots, SettingsDialogPages)
+TEST_P(Screenshots, SettingsDialogPages)
 {
     const char *servers[][4] = {{"ptbtime1.ptb.de", "192.53.103.108", "PTB Braunschweig", "0"},
                                 {"time.nist.gov", "132.163.97.1", "NIST Boulder", "1"}};
@@ -63,8 +55,8 @@ TEST_F(Screenshots, SettingsDialogPages)
     WriteSetting("AlarmLimit\\T-Online", "VolActiv", "True");
     WriteSetting("AlarmLimit\\T-Online", "vol", "524288000");
     WriteSetting("AlarmLimit\\T-Online", "Warnung", "1");
-    account("Work", true, true);
-    account("Home", false, false);
+    addShownAccount("Work", true, true);
+    addShownAccount("Home", false, false);
     for (const char *name : {"Mail", "News reader"}) {
         QDir().mkpath(StartListFolder(1));
         QFile f(StartListFolder(1) + "/" + name + ".desktop");
@@ -80,4 +72,13 @@ TEST_F(Screenshots, SettingsDialogPages)
             w->List1->setCurrentRow(0);
         shoot(w, QStringLiteral("settings-page-%1.png").arg(page));
     }
+    // The account dialog over the mail page, on the first account.
+    RegisterSelect(w, 1);
+    QLabel mailIndex(QStringLiteral("1"));
+    FormKontoEigenschaften *account = FormKontoEigenschaften::Show(&mailIndex, w);
+    ASSERT_NE(account, nullptr);
+    shoot(account, QStringLiteral("account-dialog.png"));
+    account->close();
 }
+
+INSTANTIATE_TEST_SUITE_P(, Screenshots, ::testing::ValuesIn(kShotLanguages), shotLanguageName);

@@ -9,11 +9,12 @@
 #include "platform/SimDialup.h"
 #include "platform/SimScenario.h"
 #include "platform/SoundOutput.h"
+#include "services/AppState.h"
 #include "services/Resources.h"
+#include "services/ScramblePassword.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 #include "settings/FormOption.h"
-#include "services/AppState.h"
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+// A mail account for the pictures and the text checks: a server of example.org, a password.
+inline void addShownAccount(const QString &name, bool on, bool verified)
+{
+    ColKonto &accounts = MailAccounts();
+    clsKonto &a = accounts.Add(QString::number(accounts.Count() + 1));
+    a.Bezeichnung = name;
+    a.PopEin = on;
+    a.PopVerify = verified;
+    a.UserName = name.toLower();
+    a.UserPass = scrambleToStoredForm("secret", a.UserName);
+    a.PopServer = "pop.example.org";
+    a.PopPort = 110;
+}
 
 // Records every message box and answers with the next queued answer, else OK.
 struct SettingsBoxes : MsgBoxSink {

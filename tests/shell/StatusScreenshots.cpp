@@ -41,7 +41,7 @@ public:
     void pause(int) override {}
 };
 
-class Screenshots : public MonitorTest {
+class Screenshots : public MonitorTest, public ::testing::WithParamInterface<ShotLanguage> {
 protected:
     void SetUp() override
     {
@@ -50,9 +50,9 @@ protected:
             GTEST_SKIP() << "BRONTEL_SCREENSHOT_DIR is not set";
         MonitorTest::SetUp();
         ProcessInstance<EventWait>::reset(); // the real main window's waits
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QLocale::setDefault(GetParam().locale());
         AppResources().Unload();
-        WriteSetting(QString(), "LanguageDLL", appDir() + "/BR_English.rcc");
+        WriteSetting(QString(), "LanguageDLL", appDir() + "/" + GetParam().library);
         WriteSetting("Optionen", "Tipps", "0");
         WriteSetting("Global", "StatusANIM", "False");
         WriteSetting("Global", "StatusCOLOR", "1");
@@ -148,7 +148,8 @@ protected:
             m_desktop->lower();
         w->raise();
         settle();
-        ASSERT_TRUE(saveWindowShot(w, m_dir + "/" + name, margin)) << name.toStdString();
+        ASSERT_TRUE(saveWindowShot(w, m_dir + "/" + GetParam().file(name), margin))
+            << name.toStdString();
     }
 
     QString m_dir;
@@ -158,7 +159,7 @@ protected:
     std::unique_ptr<StatusDisplays> m_displays;
 };
 
-TEST_F(Screenshots, StatusWindowAlertAndDetails)
+TEST_P(Screenshots, StatusWindowAlertAndDetails)
 {
     // A desktop colour behind the windows, so that their shapes show.
     auto *desktop = new QWidget(nullptr, Qt::FramelessWindowHint); // TearDown deletes it
@@ -209,4 +210,5 @@ TEST_F(Screenshots, StatusWindowAlertAndDetails)
     details->move(60, 120);
     shoot(details, QStringLiteral("details.png"));
 }
+INSTANTIATE_TEST_SUITE_P(, Screenshots, ::testing::ValuesIn(kShotLanguages), shotLanguageName);
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/DialupService.h"
 #include "platform/DynDataSource.h"
 #include "platform/HtmlHelp.h"
+#include "platform/LiveKeys.h"
 #include "platform/PrintOutput.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/RegistryStore.h"
@@ -37,6 +38,7 @@ void dropBackends()
     ProcessInstance<RegistryStore>::setFactory({});
     ProcessInstance<RegistryStore>::reset();
     ProcessInstance<DynDataSource>::reset();
+    ProcessInstance<LiveKeys>::reset();
     ProcessInstance<Clock>::reset();
     ProcessInstance<WindowsVersion>::reset();
     ProcessInstance<DialupService>::reset();
@@ -151,4 +153,10 @@ bool saveWindowShot(const QWidget *w, const QString &file, int margin)
     const QPixmap shot =
         QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
     return shot.save(file);
+}
+
+QString ShotLanguage::file(const QString &name) const
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return name.left(dot) + QLatin1String(suffix) + name.mid(dot);
 }

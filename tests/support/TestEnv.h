@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <ostream>
+#include <string>
 
 // Per-test isolation: a temporary HOME/XDG tree and registry file, restored afterwards,
 // and the run configuration of the tests installed (RunConfiguration::forTests: every
@@ -44,6 +48,30 @@ bool libraryMapped(const QString &name);
 // Photographs a shown window with its window-manager frame and a margin around it into
 // `file` (the screenshot tests under scripts/screenshots).
 bool saveWindowShot(const QWidget *w, const QString &file, int margin = 6);
+
+// A language the screenshot tests photograph the windows in: its library beside the program,
+// its number and date formats, and the end of each picture's file name ("" for English,
+// "-de" for German).
+struct ShotLanguage {
+    const char *name;
+    const char *library;
+    QLocale::Language language;
+    QLocale::Territory territory;
+    const char *suffix;
+
+    QLocale locale() const { return QLocale(language, territory); }
+    // "settings-page-0.png" as "settings-page-0-de.png" in German.
+    QString file(const QString &name) const;
+};
+inline constexpr ShotLanguage kShotLanguages[] = {
+    {"English", "BR_English.rcc", QLocale::English, QLocale::UnitedKingdom, ""},
+    {"German", "BR_German.rcc", QLocale::German, QLocale::Germany, "-de"},
+};
+// The test name's end for a parameter of kShotLanguages.
+inline std::string shotLanguageName(const ::testing::TestParamInfo<ShotLanguage> &info)
+{
+    return info.param.name;
+}
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString &s, std::ostream *os)

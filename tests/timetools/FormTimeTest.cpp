@@ -361,6 +361,32 @@ TEST_F(TimeWindow, WorldClockMarkerAndCityTime)
     EXPECT_EQ(ReadSetting("Listen\\CityList", ""), "3");
 }
 
+// The city clock shows hours and minutes in the user's short time format, also where that
+// format has seconds (the C locale's).
+TEST_F(TimeWindow, WorldClockShowsHoursAndMinutes)
+{
+    setOnline("offline");
+    m_clock->setUtc(utcAt(2026, 1, 15, 12, 0, 7));
+    WriteSetting("Listen\\CityList", "", "2");
+    const struct {
+        QLocale locale;
+        const char *time;
+    } cases[] = {
+        {QLocale::c(), "17:30"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "17:30"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "5:30 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "17:30"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        FormTime *w = open("2");
+        EXPECT_EQ(w->LabelZeit[0]->text(), QString::fromUtf8(c.time));
+        EXPECT_EQ(w->LabelZeit[1]->text(), w->LabelZeit[0]->text());
+        delete w;
+    }
+}
+
 // The city clock shows the city's wall time, also when the computer's own zone skips that
 // hour; the zone line of the widest offset shows whole.
 TEST_F(TimeWindow, CityClockAndZoneLineOfOddOffsets)
@@ -466,7 +492,7 @@ TEST_F(TimeWindow, GermanTextsAndNumbers)
 // world clock showing Sydney.
 namespace {
 
-class Screenshots : public TimeWindow {
+class Screenshots : public TimeWindow, public ::testing::WithParamInterface<ShotLanguage> {
 protected:
     void SetUp() override
     {
@@ -474,17 +500,19 @@ protected:
         if (m_dir.isEmpty() || QGuiApplication::platformName() == "offscreen")
             GTEST_SKIP() << "only under scripts/screenshots";
         TimeWindow::SetUp();
+        QLocale::setDefault(GetParam().locale());
+        AppResources().Load(appDir() + "/" + GetParam().library);
     }
     void shoot(QWidget *w, const QString &file)
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         QTest::qWait(500);
-        ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(file)));
+        ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(GetParam().file(file))));
     }
     QString m_dir;
 };
 
-TEST_F(Screenshots, TimeToolsWindowPages)
+TEST_P(Screenshots, TimeToolsWindowPages)
 {
     m_clock->setUtc(utcAt(2026, 12, 16, 14, 59, 57));
     DaytimeServer srv("61390 26-12-16 15:00:00 00 0 0 8.3 UTC(NIST) *\r\n");
@@ -504,5 +532,7 @@ TEST_F(Screenshots, TimeToolsWindowPages)
         shoot(w, files[tab]);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, Screenshots, ::testing::ValuesIn(kShotLanguages), shotLanguageName);
 
 } // namespace

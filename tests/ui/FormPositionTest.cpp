@@ -112,6 +112,19 @@ TEST_F(FormPositionTest, SaveWritesTheCornerOnlyInTheNormalState)
     delete w;
 }
 
+TEST_F(FormPositionTest, WhereWindowsDoNotKnowTheirPlaceTheRememberedCornerStays)
+{
+    store("0", "300", "200");
+    m_wm->setWindowsKnowTheirPlace(false);
+    QWidget *w = window();
+    w->move(0, 0);
+    SaveFormPos(w);
+    EXPECT_EQ(ReadSetting("Position\\FormPing", "Status"), "0");
+    EXPECT_EQ(ReadSetting("Position\\FormPing", "Top"), "300");
+    EXPECT_EQ(ReadSetting("Position\\FormPing", "Left"), "200");
+    delete w;
+}
+
 TEST(KeepOnMonitor, OnlyTheCornerIsChecked)
 {
     clsMonitor m;

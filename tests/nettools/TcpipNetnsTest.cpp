@@ -1,0 +1,234 @@
+#include "NetToolsSupport.h"
+#include "NetToolsTestSupport.h"
+
+#include "nettools/TcpipTuningPage.h"
+#include "platform/TcpipStackKeys.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <map>
+
+// The TCP/IP page on the real kernel, in a network namespace the test makes: a veth pair
+// "ppp0" - "lan0" inside it. The page's half runs inside the namespace (ip netns exec, so
+// that /sys shows the namespace's interfaces) with its drop-in and peer folders in a
+// temporary folder; the host's values are compared before and after.
+namespace {
+
+const char *const kChildVar = "BRONTEL_TCPIP_NETNS_CHILD";
+
+QString readTrimmed(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified() : QString();
+}
+
+QString sysctl(const char *name)
+{
+    return readTrimmed(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));
+}
+
+// What of the machine's own network settings the page could touch.
+std::map<QString, QString> hostSettings()
+{
+    std::map<QString, QString> s;
+    for (const char *name : {"ip_default_ttl", "ip_no_pmtu_disc", "tcp_mtu_probing", "tcp_rmem"})
+        s[name] = sysctl(name);
+    for (const QString &i : QDir("/sys/class/net").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        s["mtu " + i] = readTrimmed("/sys/class/net/" + i + "/mtu");
+    for (const char *folder : {"/etc/sysctl.d", "/etc/ppp/peers"})
+        for (const QString &f : QDir(folder).entryList(QDir::Files))
+            s[QString(folder) + "/" + f] = readTrimmed(QString(folder) + "/" + f);
+    return s;
+}
+
+// Runs this test binary's child test inside the namespace, through the given wrapper
+// (setpriv to drop a right); true when it passed.
+void runChild(const QString &ns, const QStringList &wrapper, const QString &filter)
+{
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(kChildVar, "1");
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        "ip", QStringList{"netns", "exec", ns} + wrapper +
+                  QStringList{QCoreApplication::applicationFilePath(), "--gtest_filter=" + filter});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString log = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains("[  PASSED  ] 1 test")) << log.toStdString();
+}
+
+class TcpipNetns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsSet(kChildVar))
+            GTEST_SKIP() << "the namespace half runs as TcpipNetnsChild";
+        const QString why = TestNamespaces::unavailable();
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        m_host = hostSettings();
+        m_ns = std::make_unique<TestNamespaces>();
+        n = m_ns->add("tcpip");
+        ASSERT_FALSE(n.isEmpty());
+        ASSERT_TRUE(m_ns->ip(n, {"link", "add", "ppp0", "type", "veth", "peer", "name", "lan0"}));
+    }
+    void TearDown() override
+    {
+        m_ns.reset();
+        if (!m_host.empty())
+            EXPECT_EQ(hostSettings(), m_host);
+    }
+    std::unique_ptr<TestNamespaces> m_ns;
+    std::map<QString, QString> m_host;
+    QString n;
+};
+
+TEST_F(TcpipNetns, ThePageReadsAndSetsTheNamespacesValues)
+{
+    runChild(n, {}, "TcpipNetnsChild.*");
+}
+
+// The right is dropped as the ICMP tests drop cap_net_raw.
+TEST_F(TcpipNetns, WithoutTheRightNothingIsWritten)
+{
+    if (QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    runChild(n, {"setpriv", "--bounding-set", "-net_admin", "--inh-caps", "-net_admin", "--"},
+             "TcpipNoRightChild.*");
+}
+
+class TcpipInNamespace : public NetToolsWindowTest {
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet(kChildVar))
+            GTEST_SKIP() << "started by TcpipNetns inside its namespace";
+        NetToolsWindowTest::SetUp();
+    }
+    // The view on the namespace's kernel; the files it keeps go to the test's folder.
+    void install(int family)
+    {
+        TcpipStackKeys::Options o;
+        o.roots.run = m_env.path("run");
+        o.roots.peers = m_env.path("peers");
+        o.sysctlFolder = m_env.path("sysctl.d");
+        o.family = [family] { return family; };
+        ProcessInstance<LiveKeys>::set(std::make_unique<TcpipStackKeys>(o));
+    }
+    void TearDown() override
+    {
+        ProcessInstance<LiveKeys>::reset();
+        if (qEnvironmentVariableIsSet(kChildVar))
+            NetToolsWindowTest::TearDown();
+    }
+    static int mtu(const char *iface)
+    {
+        return readTrimmed(QStringLiteral("/sys/class/net/") + iface + "/mtu").toInt();
+    }
+    static int receiveBuffer() { return sysctl("tcp_rmem").section(' ', 1, 1).toInt(); }
+    // What the page shows matches the namespace's kernel.
+    void expectShown(TcpipTuningPage &page, int family)
+    {
+        EXPECT_EQ(page.comTTL->currentData().toInt(), sysctl("ip_default_ttl").toInt());
+        EXPECT_EQ(page.Check_PMTU[0]->isChecked(), sysctl("ip_no_pmtu_disc") == "0");
+        EXPECT_EQ(page.Check_PMTU[1]->isChecked(), sysctl("tcp_mtu_probing") != "0");
+        const int rcv = receiveBuffer();
+        EXPECT_EQ(page.TextRCV->text().toInt(),
+                  family >= 4 && rcv == TcpipStackKeys::kKernelRcvDefault ? -1 : rcv);
+        EXPECT_EQ(page.comMTU->currentData().toInt(), family == 5 ? 1500 : mtu("ppp0"));
+    }
+};
+
+} // namespace
+
+class TcpipNetnsChild : public TcpipInNamespace {};
+
+// Families 1, 3, 4 and 5: the page lists the namespace's interfaces, shows its values, and
+// a save sets them in the kernel (the MTU of the chosen link where the family has one),
+// after which the page reads what it set.
+TEST_F(TcpipNetnsChild, FamiliesReadAndSaveTheKernelsValues)
+{
+    const std::map<int, int> newMtu{{1, 1000}, {3, 576}, {4, 1000}, {5, 1500}};
+    for (const auto &[family, chosenMtu] : newMtu) {
+        SCOPED_TRACE(family);
+        install(family);
+        TcpipTuningPage page(family);
+        page.AdapterListFill();
+        QStringList adapters;
+        for (int i = 0; i < page.comMain->count(); ++i)
+            adapters << page.comMain->itemText(i);
+        ASSERT_EQ(adapters, (QStringList{"ppp0", "lan0"}));
+        ASSERT_TRUE(page.Bef_MTUSave->isEnabled());
+        expectShown(page, family);
+
+        const int ttl = 100 + family;
+        const bool pmtu = !page.Check_PMTU[0]->isChecked();
+        const bool blackHole = !page.Check_PMTU[1]->isChecked();
+        page.comTTL->setCurrentIndex(ttl - 1);
+        page.Check_PMTU[0]->setChecked(pmtu);
+        page.Check_PMTU[1]->setChecked(blackHole);
+        page.comMTU->setCurrentIndex(page.comMTU->findData(chosenMtu));
+        page.RwinListFill();
+        const int window = 6 * (chosenMtu - 40);
+        page.comRCV->setCurrentIndex(page.comRCV->findData(window));
+        ASSERT_GE(page.comRCV->currentIndex(), 0);
+        page.Bef_MTUSave->click();
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+
+        EXPECT_EQ(sysctl("ip_default_ttl"), QString::number(ttl));
+        EXPECT_EQ(sysctl("ip_no_pmtu_disc") == "0", pmtu);
+        EXPECT_EQ(sysctl("tcp_mtu_probing") != "0", blackHole);
+        // The kernel takes no buffer below its least one.
+        EXPECT_EQ(receiveBuffer(), std::max(window, TcpipStackKeys::kKernelRcvLeast));
+        if (family != 5)
+            EXPECT_EQ(mtu("ppp0"), chosenMtu);
+        EXPECT_EQ(mtu("lan0"), 1500);
+        // Read back: what is in force.
+        expectShown(page, family);
+        EXPECT_EQ(page.comTTL->currentData().toInt(), ttl);
+        EXPECT_EQ(page.comRCV->currentData().toInt(),
+                  std::max(window, TcpipStackKeys::kKernelRcvLeast));
+        QFile dropIn(m_env.path("sysctl.d/") + TcpipStackKeys::kDropInName);
+        ASSERT_TRUE(dropIn.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(dropIn.readAll().contains(
+            "net.ipv4.ip_default_ttl = " + QByteArray::number(ttl) + "\n"));
+    }
+}
+
+class TcpipNoRightChild : public TcpipInNamespace {};
+
+// Without CAP_NET_ADMIN: the values are shown, Apply is disabled with its reason, and
+// neither the page nor a write of its own changes anything.
+TEST_F(TcpipNoRightChild, ApplyIsDisabledAndNothingIsWritten)
+{
+    install(5);
+    const QString ttl = sysctl("ip_default_ttl");
+    TcpipTuningPage page(5);
+    page.AdapterListFill();
+    EXPECT_EQ(page.comMain->count(), 2);
+    expectShown(page, 5);
+    EXPECT_FALSE(page.Bef_MTUSave->isEnabled());
+    EXPECT_FALSE(page.LabelReason->isHidden());
+    EXPECT_EQ(page.LabelReason->text(), text(1320));
+    page.comTTL->setCurrentIndex(page.comTTL->currentIndex() == 9 ? 10 : 9);
+    page.TcpipSettingsSave();
+    {
+        RegistryTransaction group;
+        putLocal("SYSTEM\\CurrentControlSet\\Services\\tcpip\\parameters", "DefaultTTL",
+                 RegType::Dword, 10);
+        putLocal("SYSTEM\\CurrentControlSet\\Services\\lan0\\Parameters\\Tcpip", "MTU",
+                 RegType::Dword, 1000);
+        EXPECT_FALSE(group.commit());
+    }
+    EXPECT_EQ(sysctl("ip_default_ttl"), ttl);
+    EXPECT_EQ(mtu("lan0"), 1500);
+    EXPECT_FALSE(QFileInfo::exists(m_env.path("sysctl.d")));
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The Debian package's checks, one ctest step each:  check.sh STEP BUILD_FOLDER WORK_FOLDER
+#   build          the package (cpack) into WORK/deb, unpacked into the fresh folder WORK/root
+#   lintian        lintian finds no error in it
+#   desktop-entry  its menu entry passes desktop-file-validate without a remark
+#   metainfo       its AppStream metadata passes appstreamcli validate --no-net
+# A step whose tool is missing, or that finds no package, is skipped (exit 77).
+set -euo pipefail
+step=$1 build=$2 work=$3
+skip() { echo "skipped: $*" >&2; exit 77; }
+need() { command -v "$1" >/dev/null || skip "$1 is not installed (scripts/setup installs it)"; }
+package() {
+    local debs=("$work"/deb/brontel_*.deb)
+    [ -f "${debs[0]}" ] || skip "no package in $work/deb (the step package.build makes it)"
+    echo "${debs[0]}"
+}
+case $step in
+build)
+    need cpack; need dpkg-deb; need dpkg-shlibdeps; need file
+    rm -rf "$work"
+    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb"
+    dpkg-deb -x "$(package)" "$work/root"
+    ;;
+lintian)
+    need lintian
+    deb=$(package)
+    lintian --fail-on error "$deb"
+    ;;
+desktop-entry)
+    need desktop-file-validate
+    package >/dev/null
+    out=$(desktop-file-validate "$work/root/usr/share/applications/brontel.desktop" 2>&1) || true
+    [ -z "$out" ] || { echo "$out"; exit 1; }
+    ;;
+metainfo)
+    need appstreamcli
+    package >/dev/null
+    appstreamcli validate --no-net "$work/root/usr/share/metainfo/brontel.metainfo.xml"
+    ;;
+*)
+    echo "check.sh: unknown step $step" >&2
+    exit 2
+    ;;
+esac

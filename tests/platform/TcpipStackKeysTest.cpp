@@ -1,0 +1,305 @@
+#include "platform/TcpipStackKeys.h"
+#include "platform/RegistryStore.h"
+#include "platform/SimPlatform.h"
+#include "platform/WindowsVersion.h"
+
+#include "FakeNetworkStack.h"
+#include "TestEnv.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using Status = RegistryStore::Status;
+
+namespace {
+
+const QString kMstcp = "System\\CurrentControlSet\\Services\\VxD\\MSTCP";
+const QString kParams = "SYSTEM\\CurrentControlSet\\Services\\tcpip\\parameters";
+const QString kNdisWan = "SYSTEM\\CurrentControlSet\\Services\\NdisWan\\Parameters";
+const QString kClass = "System\\CurrentControlSet\\Services\\Class\\";
+const QString kCards = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
+const QString kAdapters = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Adapters";
+const QString kRootNet = "Enum\\Root\\Net";
+constexpr int32_t kHklm = RegRoot::LocalMachine;
+
+RegValue number(int32_t n)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(n, b.data());
+    return {RegType::Dword, b};
+}
+
+RegValue text(const QString &s)
+{
+    return {RegType::Text, s.toUtf8() + '\0'};
+}
+
+// "type:value" of a value, "missing" when there is none.
+QString shown(RegistryStore &store, const QString &key, const QString &name)
+{
+    const auto v = store.value(kHklm, key, name);
+    if (!v)
+        return "missing";
+    if (v->type == RegType::Dword)
+        return "4:" + QString::number(qFromLittleEndian<int32_t>(v->data.constData()));
+    if (v->type == RegType::Binary)
+        return "3:" + QString::fromLatin1(v->data.toHex(' '));
+    return QString::number(v->type) + ":" + QString::fromUtf8(v->data.chopped(1));
+}
+
+// A machine with a ppp link run by pppd (peer "provider"), an Ethernet card and the loopback.
+class TcpipStackKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        net.interface("eth0", 1, 0x1003, 2, 1500);
+        net.interface("ppp0", 512, 0x10d1, 7, 1492);
+        net.pppd("ppp0", 4242, "provider",
+                 "/dev/ttyS0 115200\nnoauth\nmtu 1492 # the provider's\n");
+        install(net.options());
+    }
+    void install(TcpipStackKeys::Options o)
+    {
+        o.family = [this] { return m_family; };
+        auto keys = std::make_unique<TcpipStackKeys>(std::move(o));
+        m_keys = keys.get();
+        ProcessInstance<LiveKeys>::set(std::move(keys));
+    }
+
+    TestEnv env;
+    FakeNetworkStack net{env.path("net")};
+    RegistryStore &store = RegistryStore::instance();
+    TcpipStackKeys *m_keys = nullptr;
+    int m_family = 5;
+};
+
+} // namespace
+
+// The adapter lists hold the interfaces, ppp links first, the loopback left out; each
+// family's chain of keys leads from an adapter to its values.
+TEST_F(TcpipStackKeysTest, AdapterListsAreTheInterfaces)
+{
+    const QStringList expected{"ppp0", "eth0"};
+    for (const QString &list : {kRootNet, kCards, kAdapters}) {
+        QStringList names;
+        ASSERT_EQ(store.subkeyNames(kHklm, list, names), Status::Ok);
+        EXPECT_EQ(names, expected) << list.toStdString();
+    }
+    EXPECT_EQ(shown(store, kRootNet + "\\ppp0", "DeviceDesc"), "1:ppp0");
+    QStringList bindings;
+    ASSERT_EQ(store.valueNames(kHklm, kRootNet + "\\PPP0\\Bindings", bindings), Status::Ok);
+    EXPECT_EQ(bindings, QStringList{"MSTCP\\ppp0"});
+    EXPECT_EQ(shown(store, "Enum\\Network\\MSTCP\\ppp0", "Driver"), "1:NetTrans\\ppp0");
+    EXPECT_EQ(shown(store, kRootNet + "\\ppp0", "Driver"), "1:Net\\ppp0");
+    EXPECT_EQ(shown(store, kCards + "\\eth0", "Title"), "1:eth0");
+    EXPECT_EQ(shown(store, kCards + "\\eth0", "ServiceName"), "1:eth0");
+    EXPECT_EQ(shown(store, kCards + "\\eth0", "Description"), "1:eth0");
+    EXPECT_TRUE(
+        store.keyExists(kHklm, "SYSTEM\\CurrentControlSet\\Services\\eth0\\Parameters\\Tcpip"));
+    EXPECT_FALSE(
+        store.keyExists(kHklm, "SYSTEM\\CurrentControlSet\\Services\\lo\\Parameters\\Tcpip"));
+    EXPECT_FALSE(store.keyExists(kHklm, kRootNet + "\\wlan9"));
+    QStringList choices;
+    ASSERT_EQ(store.valueNames(kHklm, kClass + "Net\\ppp0\\Ndi\\params\\IPMTU\\enum", choices),
+              Status::Ok);
+    EXPECT_EQ(choices, (QStringList{"1500", "1000", "576"}));
+    // A list the view keeps whole; the view's keys are not deleted.
+    EXPECT_EQ(store.deleteKey(kHklm, kRootNet + "\\eth0", true), Status::BadKey);
+}
+
+// Each value reads the kernel's own in the type its family keeps it in.
+TEST_F(TcpipStackKeysTest, ValuesReadTheKernelInTheirFamilysTypes)
+{
+    net.sysctl("ip_default_ttl", "100");
+    net.sysctl("ip_no_pmtu_disc", "2");
+    net.sysctl("tcp_mtu_probing", "2");
+    net.sysctl("tcp_rmem", "4096\t8760\t6291456");
+    const struct {
+        int family;
+        QString key, name, expected;
+    } cases[] = {
+        {1, kMstcp, "DefaultRcvWindow", "4:8760"},
+        {3, kMstcp, "DefaultRcvWindow", "1:8760"},
+        {1, kMstcp, "DefaultTTL", "1:100"},
+        {1, kMstcp, "PMTUDiscovery", "4:0"},
+        {3, kMstcp, "PMTUDiscovery", "1:0"},
+        {1, kMstcp, "PMTUBlackHoleDetect", "4:1"},
+        {3, kMstcp, "PMTUBlackHoleDetect", "1:1"},
+        {1, kClass + "NetTrans\\ppp0", "MaxMTU", "1:1492"},
+        {1, kClass + "NetTrans\\ppp0", "MaxMSS", "1:1452"},
+        {3, kClass + "Net\\eth0", "IPMTU", "1:1500"},
+        {3, kClass + "Net\\eth0", "SLOWNET", "missing"},
+        {4, "SYSTEM\\CurrentControlSet\\Services\\ppp0\\Parameters\\Tcpip", "MTU", "4:1492"},
+        {4, kNdisWan, "IPMTU", "4:1492"},
+        {5, kParams, "TcpWindowSize", "4:8760"},
+        {5, kParams, "DefaultTTL", "4:100"},
+        {5, kParams, "EnablePMTUDiscovery", "4:0"},
+        {5, kParams, "EnablePMTUBHDetect", "4:1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.key + "|" + c.name).toStdString());
+        m_family = c.family;
+        EXPECT_EQ(shown(store, c.key, c.name), c.expected);
+    }
+    // The kernel's own default buffer: the window is not set.
+    net.sysctl("tcp_rmem", "4096\t131072\t6291456");
+    EXPECT_EQ(shown(store, kParams, "TcpWindowSize"), "missing");
+    m_family = 1;
+    EXPECT_EQ(shown(store, kMstcp, "DefaultRcvWindow"), "4:131072");
+    // Without a ppp link the WAN packet size is stored.
+    QDir(net.root() + "/sys/class/net/ppp0").removeRecursively();
+    EXPECT_EQ(shown(store, kNdisWan, "IPMTU"), "missing");
+    ASSERT_EQ(store.setValue(kHklm, kNdisWan, "IPMTU", number(1000)), Status::Ok);
+    EXPECT_EQ(shown(store, kNdisWan, "IPMTU"), "4:1000");
+}
+
+// A group lands whole: the kernel values, the drop-in file of the sysctl folder and the
+// "mtu" option of the link's peer file; the values read back as set.
+TEST_F(TcpipStackKeysTest, AGroupSetsTheKernelAndKeepsItForTheNextStart)
+{
+    m_family = 3;
+    {
+        RegistryTransaction group;
+        ASSERT_EQ(store.setValue(kHklm, kMstcp, "DefaultRcvWindow", text("8712")), Status::Ok);
+        ASSERT_EQ(store.setValue(kHklm, kClass + "NetTrans\\ppp0", "MaxMTU", text("1000")),
+                  Status::Ok);
+        ASSERT_EQ(store.setValue(kHklm, kClass + "NetTrans\\ppp0", "MaxMSS", text("960")),
+                  Status::Ok);
+        // The IPMTU as read: the MTU's change counts.
+        ASSERT_EQ(store.setValue(kHklm, kClass + "Net\\ppp0", "IPMTU", text("1492")), Status::Ok);
+        ASSERT_EQ(store.setValue(kHklm, kClass + "Net\\ppp0", "SLOWNET",
+                                 {RegType::Binary, QByteArray("\x01\0\0", 3)}),
+                  Status::Ok);
+        ASSERT_EQ(store.setValue(kHklm, kMstcp, "DefaultTTL", text("128")), Status::Ok);
+        ASSERT_EQ(store.setValue(kHklm, kMstcp, "PMTUDiscovery", text("0")), Status::Ok);
+        ASSERT_EQ(store.setValue(kHklm, kMstcp, "PMTUBlackHoleDetect", text("1")), Status::Ok);
+        // Nothing lands before the commit.
+        EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
+        EXPECT_EQ(net.mtu("ppp0"), 1492);
+        ASSERT_TRUE(group.commit());
+    }
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "128");
+    EXPECT_EQ(net.sysctlValue("ip_no_pmtu_disc"), "1");
+    EXPECT_EQ(net.sysctlValue("tcp_mtu_probing"), "1");
+    EXPECT_EQ(net.sysctlValue("tcp_rmem"), "4096 8712 6291456");
+    EXPECT_EQ(net.mtu("ppp0"), 1000);
+    EXPECT_EQ(net.mtu("eth0"), 1500);
+    EXPECT_EQ(net.dropIn(),
+              "# Set by BRONTEL's TCP/IP page, which writes this file again on every save.\n"
+              "net.ipv4.ip_default_ttl = 128\n"
+              "net.ipv4.ip_no_pmtu_disc = 1\n"
+              "net.ipv4.tcp_mtu_probing = 1\n"
+              "net.ipv4.tcp_rmem = 4096 8712 6291456\n");
+    EXPECT_EQ(net.peer("provider"), "/dev/ttyS0 115200\nnoauth\nmtu 1000 # the provider's\n");
+    EXPECT_EQ(shown(store, kClass + "NetTrans\\ppp0", "MaxMTU"), "1:1000");
+    EXPECT_EQ(shown(store, kClass + "Net\\ppp0", "SLOWNET"), "3:01 00 00");
+    EXPECT_EQ(shown(store, kMstcp, "DefaultTTL"), "1:128");
+
+    // "Not set" gives the kernel its own default back, and the file loses that line; a
+    // value written as it is changes nothing but keeps its line true. A window below the
+    // kernel's least buffer gets the least one.
+    m_family = 5;
+    {
+        RegistryTransaction group;
+        ASSERT_EQ(store.deleteValue(kHklm, kParams, "TcpWindowSize"), Status::Ok);
+        ASSERT_EQ(store.setValue(kHklm, kParams, "DefaultTTL", number(128)), Status::Ok);
+        ASSERT_TRUE(group.commit());
+    }
+    EXPECT_EQ(net.sysctlValue("tcp_rmem"), "4096 131072 6291456");
+    EXPECT_EQ(shown(store, kParams, "TcpWindowSize"), "missing");
+    EXPECT_FALSE(net.dropIn().contains("tcp_rmem"));
+    EXPECT_TRUE(net.dropIn().contains("net.ipv4.ip_default_ttl = 128\n"));
+    ASSERT_EQ(store.setValue(kHklm, kParams, "TcpWindowSize", number(2920)), Status::Ok);
+    EXPECT_EQ(net.sysctlValue("tcp_rmem"), "4096 4096 6291456");
+}
+
+// Where one part cannot land, nothing of the group stays: the kernel values are set back
+// and no file is changed.
+TEST_F(TcpipStackKeysTest, AGroupThatFailsLeavesEverythingAsItWas)
+{
+    m_family = 4;
+    const QString mtuFile = net.root() + "/sys/class/net/ppp0/mtu";
+    const QByteArray peer = net.peer("provider");
+    const struct {
+        const char *what;
+        std::function<void(TcpipStackKeys::Options &)> make;
+        const char *error;
+        bool refused; // Apply is disabled beforehand
+    } cases[] = {
+        {"no right", [](auto &o) { o.mayChange = [] { return false; }; }, "CAP_NET_ADMIN", true},
+        {"the sysctl folder is a file", [&](auto &) { net.put("sysctl.d", "x"); },
+         "cannot be written", true},
+        // The TTL lands first and is set back.
+        {"the MTU is refused",
+         [&](auto &) {
+             QFile::remove(mtuFile);
+             QDir().mkpath(mtuFile);
+         },
+         "if/ppp0", false},
+        {"a value out of range", [](auto &) {}, "70000 is not in 68 to 65535", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto o = net.options();
+        c.make(o);
+        install(o);
+        EXPECT_EQ(m_keys->changeRefusal().kind != LiveKeys::Refusal::None, c.refused);
+        {
+            RegistryTransaction group;
+            store.setValue(kHklm, kParams, "DefaultTTL", number(32));
+            store.setValue(kHklm, "SYSTEM\\CurrentControlSet\\Services\\ppp0\\Parameters\\Tcpip",
+                           "MTU", number(576));
+            store.setValue(kHklm, kNdisWan, "IPMTU",
+                           number(QString(c.what).contains("range") ? 70000 : 576));
+            store.setValue(kHklm, "Software\\Brontel", "stored", number(1));
+            EXPECT_FALSE(group.commit());
+        }
+        EXPECT_TRUE(store.lastError().contains(c.error)) << store.lastError().toStdString();
+        EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
+        EXPECT_EQ(net.peer("provider"), peer);
+        EXPECT_TRUE(net.dropIn().isEmpty());
+        EXPECT_FALSE(store.value(kHklm, "Software\\Brontel", "stored"));
+        QFile::remove(net.root() + "/sysctl.d");
+        QDir(mtuFile).removeRecursively();
+        net.interface("ppp0", 512, 0x10d1, 7, 1492);
+    }
+}
+
+// The peer file gains the option where it has none, and a link without pppd has no file.
+TEST_F(TcpipStackKeysTest, APeerFileWithoutTheOptionGetsItAtItsEnd)
+{
+    net.put("peers/provider", "/dev/ttyS0\n# mtu 576 is too small\nconnect \"chat -v mtu 1\"");
+    net.interface("ppp1", 512, 0x10d1, 9, 1500);
+    ASSERT_EQ(store.setValue(kHklm, kClass + "NetTrans\\ppp0", "MaxMTU", text("1400")), Status::Ok);
+    ASSERT_EQ(store.setValue(kHklm, kClass + "NetTrans\\ppp1", "MaxMTU", text("1400")), Status::Ok);
+    EXPECT_EQ(net.peer("provider"),
+              "/dev/ttyS0\n# mtu 576 is too small\nconnect \"chat -v mtu 1\"\nmtu 1400\n");
+    EXPECT_EQ(net.mtu("ppp1"), 1400);
+}
+
+// Under the simulated platform a change is recorded and read back; the system stays.
+TEST_F(TcpipStackKeysTest, RecordedChangesLeaveTheSystemAlone)
+{
+    auto o = net.options();
+    o.recordOnly = true;
+    o.mayChange = [] { return false; };
+    install(o);
+    clearSimRecord();
+    EXPECT_EQ(m_keys->changeRefusal().kind, LiveKeys::Refusal::None);
+    ASSERT_EQ(store.setValue(kHklm, kParams, "DefaultTTL", number(99)), Status::Ok);
+    ASSERT_EQ(store.setValue(kHklm, "SYSTEM\\CurrentControlSet\\Services\\eth0\\Parameters\\Tcpip",
+                             "MTU", number(1400)),
+              Status::Ok);
+    EXPECT_EQ(shown(store, kParams, "DefaultTTL"), "4:99");
+    EXPECT_EQ(shown(store, "SYSTEM\\CurrentControlSet\\Services\\eth0\\Parameters\\Tcpip", "MTU"),
+              "4:1400");
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
+    EXPECT_EQ(net.mtu("eth0"), 1500);
+    EXPECT_TRUE(net.dropIn().isEmpty());
+    EXPECT_EQ(simRecordLines(),
+              (QStringList{"tcpip: net.ipv4.ip_default_ttl = 99", "tcpip: if/eth0 = 1400"}));
+    clearSimRecord();
+}

@@ -1,0 +1,72 @@
+#include "MonitorFixture.h"
+
+#include "platform/NotificationArea.h"
+#include "services/MsgBoxCodes.h"
+#include "shell/NoTrayNotice.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+class NoTrayNoticeTest : public MonitorTest {
+protected:
+    void TearDown() override
+    {
+        NotificationArea::reset();
+        MonitorTest::TearDown();
+    }
+    // A desktop with or without a notification area; the notice's check runs at once.
+    void check(bool areaPresent, QObject *context)
+    {
+        auto area = std::make_unique<RecordingNotificationArea>();
+        area->areaPresent = areaPresent;
+        NotificationArea::set(std::move(area));
+        NoTrayNotice::schedule(context, 0);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(NoTrayNoticeTest, SaysOnceWhenThereIsNoNotificationArea)
+{
+    QObject context;
+    check(false, &context);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text, AppResources().LoadResString(1330));
+    EXPECT_TRUE(boxes.boxes[0].text.contains("notification area"));
+    EXPECT_EQ(boxes.boxes[0].style, MsgBoxCode::OkOnly | MsgBoxCode::Information);
+    EXPECT_EQ(boxes.boxes[0].timeout, 0);
+    // One check only: later events ask nothing more.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.boxes.size(), 1);
+}
+
+TEST_F(NoTrayNoticeTest, SaysNothingWhereTheAreaIsOrTheProgramHasGone)
+{
+    QObject context;
+    check(true, &context);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    auto gone = std::make_unique<QObject>();
+    auto area = std::make_unique<RecordingNotificationArea>();
+    area->areaPresent = false;
+    NotificationArea::set(std::move(area));
+    NoTrayNotice::schedule(gone.get(), 0);
+    gone.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+TEST(NoTrayNoticeText, InBothLanguages)
+{
+    for (const char *language : {"English", "German"}) {
+        Resources r;
+        r.Load(appDir() + "/BR_" + language + ".rcc");
+        ASSERT_TRUE(r.isLoaded()) << language;
+        const QString text = r.LoadResString(1330);
+        EXPECT_TRUE(text.contains("AppIndicator")) << language;
+        EXPECT_TRUE(text.contains("\n")) << language;
+    }
+}
+
+} // namespace

@@ -1,0 +1,400 @@
+// Every window and page in English and German: each text fits the room its control gives it,
+// and no two controls of a page overlap unless one holds the other.
+#include "../settings/SettingsTestSupport.h"
+#include "TestEnv.h"
+#include "TextFit.h"
+
+#include "dialup/RASEngine.h"
+#include "evaluation/FormAuswertung.h"
+#include "mail/FormKontoEigenschaften.h"
+#include "nettools/FormIPtool.h"
+#include "nettools/FormPing.h"
+#include "nettools/TcpipTuningPage.h"
+#include "nettools/ToolDial.h"
+#include "nettools/WhoisPage.h"
+#include "platform/DialupService.h"
+#include "platform/FakeWindowManager.h"
+#include "platform/NotificationArea.h"
+#include "platform/RegistryValue.h"
+#include "platform/ScreenList.h"
+#include "platform/SimDialup.h"
+#include "platform/SimScenario.h"
+#include "platform/SoundOutput.h"
+#include "platform/TimeZoneInformation.h"
+#include "services/AppState.h"
+#include "services/Base64.h"
+#include "services/ListImport.h"
+#include "services/Resources.h"
+#include "services/ScramblePassword.h"
+#include "services/SettingsStore.h"
+#include "services/cRegistry.h"
+#include "services/frmSprachen.h"
+#include "settings/FormOption.h"
+#include "settings/NewLauncherDialog.h"
+#include "status/FormAlert.h"
+#include "status/FormAnzeige1.h"
+#include "status/FormDetails1.h"
+#include "status/RateLeds.h"
+#include "timetools/FormTime.h"
+#include "ui/AbSplash.h"
+#include "ui/FormList.h"
+#include "ui/ManualMsgBoxTimer.h"
+#include "ui/MsgBox.h"
+#include "ui/RecordingZoomAnimator.h"
+#include "ui/TabStrip.h"
+#include "ui/UiFont.h"
+#include "ui/UiHooks.h"
+#include "ui/frmBusy.h"
+#include "ui/frmMsgBox1.h"
+#include "ui/frmTip.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct Language {
+    const char *name;
+    const char *library;
+    QLocale::Language locale;
+    QLocale::Territory territory;
+};
+
+const Language kLanguages[] = {
+    {"English", "BR_English.rcc", QLocale::English, QLocale::UnitedKingdom},
+    {"German", "BR_German.rcc", QLocale::German, QLocale::Germany},
+};
+
+// A line that is always online, so that no tool dials.
+class OnlineLine : public ToolDialLine {
+public:
+    bool online() override { return true; }
+    int16_t count() override { return 0; }
+    QString entryName(int32_t) override { return QString(); }
+    void hangUp(int32_t) override {}
+};
+
+class NoWaitRateLeds : public RateLedsHost {
+public:
+    void pause(int) override {}
+};
+
+class EveryTextFits : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override
+    {
+        const Language &lang = GetParam();
+        // A desktop font none of the windows' designs name: whatever shows in it depends on
+        // the desktop.
+        m_desktopFont = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+        QLocale::setDefault(QLocale(lang.locale, lang.territory));
+        ProcessInstance<AppState>::reset();
+        UiHooks::reset();
+        ProcessInstance<WindowManager>::set(std::make_unique<FakeWindowManager>());
+        ProcessInstance<ZoomAnimator>::set(std::make_unique<RecordingZoomAnimator>());
+        ProcessInstance<ScreenList>::set(std::make_unique<FakeScreenList>(
+            QList<ScreenInfo>{{1, QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 738)}}, 1));
+        ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
+        ProcessInstance<RateLedsHost>::set(std::make_unique<NoWaitRateLeds>());
+        auto timer = std::make_unique<ManualMsgBoxTimer>();
+        m_boxTimer = timer.get();
+        ProcessInstance<MsgBoxTimer>::set(std::move(timer));
+        ProcessInstance<ToolDialLine>::set(std::make_unique<OnlineLine>());
+        NotificationArea::set(std::make_unique<RecordingNotificationArea>());
+        QString error;
+        auto scenario = SimScenario::parse("entry \"T-Online\" number 0191011\n"
+                                           "entry \"Arcor\" number 01070 password geheim\n",
+                                           &error);
+        ASSERT_TRUE(scenario.has_value()) << error.toStdString();
+        ProcessInstance<DialupService>::set(std::make_unique<DialupService>(
+            std::make_unique<SimDialup>(*scenario, std::make_shared<ManualClock>())));
+        AppResources().Load(appDir() + QLatin1Char('/') + QLatin1String(lang.library));
+        ASSERT_TRUE(AppResources().isLoaded());
+        LanguageIndex() = LanguageNumber(AppResources());
+        // The lists the program imports from its list file at the first start: every city,
+        // every time server.
+        int32_t all = 0;
+        QString file = appDir() + QStringLiteral("/BRRES.VNR");
+        ASSERT_GT(CreateRegistryList(all, file), 0);
+    }
+
+    void TearDown() override
+    {
+        closeAll();
+        setFormPingPage(2, {});
+        setFormPingPage(3, {});
+        setMsgBoxSink(nullptr);
+        AppResources().Unload();
+        NotificationArea::reset();
+        ProcessInstance<ToolDialLine>::reset();
+        ProcessInstance<MsgBoxTimer>::reset();
+        ProcessInstance<RASEngine>::reset();
+        ProcessInstance<DialupService>::reset();
+        ProcessInstance<RateLedsHost>::reset();
+        ProcessInstance<SoundOutput>::reset();
+        ProcessInstance<ScreenList>::reset();
+        ProcessInstance<ZoomAnimator>::reset();
+        ProcessInstance<WindowManager>::reset();
+        UiHooks::reset();
+        ProcessInstance<AppState>::reset();
+        QLocale::setDefault(QLocale::c());
+        QApplication::setFont(m_desktopFont);
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    static void closeAll()
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data(); // an owned window may have gone with its owner
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // Looks at what the window shows now.
+    void look(QWidget *window, const QString &name, const QString &page = QString())
+    {
+        ASSERT_TRUE(window);
+        settle();
+        m_findings << TextFit::check(window, name, page.isEmpty() ? QStringLiteral("-") : page);
+        ++m_looks;
+    }
+
+    // Looks at every page of a window with a tab strip.
+    void lookAtPages(QWidget *window, const QString &name,
+                     const std::function<void(int)> &onPage = {})
+    {
+        ASSERT_TRUE(window);
+        const int n = RegisterCount(window);
+        ASSERT_GT(n, 0) << name.toStdString();
+        const QList<RegisterPage *> pages = window->findChildren<RegisterPage *>();
+        for (int i = 0; i < n; ++i) {
+            RegisterSelect(window, i);
+            if (onPage)
+                onPage(i);
+            QString caption;
+            for (const RegisterPage *p : pages)
+                if (p->index() == i)
+                    caption = p->property("Tag").toString().section(QLatin1Char(','), 1);
+            look(window, name, caption);
+        }
+    }
+
+    // Runs while a modal message box of the program waits, then answers it.
+    void lookAtBox(const QString &text, int32_t style, int32_t timeout, const QString &name)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            frmMsgBox1 *box = frmMsgBox1::current();
+            EXPECT_TRUE(box) << name.toStdString();
+            if (!box)
+                return;
+            if (timeout > 0)
+                m_boxTimer->fire(2);
+            look(box, QStringLiteral("frmMsgBox1"), name);
+            seen = true;
+            box->close();
+        });
+        ShowMsgBox(text, style, QStringLiteral("BRONTEL"), timeout);
+        EXPECT_TRUE(seen) << name.toStdString();
+    }
+
+    static QString text(int32_t n) { return AppResources().LoadResString(n); }
+
+    QFont m_desktopFont;
+    TestEnv m_env;
+    ManualMsgBoxTimer *m_boxTimer = nullptr;
+    QStringList m_findings;
+    int m_looks = 0;
+};
+
+TEST_P(EveryTextFits, InEveryWindowAndPage)
+{
+    for (const char *face : {"Tahoma", "MS Sans Serif", "Arial", "Courier New"}) {
+        const QString family = QFontInfo(designFont(QString::fromLatin1(face), 8.25)).family();
+        EXPECT_TRUE(family.startsWith(QLatin1String("Liberation")))
+            << face << " comes out as " << family.toStdString()
+            << ": the check measures with the Liberation fonts (fonts-liberation, scripts/setup)";
+    }
+
+    // The window framework's boxes: every button set and icon, one counting down, one with a
+    // text too tall for the label.
+    const int icons[] = {0, 16, 32, 48, 64, 48};
+    for (int buttons = 0; buttons <= 5; ++buttons)
+        lookAtBox(text(141), buttons | icons[buttons], buttons == 0 ? 10 : 0,
+                  QStringLiteral("buttons %1").arg(buttons));
+    QStringList lines;
+    for (int n = 1200; n <= 1212; ++n)
+        lines << text(n);
+    lookAtBox(lines.join(QStringLiteral("\r\n")), 16, 0, QStringLiteral("long text"));
+    // The mail notifier's offer to start the mail program with the last summary.
+    const QString summary = text(155) + QStringLiteral("2") + text(152) + QStringLiteral("\r\n") +
+                            QStringLiteral("01.Hello") + text(153) + QStringLiteral("Bernd Kurz") +
+                            QStringLiteral("\r\n") + text(154) + QStringLiteral("\r\n(") +
+                            text(1211) + QLatin1Char(')');
+    lookAtBox(text(751) + QStringLiteral("\r\n") + summary, 4 | 256, 0,
+              QStringLiteral("mail summary"));
+
+    // The language choice, over the libraries beside the program.
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *choice = qobject_cast<frmSprachen *>(w); choice && choice->isVisible()) {
+                    look(choice, QStringLiteral("frmSprachen"));
+                    seen = true;
+                    choice->Command1(1)->click();
+                }
+        });
+        frmSprachen choice;
+        choice.setFolder(appDir());
+        choice.SelectLanguage(true);
+        EXPECT_TRUE(seen);
+    }
+
+    {
+        auto *tip = new frmTip;
+        tip->open();
+        for (int i = 0; i < tip->tips().size(); ++i) {
+            look(tip, QStringLiteral("frmTip"), QStringLiteral("tip %1").arg(tip->currentTip()));
+            tip->cmdNextTip->click();
+        }
+        closeAll();
+    }
+    {
+        QString user = QStringLiteral("Jane Doe"), info = QStringLiteral("Example Ltd.");
+        look(AbSplash::About(nullptr, user, info), QStringLiteral("AbSplash"));
+        closeAll();
+    }
+    {
+        frmBusy *busy = frmBusy::Show();
+        look(busy, QStringLiteral("frmBusy"));
+        frmBusy::Unload();
+        closeAll();
+    }
+
+    // The status displays.
+    {
+        FormAnzeige1 *status = FormAnzeige1::Show(nullptr);
+        for (int page = 0; page < 3; ++page) {
+            status->selectPage(page);
+            look(status, QStringLiteral("FormAnzeige1"), QStringLiteral("page %1").arg(page + 1));
+        }
+        closeAll();
+        appState().IdleSeconds = 330;
+        FormAlert *alert = FormAlert::Show(nullptr);
+        alert->Timer1_ThatTime();
+        look(alert, QStringLiteral("FormAlert"));
+        closeAll();
+        // The details of a saved connection record.
+        QFile record(fixturePath(QStringLiteral("details/record.txt")));
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        cRegistry saved(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\RegSave"),
+                        QStringLiteral("SaveArray"));
+        saved.setValueType(RegType::Text);
+        saved.setValue(Base64().Encode(QString::fromLatin1(record.readAll()).trimmed()));
+        appState().OnlineFlag = true;
+        Details_Aktualisieren(true);
+        appState().OnlineFlag = false;
+        look(FormDetails1::current(), QStringLiteral("FormDetails1"));
+        closeAll();
+    }
+
+    // The log evaluation.
+    look(FormAuswertung::Show(nullptr), QStringLiteral("FormAuswertung"));
+    closeAll();
+
+    // The settings dialog with two mail accounts and a limit.
+    {
+        WriteSetting("AlarmLimit\\T-Online", "AlarmActiv", "True");
+        WriteSetting("AlarmLimit\\T-Online", "VolActiv", "True");
+        WriteSetting("AlarmLimit\\T-Online", "vol", "524288000");
+        addShownAccount("Work", true, true);
+        addShownAccount("Home", false, false);
+        appState().MarkerOption = "0";
+        FormOption::Show(nullptr);
+        FormOption *w = FormOption::current();
+        lookAtPages(w, QStringLiteral("FormOption"), [w](int page) {
+            if (page == 1)
+                w->List1->setCurrentRow(0);
+        });
+        closeAll();
+    }
+
+    // The new launcher of the start lists.
+    {
+        auto *launcher = new NewLauncherDialog(m_env.path(QStringLiteral("launchers")), nullptr);
+        launcher->show();
+        look(launcher, QStringLiteral("NewLauncherDialog"));
+        closeAll();
+    }
+
+    // The account dialog.
+    {
+        auto *mailIndex = new QLabel(QStringLiteral("1")); // closeAll deletes it
+        look(FormKontoEigenschaften::Show(mailIndex, nullptr),
+             QStringLiteral("FormKontoEigenschaften"));
+        closeAll();
+    }
+
+    // The diagnostics window with its whois and TCP/IP pages.
+    {
+        setFormPingPage(2, [](FormPing &w, RegisterPage &page) {
+            return std::make_unique<WhoisPage>(w, page);
+        });
+        setFormPingPage(3, [](FormPing &, RegisterPage &page) {
+            return std::make_unique<TcpipTuningPage>(5, &page);
+        });
+        appState().MarkerOption = "0";
+        FormPing::Show(nullptr);
+        lookAtPages(FormPing::current(), QStringLiteral("FormPing"));
+        closeAll();
+    }
+
+    // The address tools.
+    {
+        appState().MarkerOption = "0";
+        lookAtPages(FormIPtool::Show(nullptr), QStringLiteral("FormIPtool"));
+        closeAll();
+    }
+
+    // The time tools, offline.
+    {
+        appState().MarkerOption = "0";
+        FormTime::Show(nullptr);
+        lookAtPages(FormTime::current(), QStringLiteral("FormTime"));
+        closeAll();
+    }
+
+    EXPECT_GT(m_looks, 30);
+    EXPECT_TRUE(m_findings.isEmpty()) << m_findings.size() << " findings:\n"
+                                      << m_findings.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, EveryTextFits, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
