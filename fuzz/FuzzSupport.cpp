@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "platform/RegistryStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,4 +27,14 @@ QString fuzzFile(const uint8_t *data, size_t size, const char *suffix)
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(reinterpret_cast<const char *>(data), qint64(size));
     return path;
+}
+
+void useFuzzStore()
+{
+    static const bool installed = [] {
+        ProcessInstance<RegistryStore>::set(
+            std::make_unique<RegistryStore>(folder().filePath(QStringLiteral("registry.db"))));
+        return true;
+    }();
+    (void)installed;
 }

@@ -12,3 +12,7 @@
 // Writes the input to the target's file and returns its path.
 QString fuzzFile(const uint8_t *data, size_t size, const char *suffix = "");
 QByteArray fuzzBytes(const uint8_t *data, size_t size);
+
+// Installs a settings store of its own (a file in the private folder) the first time it is
+// called. Targets roll their changes back with a RegistryTransaction never committed.
+void useFuzzStore();

@@ -7,20 +7,9 @@
 #include "services/ListImport.h"
 #include "services/ProgramError.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir storeFolder(QDir("/dev/shm").exists()
-                                         ? QStringLiteral("/dev/shm/brontel-fuzz-store-XXXXXX")
-                                         : QDir::tempPath() + "/brontel-fuzz-store-XXXXXX");
-    static const bool installed = [] {
-        ProcessInstance<RegistryStore>::set(
-            std::make_unique<RegistryStore>(storeFolder.filePath("registry.db")));
-        return true;
-    }();
-    (void)installed;
+    useFuzzStore();
     const QByteArray head = "[KWS]\r\nWERT1=" +
                             Base64().Encode(QString::fromLatin1(ListResourceMarker)).toLatin1() +
                             "\r\n";

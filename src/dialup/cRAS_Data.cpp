@@ -54,11 +54,10 @@ QString readRegSave(const QString &name)
     return r.Value().toString();
 }
 
+// Stored as they are: a connection's name may hold "%" signs.
 void writeRegSave(const QString &name, const QString &text)
 {
-    cRegistry r(RegRoot::CurrentUser, kRegSaveKey, name);
-    r.setValueType(RegType::Text);
-    r.setValue(text);
+    cRegistry(RegRoot::CurrentUser, kRegSaveKey, name).setText(text);
 }
 
 void deleteRegSave(const QString &name)

@@ -12,27 +12,57 @@ QString Pop3ReplyBuffer::rest() const
     return fromCp1252(m_bytes);
 }
 
+namespace {
+const char kLineEnd[] = "\r\n";
+const char kDataEnd[] = "\r\n.\r\n";
+} // namespace
+
+void Pop3ReplyBuffer::append(QByteArrayView bytes)
+{
+    // The room doubles when it runs out: a long reply comes in many small pieces.
+    if (m_bytes.capacity() - m_bytes.size() < bytes.size())
+        m_bytes.reserve(2 * (m_bytes.size() + bytes.size()));
+    m_bytes.append(bytes);
+}
+
+qsizetype Pop3ReplyBuffer::search(QByteArrayView terminator)
+{
+    if (m_searchedFor != terminator)
+        m_searched = 0;
+    m_searchedFor = terminator;
+    const qsizetype at = m_bytes.indexOf(terminator, m_searched);
+    // A terminator cut by the end of what has come begins in its last few bytes.
+    m_searched = at >= 0 ? at : std::max<qsizetype>(0, m_bytes.size() - terminator.size() + 1);
+    return at;
+}
+
+void Pop3ReplyBuffer::take(qsizetype n)
+{
+    m_bytes.remove(0, n);
+    m_searched = 0;
+}
+
 std::optional<QString> Pop3ReplyBuffer::takeLine()
 {
-    const qsizetype at = m_bytes.indexOf("\r\n");
+    const qsizetype at = search(kLineEnd);
     if (at < 0)
         return std::nullopt;
     const QString line = fromCp1252(QByteArrayView(m_bytes).first(at));
-    m_bytes.remove(0, at + 2);
+    take(at + 2);
     return line;
 }
 
 std::optional<QString> Pop3ReplyBuffer::takeMultiLine()
 {
     if (m_bytes.startsWith(".\r\n")) {
-        m_bytes.remove(0, 3);
+        take(3);
         return QString();
     }
-    const qsizetype at = m_bytes.indexOf("\r\n.\r\n");
+    const qsizetype at = search(kDataEnd);
     if (at < 0)
         return std::nullopt;
     QString data = fromCp1252(QByteArrayView(m_bytes).first(at));
-    m_bytes.remove(0, at + 5);
+    take(at + 5);
     data.replace(QStringLiteral("\r\n."), QStringLiteral("\r\n"));
     if (data.startsWith(u'.'))
         data.remove(0, 1);

@@ -12,8 +12,8 @@
 // Texts are the single bytes of the code page.
 class Pop3ReplyBuffer {
 public:
-    void append(QByteArrayView bytes) { m_bytes.append(bytes); }
-    void clear() { m_bytes.clear(); }
+    void append(QByteArrayView bytes);
+    void clear() { take(m_bytes.size()); }
     qsizetype size() const { return m_bytes.size(); }
     // What it holds, as text.
     QString rest() const;
@@ -26,7 +26,16 @@ public:
     std::optional<QString> takeMultiLine();
 
 private:
+    // The first place at which terminator may begin, searching only past what an earlier
+    // search for it has seen; -1 while it has not come.
+    qsizetype search(QByteArrayView terminator);
+    // Drops the first n bytes; every search starts anew.
+    void take(qsizetype n);
+
     QByteArray m_bytes;
+    // How far the last search looked, and for which terminator.
+    qsizetype m_searched = 0;
+    QByteArrayView m_searchedFor;
 };
 
 // The message count and size of a STAT reply ("+OK 2 320"): nullopt when it has fewer than

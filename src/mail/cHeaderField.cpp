@@ -1,6 +1,6 @@
 #include "cHeaderField.h"
 
-QString trimBlanks(const QString &text)
+QStringView trimBlanks(QStringView text)
 {
     qsizetype a = 0;
     qsizetype b = text.size();
@@ -8,11 +8,22 @@ QString trimBlanks(const QString &text)
         ++a;
     while (b > a && text[b - 1] == u' ')
         --b;
-    return text.mid(a, b - a);
+    return text.sliced(a, b - a);
 }
 
-void cHeaderField::SetData(const QString &name, const QString &content)
+void cHeaderField::SetData(const QString &name, QStringView content)
 {
     m_field = name;
-    m_content = trimBlanks(content);
+    m_content = trimBlanks(content).toString();
+}
+
+void cHeaderField::appendLine(const QString &name, QStringView more)
+{
+    // The content has no blanks at its ends and CR LF is none: only more's end is trimmed.
+    qsizetype end = more.size();
+    while (end > 0 && more[end - 1] == u' ')
+        --end;
+    m_field = name;
+    m_content += QStringLiteral("\r\n");
+    m_content += more.first(end);
 }

@@ -3,6 +3,10 @@
 #include "services/Base64.h"
 #include "services/CodePage1252.h"
 
+#include <QVarLengthArray>
+
+#include <optional>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -20,15 +24,42 @@ int hexDigit(QChar c)
 }
 
 // "=?iso-8859-1?X?" where each "?" stands for any one character.
-bool isEncodedWord(const QString &v, QChar kind)
+bool isEncodedWord(QStringView v, QChar kind)
 {
-    return v.size() >= 15 && v[0] == u'=' && QStringView(v).mid(2, 10) == u"iso-8859-1" &&
-           v[13] == kind;
+    return v.size() >= 15 && v[0] == u'=' && v.mid(2, 10) == u"iso-8859-1" && v[13] == kind;
+}
+
+// The decoded text when the value is one encoded word; nothing for any other value.
+std::optional<QString> decodedWord(QStringView value)
+{
+    const QStringView v = trimBlanks(value);
+    if (isEncodedWord(v, u'Q')) {
+        QStringView word = v.sliced(15);
+        const qsizetype end = word.indexOf(u"?=");
+        return decodeQ(end >= 0 ? word.first(end) : word);
+    }
+    if (isEncodedWord(v, u'B'))
+        return Base64().Decode(v.sliced(15).toString());
+    return std::nullopt;
+}
+
+// The hash under which names equal without case meet: that of each character folded as the
+// case-blind comparison folds it, seeded as QHash seeds its own. That comparison folds a
+// surrogate pair as one character, so every surrogate counts as one mark here; names that
+// share a hash are told apart by the comparison itself.
+size_t foldedHash(QStringView name)
+{
+    QVarLengthArray<char16_t, 64> folded(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        folded[i] = QChar::isSurrogate(c) ? char16_t(0xD800) : char16_t(QChar::toCaseFolded(c));
+    }
+    return qHash(QStringView(folded.data(), folded.size()), QHashSeed::globalSeed());
 }
 
 } // namespace
 
-QString decodeQ(const QString &text)
+QString decodeQ(QStringView text)
 {
     QString out;
     out.reserve(text.size());
@@ -56,24 +87,12 @@ QString decodeQ(const QString &text)
 
 QString decodeHeaderValue(const QString &value)
 {
-    const QString v = trimBlanks(value);
-    if (v.isEmpty())
-        return value;
-    if (isEncodedWord(v, u'Q')) {
-        QString word = v.mid(15);
-        const qsizetype end = word.indexOf(QStringLiteral("?="));
-        if (end >= 0)
-            word.truncate(end);
-        return decodeQ(word);
-    }
-    if (isEncodedWord(v, u'B'))
-        return Base64().Decode(v.mid(15));
-    return value;
+    return decodedWord(value).value_or(value);
 }
 
-qsizetype cHeaderFields::find(const QString &name) const
+qsizetype cHeaderFields::find(QStringView name, size_t hash) const
 {
-    for (qsizetype i = 0; i < m_fields.size(); ++i)
+    for (qsizetype i = m_index.value(hash, -1); i >= 0; i = m_sameHash[i])
         if (m_fields[i].Field().compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
@@ -81,35 +100,40 @@ qsizetype cHeaderFields::find(const QString &name) const
 
 void cHeaderFields::ParseHeader(const QString &header)
 {
-    QString current;
-    const QStringList lines = header.split(kCrLf);
-    for (const QString &line : lines) {
+    // The field touched last and its name as written; a field without a name takes no
+    // continuation lines.
+    qsizetype current = -1;
+    QString currentName;
+    for (const QStringView line : QStringView(header).tokenize(kCrLf)) {
         if (line.startsWith(u'\t') || line.startsWith(u' ')) {
-            const qsizetype i = current.isEmpty() ? -1 : find(current);
-            if (i >= 0)
-                m_fields[i].SetData(current, m_fields[i].Content() + kCrLf + line);
+            if (current >= 0 && !currentName.isEmpty())
+                m_fields[current].appendLine(currentName, line);
             continue;
         }
         const qsizetype colon = line.indexOf(u':');
         if (colon < 0)
             continue;
-        const QString name = line.left(colon);
-        const QString value = decodeHeaderValue(line.mid(colon + 1));
-        const qsizetype i = find(name);
-        if (i < 0) {
-            cHeaderField f;
-            f.SetData(name, value);
-            m_fields.append(f);
+        const QString name = line.first(colon).toString();
+        const QStringView raw = line.sliced(colon + 1);
+        const std::optional<QString> decoded = decodedWord(raw);
+        const QStringView value = decoded ? QStringView(*decoded) : raw;
+        const size_t hash = foldedHash(name);
+        current = find(name, hash);
+        if (current < 0) {
+            current = m_fields.size();
+            m_fields.emplace_back().SetData(name, value);
+            m_sameHash.append(m_index.value(hash, -1));
+            m_index.insert(hash, current);
         } else {
-            m_fields[i].SetData(name, m_fields[i].Content() + kCrLf + value);
+            m_fields[current].appendLine(name, value);
         }
-        current = name;
+        currentName = name;
     }
 }
 
 cHeaderField cHeaderFields::Item(const QString &name) const
 {
-    const qsizetype i = find(name);
+    const qsizetype i = find(name, foldedHash(name));
     if (i >= 0)
         return m_fields[i];
     cHeaderField missing;

@@ -2,6 +2,7 @@
 
 #include "cHeaderField.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -24,13 +25,18 @@ public:
     const QList<cHeaderField> &fields() const { return m_fields; }
 
 private:
-    qsizetype find(const QString &name) const;
+    // The position of the field of that name; hash is its foldedHash (see the source).
+    qsizetype find(QStringView name, size_t hash) const;
 
     QList<cHeaderField> m_fields;
+    // The position of the last field of each hash of folded names, and for each field the
+    // one of the same hash before it (-1 for none).
+    QHash<size_t, qsizetype> m_index;
+    QList<qsizetype> m_sameHash;
 };
 
 // The value as the header parser takes it: one encoded word "=?iso-8859-1?Q?...?=" or
 // "=?iso-8859-1?B?...?=" decoded (text after the word dropped), anything else unchanged.
 QString decodeHeaderValue(const QString &value);
 // Q decoding: "_" a blank, "=" and two hexadecimal digits that byte of the code page.
-QString decodeQ(const QString &text);
+QString decodeQ(QStringView text);

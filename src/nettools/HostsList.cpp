@@ -13,6 +13,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,7 +59,7 @@ bool HostsList::open(const QString &path)
 {
     m_path = path;
     m_lines.clear();
-    m_written.clear();
+    m_written.reset();
     QFile f(path);
     if (!f.exists()) {
         const QByteArray created = joinLines({creationLine()});
@@ -71,11 +73,12 @@ bool HostsList::open(const QString &path)
         m_path.clear();
         return false;
     }
-    m_written = f.readAll();
-    for (const QString &line : splitLines(m_written))
-        add(line);
+    const QByteArray bytes = f.readAll();
+    m_lines = splitLines(bytes);
+    sortLines(m_lines);
     // The file may come unsorted; the list as read is what a write compares against.
-    m_written = joinLines(m_lines) == m_written ? m_written : QByteArray();
+    if (joinLines(m_lines) == bytes)
+        m_written = bytes;
     return true;
 }
 
@@ -102,7 +105,7 @@ void HostsList::remove(int index)
 bool HostsList::Hosts_write(QString *error)
 {
     const QByteArray bytes = joinLines(m_lines);
-    if (!m_written.isNull() && bytes == m_written)
+    if (m_written && bytes == *m_written)
         return true;
     QFile current(m_path);
     if (current.open(QIODevice::ReadOnly)) {
@@ -120,32 +123,66 @@ bool HostsList::Hosts_write(QString *error)
 QStringList HostsList::splitLines(const QByteArray &bytes)
 {
     QStringList lines;
+    const QByteArrayView all(bytes);
     qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const char c = all[i];
         if (c != '\r' && c != '\n')
             continue;
-        lines << fromCp1252(bytes.mid(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+        lines << fromCp1252(all.sliced(start, i - start));
+        if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < bytes.size())
-        lines << fromCp1252(bytes.mid(start));
+    if (start < all.size())
+        lines << fromCp1252(all.sliced(start));
     return lines;
 }
 
 QByteArray HostsList::joinLines(const QStringList &lines)
 {
-    QByteArray out;
+    qsizetype size = 0;
     for (const QString &line : lines)
-        out += toCp1252(line) + "\r\n";
+        size += line.size() + 2;
+    QByteArray out;
+    out.reserve(size);
+    for (const QString &line : lines) {
+        out += toCp1252(line);
+        out += "\r\n";
+    }
     return out;
 }
 
 bool HostsList::lessThan(const QString &a, const QString &b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+void HostsList::sortLines(QStringList &lines)
+{
+    // The case-blind comparison folds each character anew at every comparison; folded once
+    // beforehand, the lines compare as plain texts in the same order. It folds a surrogate
+    // pair as one character: lines with surrogates are sorted by the comparison itself.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(size_t(lines.size()));
+    for (const QString &line : std::as_const(lines)) {
+        QString key(line.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const char16_t c = line[i].unicode();
+            if (QChar::isSurrogate(c)) {
+                std::stable_sort(lines.begin(), lines.end(), lessThan);
+                return;
+            }
+            key[i] = QChar(char16_t(QChar::toCaseFolded(c)));
+        }
+        keyed.emplace_back(std::move(key), line);
+    }
+    // Stable: lines equal without case keep their order, as adding them one by one at their
+    // sorted places would.
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i] = std::move(keyed[size_t(i)].second);
 }
 
 QString HostsList::mediumDate()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The program's own hosts list "hosts1" in the Windows folder, with its backup
 // "hosts1.old": lines in the single-byte code page, CR LF after each, kept in a list
 // sorted without regard to case. The system's hosts file is never touched.
@@ -39,6 +41,8 @@ public:
     static QByteArray joinLines(const QStringList &lines);
     // The list's order: case-insensitive alphabetical.
     static bool lessThan(const QString &a, const QString &b);
+    // Sorts in that order; lines equal in it keep their order.
+    static void sortLines(QStringList &lines);
 
     // "# created by <date> by Brontel".
     static QString creationLine();
@@ -70,5 +74,6 @@ public:
 private:
     QString m_path;
     QStringList m_lines;
-    QByteArray m_written; // what the file holds as far as this list knows
+    // What the file holds as far as this list knows; nothing when that is unknown.
+    std::optional<QByteArray> m_written;
 };

@@ -28,11 +28,10 @@ QString readText(const QString &key, const QString &name)
     return r.Value().toString();
 }
 
+// The texts are the user's: stored as typed, never expanded.
 void writeText(const QString &key, const QString &name, const QString &value)
 {
-    cRegistry r(RegRoot::CurrentUser, key, name);
-    r.setValueType(1);
-    r.setValue(value);
+    cRegistry(RegRoot::CurrentUser, key, name).setText(value);
 }
 
 QStringList subkeys()

@@ -67,12 +67,17 @@ void WhoisClient::WhoisSend()
 QString WhoisClient::formatPiece(const QString &piece)
 {
     QString out;
-    QString s = piece;
-    for (qsizetype lf = s.indexOf(QLatin1Char('\n')); lf >= 0; lf = s.indexOf(QLatin1Char('\n'))) {
-        out += s.left(lf) + QStringLiteral("\r\n");
-        s = s.mid(lf + 1);
+    out.reserve(piece.size() + piece.count(QLatin1Char('\n')) + 2);
+    qsizetype from = 0;
+    for (qsizetype lf = piece.indexOf(QLatin1Char('\n')); lf >= 0;
+         lf = piece.indexOf(QLatin1Char('\n'), from)) {
+        out += QStringView(piece).sliced(from, lf - from);
+        out += QStringLiteral("\r\n");
+        from = lf + 1;
     }
-    return out + QStringLiteral("\r\n") + s;
+    out += QStringLiteral("\r\n");
+    out += QStringView(piece).sliced(from);
+    return out;
 }
 
 void WhoisClient::WhoisReceive()

@@ -11,6 +11,12 @@ ProgramVersion runningVersion()
     return {BRONTEL_VERSION_MAJOR, BRONTEL_VERSION_MINOR, BRONTEL_VERSION_PATCH};
 }
 
+QDate buildDay()
+{
+    constexpr int day = BRONTEL_BUILD_DAY;
+    return QDate(day / 10000, day / 100 % 100, day % 100);
+}
+
 bool CheckVersion(bool save)
 {
     const ProgramVersion running = runningVersion();

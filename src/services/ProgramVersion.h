@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+
 #include <cstdint>
 
 // The version of the running program.
@@ -10,6 +12,8 @@ struct ProgramVersion {
 };
 
 ProgramVersion runningVersion();
+// The day the running program was built (UTC).
+QDate buildDay();
 
 // True when any of the stored Major, Minor, Revision (32-bit values of "Software\Brontel",
 // missing ones 0) is lower than that part of the running version, each part compared by

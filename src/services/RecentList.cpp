@@ -26,11 +26,10 @@ QString entry(const QString &keyPath, int32_t position)
     return reg.Value().toString();
 }
 
+// Entries are the user's folders: stored as they are, never expanded.
 void store(const QString &keyPath, int32_t position, const QString &text)
 {
-    cRegistry reg(RegRoot::CurrentUser, keyPath, QString::number(position));
-    reg.setValueType(RegType::Text);
-    reg.setValue(text);
+    cRegistry(RegRoot::CurrentUser, keyPath, QString::number(position)).setText(text);
 }
 
 } // namespace

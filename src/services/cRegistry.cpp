@@ -246,17 +246,32 @@ QVariant cRegistry::Value()
     }
 }
 
+void cRegistry::createForWrite(const QVariant &value) const
+{
+    if (RegistryStore::instance().createKey(m_classKey, m_sectionKey) == RegistryStore::Status::Ok)
+        return;
+    const QString shown =
+        holdsSecret(m_sectionKey, m_valueKey) ? QStringLiteral("(hidden)") : valueText(value);
+    raise(text(60003), QStringLiteral("Failed to set registry value ") + valueAddress() +
+                           QStringLiteral("' to value: '") + shown + QStringLiteral("'"));
+}
+
+QString cRegistry::valueAddress() const
+{
+    return QStringLiteral("Key: '") + rootAndSection() + QStringLiteral("',Key: '") + m_valueKey;
+}
+
+void cRegistry::setText(const QString &value)
+{
+    createForWrite(value);
+    RegistryStore::instance().setValue(m_classKey, m_sectionKey, m_valueKey,
+                                       RegValue{RegType::Text, value.toUtf8() + '\0'});
+}
+
 void cRegistry::setValue(const QVariant &value)
 {
     auto &store = RegistryStore::instance();
-    const QString address =
-        QStringLiteral("Key: '") + rootAndSection() + QStringLiteral("',Key: '") + m_valueKey;
-    if (store.createKey(m_classKey, m_sectionKey) != RegistryStore::Status::Ok) {
-        const QString shown =
-            holdsSecret(m_sectionKey, m_valueKey) ? QStringLiteral("(hidden)") : valueText(value);
-        raise(text(60003), QStringLiteral("Failed to set registry value ") + address +
-                               QStringLiteral("' to value: '") + shown + QStringLiteral("'"));
-    }
+    createForWrite(value);
     RegValue stored;
     switch (m_valueType) {
     case RegType::Text:
@@ -270,7 +285,8 @@ void cRegistry::setValue(const QVariant &value)
     }
     case RegType::Binary:
         if (value.typeId() != QMetaType::QByteArray)
-            raise(text(60003), QStringLiteral("Failed to set registry binary value ") + address);
+            raise(text(60003),
+                  QStringLiteral("Failed to set registry binary value ") + valueAddress());
         stored.type = RegType::Binary;
         stored.data = value.toByteArray();
         break;

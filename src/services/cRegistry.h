@@ -51,6 +51,10 @@ public:
     // store nothing. Creates the key first; raises 26001 when it cannot. A value the store
     // refuses once the key exists is not reported.
     void setValue(const QVariant &value);
+    // Writes ValueKey as plain text (type 1) exactly as given: "%" signs stay as they are
+    // and it reads back unexpanded; the empty text stays empty. For texts a user typed or
+    // a server sent. Creates the key first; raises 26001 when it cannot.
+    void setText(const QString &text);
 
     // Names of the values / direct subkeys of SectionKey in creation order; names[0] is
     // the first. A missing key gives count 0. Always True.
@@ -74,7 +78,11 @@ public:
 
 private:
     [[noreturn]] void raise(const QString &source, const QString &description) const;
+    // Creates SectionKey for a write of value; raises 26001 when it cannot.
+    void createForWrite(const QVariant &value) const;
     QString rootAndSection() const;
+    // "Key: '<root>',Section: '<key>',Key: '<value name>", as the write errors name a value.
+    QString valueAddress() const;
 
     int32_t m_classKey = 0;
     QString m_sectionKey;

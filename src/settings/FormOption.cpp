@@ -1428,11 +1428,7 @@ void writeNumber32(const QString &section, const QString &name, int32_t value)
 // A text of the mail key exactly as it is: also an empty one, and one that holds "%" signs.
 void writeMailText(const QString &section, const QString &name, const QString &value)
 {
-    QByteArray data = value.toUtf8();
-    data.append('\0');
-    cRegistry(RegRoot::CurrentUser, SettingsKey(section)).CreateKey();
-    RegistryStore::instance().setValue(RegRoot::CurrentUser, SettingsKey(section), name,
-                                       RegValue{RegType::Text, data});
+    cRegistry(RegRoot::CurrentUser, SettingsKey(section), name).setText(value);
 }
 
 } // namespace

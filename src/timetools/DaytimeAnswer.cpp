@@ -2,6 +2,7 @@
 
 #include "platform/TimeZoneInformation.h"
 #include "services/DateValue.h"
+#include "services/ProgramVersion.h"
 
 #include <QDate>
 #include <QStringList>
@@ -109,6 +110,21 @@ double ParseDaytimeAnswer(const QString &answer, int16_t Type)
                            timeOfDay(f[3]));
     }
     return 0;
+}
+
+QDate &DaytimeFirstDay()
+{
+    static QDate first = buildDay();
+    return first;
+}
+
+double DaytimeAnswerTime(const QString &answer, int16_t Type)
+{
+    const double d = ParseDaytimeAnswer(answer, Type);
+    const QDate first = DaytimeFirstDay();
+    const bool plausible =
+        d >= DateValue::fromDate(first) && d < DateValue::fromDate(first.addYears(30).addDays(1));
+    return plausible ? d : 0;
 }
 
 int32_t MonthNameToNumber(QString &token)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -13,6 +14,15 @@
 // the type's form (a cut-off or garbled answer is no time) or the type is unknown. Runs of
 // blanks between fields and white space after the last field do no harm.
 double ParseDaytimeAnswer(const QString &answer, int16_t Type);
+
+// The time of an answer that a clock may be set to: ParseDaytimeAnswer's value when it
+// falls on DaytimeFirstDay() or up to 30 years after it; 0 otherwise, as for a garbled
+// answer (a server far off in time is broken, whatever its answer's form).
+double DaytimeAnswerTime(const QString &answer, int16_t Type);
+
+// The first day a server's time may fall on: the day the program was built, before which
+// no clock is right. Tests whose servers tell other days set their own.
+QDate &DaytimeFirstDay();
 
 // The month an English (then German) month abbreviation anywhere in the token names,
 // without regard to case ("Dec.", "Okt"); the token becomes the number's text. 0, and the

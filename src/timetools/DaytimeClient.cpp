@@ -128,7 +128,7 @@ double QueryTimeServer(const TimeServerRecord &server)
     sock.Close();
     if (!answered || answer.isEmpty())
         return 0;
-    const double d = ParseDaytimeAnswer(answer, server.Type);
+    const double d = DaytimeAnswerTime(answer, server.Type);
     if (d == 0)
         return 0;
     const double took = std::round(double(Clock::instance().steadyMs() - start) / 1000.0);

@@ -19,7 +19,8 @@ int32_t &DaytimePort();
 
 // The server's time as a date value in the time base of its type (UTC for type 0, the
 // server's local time otherwise), brought forward by the time the query took; 0 when it
-// gives none within 5 seconds, the answer is no time, or a query already runs.
+// gives none within 5 seconds, the answer is no time (or one far off, DaytimeAnswerTime), or
+// a query already runs.
 double QueryTimeServer(const TimeServerRecord &server);
 
 // Waits up to 5 seconds, serving the event loop, for an answer of the running query; true

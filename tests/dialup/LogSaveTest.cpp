@@ -303,6 +303,23 @@ TEST_F(Logs, ALogThatCannotBeWrittenLeavesTheRecordUnlogged)
     EXPECT_EQ(logLines("ZLLog200101.kws").size(), 1);
 }
 
+// The folder of a logging under way is kept as it is named: "%" signs are no references.
+TEST_F(Logs, ALogFolderWithPercentSignsIsKeptAsNamed)
+{
+    const QString folder = m_env.path("%HOME%/");
+    cRAS_Data &d = start(5, kOffice);
+    d.setLogDirectory([folder] { return folder; });
+    advance(1000);
+    connectHandling();
+    tickUntil(3000);
+    EXPECT_THROW(disconnectHandling(), ProgramError) << "the folder is not there yet";
+    EXPECT_EQ(regSave("LogPending"), "200101|" + folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    m_data.reset();
+    EXPECT_TRUE(fresh().RegLoad());
+    EXPECT_TRUE(QFile::exists(folder + "ZLLog200101.kws"));
+}
+
 TEST_F(Logs, ALoggingCutShortByACrashIsCompletedOnce)
 {
     for (int cut = 0; cut < 4; ++cut) {

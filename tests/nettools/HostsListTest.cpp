@@ -1,6 +1,7 @@
 #include "nettools/HostsList.h"
 #include "platform/Clock.h"
 #include "platform/ProcessInstance.h"
+#include "services/CodePage1252.h"
 
 #include "HostsCrashPayload.h"
 #include "TestEnv.h"
@@ -153,6 +154,68 @@ TEST_F(HostsFixture, EveryWriteMovesTheFileBeforeItIntoTheBackup)
     ASSERT_TRUE(list.Hosts_write());
     EXPECT_EQ(readAll(HostsList::backupPath(path)), second);
     EXPECT_EQ(readAll(path), created);
+}
+
+// An empty file is a list like any other: unchanged, it is not written again.
+TEST_F(HostsFixture, AnUnchangedEmptyListWritesNothing)
+{
+    writeBytes(path, "");
+    HostsList list;
+    ASSERT_TRUE(list.open(path));
+    EXPECT_EQ(list.count(), 0);
+    ASSERT_TRUE(list.Hosts_write());
+    EXPECT_FALSE(QFile::exists(HostsList::backupPath(path)));
+
+    list.add("10.0.0.1 host1");
+    ASSERT_TRUE(list.Hosts_write());
+    list.remove(0);
+    ASSERT_TRUE(list.Hosts_write());
+    EXPECT_EQ(readAll(path), "");
+    EXPECT_EQ(readAll(HostsList::backupPath(path)), "10.0.0.1 host1\r\n");
+    // Emptied and written: the next write finds nothing new either.
+    ASSERT_TRUE(list.Hosts_write());
+    EXPECT_EQ(readAll(HostsList::backupPath(path)), "10.0.0.1 host1\r\n");
+}
+
+// Lines equal but for their letter case keep the order they have in the file, and a line
+// added goes after those equal to it.
+TEST_F(HostsFixture, LinesEqualButForCaseKeepTheirOrder)
+{
+    writeBytes(path, "b\r\nA b\r\nB\r\na\r\na B\r\n");
+    HostsList list;
+    ASSERT_TRUE(list.open(path));
+    EXPECT_EQ(list.lines(), (QStringList{"a", "A b", "a B", "b", "B"}));
+    EXPECT_EQ(list.add("A B"), 3);
+    EXPECT_EQ(list.lines(), (QStringList{"a", "A b", "a B", "A B", "b", "B"}));
+}
+
+// Sorting by the lines folded once gives the order of the case-blind comparison, for every
+// character of the code page.
+TEST(HostsListLines, SortingFoldedLinesKeepsTheComparisonsOrder)
+{
+    QRandomGenerator random(7);
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray bytes;
+        for (int n = random.bounded(0, 6); n > 0; --n) {
+            const char c = char(random.bounded(1, 256));
+            bytes += (c == '\r' || c == '\n') ? 'x' : c;
+        }
+        lines << fromCp1252(bytes);
+    }
+    lines << QString::fromUtf16(u"\u212A") << "k"
+          << "K" << QString::fromUtf16(u"\u00DF") << "ss";
+    QStringList expected = lines;
+    std::stable_sort(expected.begin(), expected.end(), HostsList::lessThan);
+    HostsList::sortLines(lines);
+    EXPECT_EQ(lines, expected);
+    // Lines with surrogates sort by the comparison itself.
+    QStringList pairs = {QString::fromUtf16(u"\U00010428"), "b", QString::fromUtf16(u"\U00010400"),
+                         "a"};
+    QStringList sorted = pairs;
+    std::stable_sort(sorted.begin(), sorted.end(), HostsList::lessThan);
+    HostsList::sortLines(pairs);
+    EXPECT_EQ(pairs, sorted);
 }
 
 TEST_F(HostsFixture, AFailedWriteIsReportedAndTheListStays)

@@ -105,6 +105,19 @@ TEST_F(UrlHistoryTest, NamesThatWouldSplitTheKeyPathAreKeptWhole)
     EXPECT_FALSE(UrlHistoryEntry("missing", host, top));
 }
 
+// What the user typed comes back as typed: "%" pairs are no environment references here.
+TEST_F(UrlHistoryTest, TextsWithPercentSignsComeBackAsTyped)
+{
+    ASSERT_FALSE(qEnvironmentVariable("HOME").isEmpty());
+    UrlHistorySave("%HOME%/x", "%HOME%", "%PATH%.de");
+    EXPECT_EQ(readText(kUrl, ""), "%HOME%/x");
+    EXPECT_EQ(UrlHistoryDomains(), QStringList{"%HOME%/x"});
+    QString host, top;
+    ASSERT_TRUE(UrlHistoryEntry("%HOME%/x", host, top));
+    EXPECT_EQ(host, "%HOME%");
+    EXPECT_EQ(top, "%PATH%.de");
+}
+
 TEST_F(UrlHistoryTest, TopLevelListByKind)
 {
     addTld(1, "com", 0);

@@ -274,6 +274,8 @@ TEST(WhoisParse, ReplyPieces)
         {"no end", "\r\nno end"},
         {"", "\r\n"},
         {"x\n", "x\r\n\r\n"},
+        {"\n\n", "\r\n\r\n\r\n"},
+        {"a\nb\nc", "a\r\nb\r\n\r\nc"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(WhoisClient::formatPiece(c.piece), c.shown) << c.piece.toStdString();

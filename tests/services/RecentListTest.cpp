@@ -90,3 +90,14 @@ TEST(RecentList, GetJoinsTheEntriesNewestFirst)
     put(2, "");
     EXPECT_EQ(RecentListGet(kList), "a| |c|");
 }
+
+// The folders are the user's: a name with "%" signs is no environment reference.
+TEST(RecentList, EntriesComeBackAsAdded)
+{
+    TestEnv env;
+    ASSERT_FALSE(qEnvironmentVariable("HOME").isEmpty());
+    EXPECT_EQ(RecentListAdd(kList, "/logs/%HOME%/"), 1);
+    EXPECT_EQ(RecentListAdd(kList, "/logs/100%/%/"), 1);
+    EXPECT_EQ(RecentListGet(kList), "/logs/100%/%/|/logs/%HOME%/");
+    EXPECT_EQ(RecentListAdd(kList, "/logs/%HOME%/"), 2);
+}

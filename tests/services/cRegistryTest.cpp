@@ -206,6 +206,22 @@ TEST_F(RegistryTest, ReadsBackWhatItWrote)
     EXPECT_EQ(other.Value(), -5);
 }
 
+TEST_F(RegistryTest, PlainTextIsStoredAsItIs)
+{
+    ::setenv("BRONTEL_TEST_DIR", "/opt/x", 1);
+    cRegistry reg(RegRoot::CurrentUser, kKey + "\\new", "v");
+    reg.setText("%BRONTEL_TEST_DIR%/log");
+    EXPECT_EQ(reg.Value(), QString("%BRONTEL_TEST_DIR%/log"));
+    EXPECT_EQ(reg.ValueType(), 1);
+    reg.setText("");
+    EXPECT_EQ(reg.Value(), QString(""));
+    EXPECT_EQ(reg.ValueType(), 1);
+    cRegistry refused(RegRoot::DynData, "Software\\Brontel\\eMail Check\\Home", "PASS");
+    const ProgramError e = caught([&] { refused.setText("s3cret"); });
+    EXPECT_EQ(e.number(), 26001u);
+    EXPECT_TRUE(e.description().endsWith("' to value: '(hidden)'"));
+}
+
 TEST_F(RegistryTest, RaisesForWhatCannotBeWrittenOrDeleted)
 {
     ProcessInstance<WindowsVersion>::set(WindowsVersion::configured(5));

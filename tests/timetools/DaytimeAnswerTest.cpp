@@ -1,5 +1,6 @@
 #include "TimeToolsFixture.h"
 
+#include "services/ProgramVersion.h"
 #include "timetools/DaytimeAnswer.h"
 
 namespace {
@@ -78,15 +79,58 @@ TEST_F(DaytimeAnswer, TwoDigitYearsSlideWithTheCurrentYear)
     EXPECT_EQ(ParseDaytimeAnswer("1 10-06-01 00:00:00", 0), dateValue(2010, 6, 1));
 }
 
+// The fixture's servers may tell days from 1 January 2026 to 1 January 2056.
+TEST_F(DaytimeAnswer, TimesFarOffAreNoTime)
+{
+    struct Case {
+        const char *answer;
+        int16_t type;
+        double value; // 0: no time
+    } cases[] = {
+        {"Thu Jan  1 00:00:00 2026", 1, dateValue(2026, 1, 1)},
+        {"Wed Dec 31 23:59:59 2025", 1, 0},
+        {"Mon Jan  1 12:00:00 1800", 1, 0},
+        {"Fri Jan  1 00:00:00 0100", 1, 0},
+        {"1 99-12-31 23:59:59", 0, 0},
+        {"1 2026-06-01 00:00:00", 0, dateValue(2026, 6, 1)},
+        {"Sat Jan  1 23:59:59 2056", 1, dateValue(2056, 1, 1, 23, 59, 59)},
+        {"Sun Jan  2 00:00:00 CET 2056", 2, 0},
+        {"Fri Dec 31 23:59:59 9999", 1, 0},
+        {"garbage", 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(DaytimeAnswerTime(QString::fromLatin1(c.answer), c.type), c.value);
+    }
+    // The form alone is a time.
+    EXPECT_EQ(ParseDaytimeAnswer("Mon Jan  1 12:00:00 1800", 1), dateValue(1800, 1, 1, 12));
+}
+
+TEST_F(DaytimeAnswer, OutsideTestsTheFirstDayIsTheBuildsDay)
+{
+    const QDate built = buildDay();
+    ASSERT_TRUE(built.isValid());
+    EXPECT_LE(built, QDateTime::currentDateTimeUtc().date());
+    EXPECT_EQ(m_firstDay, built);
+    DaytimeFirstDay() = built;
+    const auto answer = [](QDate day) {
+        return QStringLiteral("1 %1 00:00:00").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
+    };
+    EXPECT_EQ(DaytimeAnswerTime(answer(built), 0), DateValue::fromDate(built));
+    EXPECT_EQ(DaytimeAnswerTime(answer(built.addDays(-1)), 0), 0);
+    EXPECT_NE(DaytimeAnswerTime(answer(built.addYears(30)), 0), 0);
+    EXPECT_EQ(DaytimeAnswerTime(answer(built.addYears(30).addDays(1)), 0), 0);
+}
+
 TEST_F(DaytimeAnswer, MonthNames)
 {
     struct Case {
         const char *token;
         int month;
     } cases[] = {
-        {"Jan", 1}, {"feb", 2},  {"MAR", 3},  {"Apr", 4},  {"May", 5},   {"Jun", 6},
-        {"Jul", 7}, {"Aug", 8},  {"Sep", 9},  {"Oct", 10}, {"Nov", 11},  {"Dec", 12},
-        {"Mrz", 3}, {"Mai", 5},  {"Okt", 10}, {"Dez", 12}, {"Dec.", 12}, {"December", 12},
+        {"Jan", 1},  {"feb", 2}, {"MAR", 3},  {"Apr", 4},  {"May", 5},   {"Jun", 6},
+        {"Jul", 7},  {"Aug", 8}, {"Sep", 9},  {"Oct", 10}, {"Nov", 11},  {"Dec", 12},
+        {"Mrz", 3},  {"Mai", 5}, {"Okt", 10}, {"Dez", 12}, {"Dec.", 12}, {"December", 12},
         {"März", 0}, {"", 0},    {"12", 0},   {"Xyz", 0},
     };
     for (const Case &c : cases) {

@@ -335,6 +335,25 @@ TEST_F(Daytime, FailuresChangeNothing)
     EXPECT_EQ(LastSyncText(), AppResources().LoadResString(929));
 }
 
+// A well-formed answer of a day before the program was built, or far after it, comes from
+// a broken server: no time, and the clock stays.
+TEST_F(Daytime, AServerFarOffInTimeSetsNoClock)
+{
+    for (const char *answer : {"Mon Jan  1 12:00:00 1800\r\n", "Fri Jan  1 00:00:00 2100\r\n",
+                               "61025 25-12-31 23:59:59 00 0 0 1.0 UTC(NIST) *\r\n"}) {
+        SCOPED_TRACE(answer);
+        DaytimeServer srv(answer);
+        use(srv, QByteArray(answer).startsWith("61025") ? 0 : 1);
+        QString failure = "x";
+        EXPECT_FALSE(SyncSystemTime(&failure));
+        EXPECT_TRUE(failure.isEmpty());
+        EXPECT_EQ(srv.connections(), 1);
+    }
+    EXPECT_EQ(m_setter->settings.size(), 0u);
+    EXPECT_EQ(ReadSetting("Global", "Sync"), NotSetMarker);
+    EXPECT_EQ(m_clock->ms, utcAt(2026, 1, 15, 12).toMSecsSinceEpoch());
+}
+
 TEST_F(Daytime, AutomaticAttemptsShowOnTheClockIcon)
 {
     SimulatedClock *clock = simulateTime();

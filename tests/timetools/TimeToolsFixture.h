@@ -8,6 +8,7 @@
 #include "services/DateValue.h"
 #include "services/NumberText.h"
 #include "services/Resources.h"
+#include "timetools/DaytimeAnswer.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -49,7 +50,8 @@ inline TimeZoneInformation berlinZone()
 }
 
 // Every time tools test: its own HOME and registry, the English library, British number
-// and date formats, recorded sounds, a manual clock and a fixed time zone (Berlin, standard time) that a test may replace.
+// and date formats, recorded sounds, a manual clock and a fixed time zone (Berlin, standard time)
+// that a test may replace.
 class TimeToolsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,9 +66,13 @@ protected:
         ProcessInstance<SoundOutput>::set(std::make_unique<RecordingSoundOutput>());
         m_clock->setUtc(utcAt(2026, 1, 15, 12));
         setZone(berlinZone(), TimeZoneStandard);
+        // The servers here tell days of 2026, whenever the program was built.
+        m_firstDay = DaytimeFirstDay();
+        DaytimeFirstDay() = QDate(2026, 1, 1);
     }
     void TearDown() override
     {
+        DaytimeFirstDay() = m_firstDay;
         ProcessInstance<TimeZoneSource>::reset();
         ProcessInstance<SoundOutput>::reset();
         ProcessInstance<Clock>::reset();
@@ -80,4 +86,5 @@ protected:
 
     TestEnv m_env;
     StandingClock *m_clock = nullptr;
+    QDate m_firstDay;
 };
