@@ -344,9 +344,9 @@ TEST_F(Daytime, AServerFarOffInTimeSetsNoClock)
         SCOPED_TRACE(answer);
         DaytimeServer srv(answer);
         use(srv, QByteArray(answer).startsWith("61025") ? 0 : 1);
-        QString failure = "x";
-        EXPECT_FALSE(SyncSystemTime(&failure));
-        EXPECT_TRUE(failure.isEmpty());
+        const SyncResult r = SyncSystemTime();
+        EXPECT_EQ(r.outcome, SyncResult::NoTime);
+        EXPECT_TRUE(r.refusal.isEmpty());
         EXPECT_EQ(srv.connections(), 1);
     }
     EXPECT_EQ(m_setter->settings.size(), 0u);
