@@ -43,6 +43,7 @@
 #include "shell/StartList.h"
 #include "status/LedImageLists.h"
 #include "status/ShellWindows.h"
+#include "ui/FormList.h"
 #include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
 #include "ui/MsgBoxQueue.h"
@@ -52,6 +53,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -440,8 +442,13 @@ void Main::unload()
 void Main::closeOtherWindows()
 {
     callHook(shellWindows().unloadOtherWindows);
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible())
+    // The program's own windows, one after the other: a closing one may run events (its zoom)
+    // in which another goes. The tray icon's window and open menus are none of them.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : FormList::instance().forms())
+        windows.append(w);
+    for (const QPointer<QWidget> &w : windows)
+        if (w && w != this && w->isVisible())
             w->close();
 }
 

@@ -4,7 +4,195 @@
 #include "ProgramRun.h"
 #include "VirtualDesktop.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+namespace {
+
+const QString kScenario = QStringLiteral("entry \"T-Online\" number 0191011\n"
+                                         "traffic \"T-Online\" rx 2000 tx 200\n");
+// Another program dials at once: the program is online a second after its start.
+const QString kOnline = QStringLiteral("external \"T-Online\" at 0s connect 1s\n");
+
+// Where the message box has its buttons, in window pixels: the 24-pixel caption, then the
+// body's buttons at y 156 (29 high); the right one at x 296, the middle one at x 156.
+const QPoint kBoxRightButton(296 + 64, 24 + 156 + 14);
+const QPoint kBoxMiddleButton(156 + 64, 24 + 156 + 14);
+
+// The program on the desktop: its tray icon, its tray menu and its message boxes as the X
+// server shows them.
+class TrayProgram {
+public:
+    TrayProgram(VirtualDesktop &desktop, ProgramRun &run) : desktop(desktop), run(run) {}
+
+    ::testing::AssertionResult start(bool online)
+    {
+        run.setScenario(kScenario + (online ? kOnline : QString()));
+        if (!run.start())
+            return ::testing::AssertionFailure() << "the program did not start";
+        pid = run.process().processId();
+        if (!iconShown())
+            return ::testing::AssertionFailure() << "no tray icon of the program";
+        if (online &&
+            !run.waitFor([&] { return !run.record().filter("startlist1").isEmpty(); }, 15000))
+            return ::testing::AssertionFailure() << "the line did not come up";
+        return ::testing::AssertionSuccess();
+    }
+
+    bool iconShown()
+    {
+        return run.waitFor([&] { return !(icon = desktop.trayIconOf(pid)).isEmpty(); }, 15000);
+    }
+
+    // The open menus (the tray menu and its open submenus), in the order they opened.
+    QStringList menus()
+    {
+        QStringList out;
+        for (const QString &w : desktop.windowsOf(pid, "^Brontel$"))
+            if (w != icon)
+                out << w;
+        return out;
+    }
+
+    // Waits for one more open menu than before; its window, "" when none came.
+    QString nextMenu(const QStringList &before, int timeoutMs)
+    {
+        QString found;
+        run.waitFor(
+            [&] {
+                for (const QString &w : menus())
+                    if (!before.contains(w))
+                        found = w;
+                return !found.isEmpty();
+            },
+            timeoutMs);
+        return found;
+    }
+
+    // Opens the tray menu with a click of that button on the icon; the menu's window. A
+    // click that comes while the icon still handles the one before (a window zooming open)
+    // is not taken: it is given again.
+    QString openMenu(int button)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QStringList before = menus();
+            desktop.clickWindow(icon, button);
+            const QString menu = nextMenu(before, 3000);
+            if (!menu.isEmpty())
+                return menu;
+        }
+        return QString();
+    }
+
+    // Access keys for the open menu: each but the last opens a submenu, the last chooses an
+    // item and closes the menus. A key that comes before the menu holds the keyboard goes
+    // elsewhere and leaves the menus as they were: it is given again.
+    ::testing::AssertionResult menuKeys(const QStringList &keys)
+    {
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const bool last = i + 1 == keys.size();
+            const QStringList before = menus();
+            bool taken = false;
+            for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+                desktop.key(keys[i]);
+                taken = run.waitFor(
+                    [&] {
+                        // A submenu that opens: a menu window that was not there before (the
+                        // pointer may have opened another one).
+                        const QStringList now = menus();
+                        return last ? now.isEmpty()
+                                    : std::any_of(now.begin(), now.end(), [&](const QString &w) {
+                                          return !before.contains(w);
+                                      });
+                    },
+                    2000);
+            }
+            if (!taken)
+                return ::testing::AssertionFailure()
+                       << "the menu did not take " << keys[i].toStdString();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // A window of the program with that title, once it shows; "" when none did.
+    QString window(const QString &title)
+    {
+        QString found;
+        run.waitFor(
+            [&] {
+                const QStringList w = desktop.windowsOf(pid, '^' + title + '$');
+                found = w.isEmpty() ? QString() : w.last();
+                return !found.isEmpty();
+            },
+            10000);
+        return found;
+    }
+
+    // Opens the menu, points at its last item (the exit submenu) and clicks the last item of
+    // that submenu ("Exit BRONTEL"), all with the mouse.
+    ::testing::AssertionResult chooseExit(int button)
+    {
+        const QString menu = openMenu(button);
+        if (menu.isEmpty())
+            return ::testing::AssertionFailure() << "the tray menu did not open";
+        const QRect m = desktop.geometry(menu);
+        const QStringList before = menus();
+        desktop.moveTo(QPoint(m.center().x(), m.bottom() - 11));
+        const QString submenu = nextMenu(before, 10000);
+        if (submenu.isEmpty())
+            return ::testing::AssertionFailure() << "the exit submenu did not open";
+        const QRect s = desktop.geometry(submenu);
+        desktop.click(QPoint(s.center().x(), s.bottom() - 11));
+        return ::testing::AssertionSuccess();
+    }
+
+    // The message box once it shows a new one with that style; "" when none came.
+    QString box(int style)
+    {
+        const QString shown = QStringLiteral("box: shown style %1 ").arg(style);
+        QString window;
+        run.waitFor(
+            [&] {
+                const QStringList boxes = run.record().filter("box: shown ");
+                qsizetype at = -1;
+                for (qsizetype i = m_boxesSeen; i < boxes.size(); ++i)
+                    if (boxes[i].startsWith(shown))
+                        at = i;
+                if (at < 0)
+                    return false;
+                const QStringList shownBoxes = desktop.windowsOf(pid, "^BRONTEL$");
+                if (!shownBoxes.isEmpty())
+                    window = shownBoxes.last();
+                if (!window.isEmpty())
+                    m_boxesSeen = at + 1;
+                return !window.isEmpty();
+            },
+            10000);
+        return window;
+    }
+
+    ::testing::AssertionResult endsWithCodeZero()
+    {
+        if (!run.waitForExit(30000))
+            return ::testing::AssertionFailure() << "the program did not end";
+        if (run.process().exitStatus() != QProcess::NormalExit)
+            return ::testing::AssertionFailure()
+                   << "the program ended by signal " << run.process().exitCode();
+        if (run.exitCode() != 0)
+            return ::testing::AssertionFailure() << "exit code " << run.exitCode();
+        return ::testing::AssertionSuccess();
+    }
+
+    VirtualDesktop &desktop;
+    ProgramRun &run;
+    qint64 pid = 0;
+    QString icon;
+
+private:
+    qsizetype m_boxesSeen = 0;
+};
+
+} // namespace
 
 TEST(Desktop, AClickOnTheTrayIconOpensTheMenuAndEscClosesIt)
 {
@@ -34,4 +222,98 @@ TEST(Desktop, AClickOnTheTrayIconOpensTheMenuAndEscClosesIt)
     EXPECT_TRUE(run.waitFor([&] { return desktop.windowsOf(pid).size() == before.size(); }, 10000))
         << "Esc left the tray menu open";
     EXPECT_TRUE(run.running());
+}
+
+TEST(Desktop, NoAndCancelAtTheExitQuestionKeepTheProgramWithItsTrayIcon)
+{
+    VirtualDesktop desktop;
+    if (!desktop.ok())
+        GTEST_SKIP() << desktop.reason().toStdString();
+    struct Case {
+        bool online;
+        int style;        // of the exit question
+        QPoint keep;      // the button that keeps the program: No, Cancel
+        QPoint goOn;      // Yes; none offline: the notice answers by itself
+        const char *kept; // the answer recorded
+    } cases[] = {
+        {true, 36, kBoxRightButton, kBoxMiddleButton, "box: answered 7: "},
+        {false, 70, kBoxRightButton, QPoint(), "box: answered 2: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.online ? "online" : "offline");
+        ProgramRun run;
+        desktop.prepare(run);
+        TrayProgram program(desktop, run);
+        ASSERT_TRUE(program.start(c.online));
+
+        ASSERT_TRUE(program.chooseExit(3));
+        QString box = program.box(c.style);
+        ASSERT_FALSE(box.isEmpty()) << "no exit question";
+        EXPECT_FALSE(desktop.trayIconOf(program.pid).isEmpty())
+            << "the tray icon went while the question was open";
+        desktop.clickAt(box, c.keep);
+        ASSERT_TRUE(run.waitFor([&] { return !run.record().filter(c.kept).isEmpty(); }, 10000))
+            << "the question was not answered with the button that keeps the program";
+        EXPECT_TRUE(run.running());
+        ASSERT_TRUE(program.iconShown()) << "the program runs on without its tray icon";
+
+        // The icon still works: the next exit goes through.
+        ASSERT_TRUE(program.chooseExit(1));
+        box = program.box(c.style);
+        ASSERT_FALSE(box.isEmpty()) << "no exit question the second time";
+        if (!c.goOn.isNull())
+            desktop.clickAt(box, c.goOn);
+        EXPECT_TRUE(program.endsWithCodeZero());
+    }
+}
+
+TEST(Desktop, TenExitsThroughTheRealTrayMenuAllEndWithCodeZero)
+{
+    VirtualDesktop desktop;
+    if (!desktop.ok())
+        GTEST_SKIP() << desktop.reason().toStdString();
+    for (int i = 0; i < 10; ++i) {
+        // Online and offline, the menu opened with either button, and in the first two runs
+        // the diagnostics, the time tools (offline: online they ask the time server) and the
+        // mail check used first.
+        const bool online = i % 2 == 0;
+        const int button = i % 4 < 2 ? 3 : 1;
+        const bool tools = i < 2;
+        SCOPED_TRACE(QStringLiteral("run %1: %2, button %3%4")
+                         .arg(i)
+                         .arg(online ? "online" : "offline")
+                         .arg(button)
+                         .arg(tools ? ", tools used" : "")
+                         .toStdString());
+        ProgramRun run;
+        desktop.prepare(run);
+        TrayProgram program(desktop, run);
+        ASSERT_TRUE(program.start(online));
+        if (tools) {
+            // By the menu's access keys: network tools, ping; time tools, world clock;
+            // network tools, check mail now (no account: a notice).
+            QList<std::pair<QStringList, QString>> windows = {{{"n", "p"}, "Network diagnostics"}};
+            if (!online)
+                windows.append({{"t", "w"}, "Time tools"});
+            for (const auto &[keys, title] : windows) {
+                ASSERT_FALSE(program.openMenu(button).isEmpty()) << "the tray menu did not open";
+                ASSERT_TRUE(program.menuKeys(keys));
+                ASSERT_FALSE(program.window(title).isEmpty()) << title.toStdString();
+            }
+            ASSERT_FALSE(program.openMenu(button).isEmpty());
+            ASSERT_TRUE(program.menuKeys({"n", "m"}));
+            const QString notice = program.box(64);
+            ASSERT_FALSE(notice.isEmpty()) << "no mail notice";
+            desktop.clickAt(notice, kBoxRightButton);
+            ASSERT_TRUE(run.waitFor(
+                [&] { return !run.record().filter("box: answered 1: ").isEmpty(); }, 10000));
+        }
+        ASSERT_TRUE(program.chooseExit(button));
+        if (online) {
+            const QString box = program.box(36);
+            ASSERT_FALSE(box.isEmpty()) << "no exit question";
+            desktop.clickAt(box, kBoxMiddleButton); // Yes
+        }
+        EXPECT_TRUE(program.endsWithCodeZero());
+    }
 }
