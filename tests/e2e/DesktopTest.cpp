@@ -49,7 +49,7 @@ public:
     {
         QStringList out;
         for (const QString &w : desktop.windowsOf(pid, "^Brontel$"))
-            if (w != icon)
+            if (w != icon && desktop.isPopup(w))
                 out << w;
         return out;
     }
@@ -316,4 +316,120 @@ TEST(Desktop, TenExitsThroughTheRealTrayMenuAllEndWithCodeZero)
         }
         EXPECT_TRUE(program.endsWithCodeZero());
     }
+}
+
+TEST(Desktop, EscOnAnOpenDropDownListLeavesTheSettingsDialogOpen)
+{
+    VirtualDesktop desktop;
+    if (!desktop.ok())
+        GTEST_SKIP() << desktop.reason().toStdString();
+    ProgramRun run;
+    desktop.prepare(run);
+    TrayProgram program(desktop, run);
+    ASSERT_TRUE(program.start(false));
+    ASSERT_FALSE(program.openMenu(3).isEmpty());
+    ASSERT_TRUE(program.menuKeys({"o"}));
+    const QString dialog = program.window("Options");
+    ASSERT_FALSE(dialog.isEmpty()) << "the settings dialog did not open";
+
+    // The display page's colour scheme list (window pixels of the design).
+    desktop.clickAt(dialog, QPoint(310, 39));
+    const QPoint list(227, 88);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QStringList before = desktop.windowsOf(program.pid);
+        desktop.clickAt(dialog, list);
+        const QString popup = desktop.newWindowOf(program.pid, before, 10000);
+        ASSERT_FALSE(popup.isEmpty())
+            << (desktop.windowsOf(program.pid).contains(dialog)
+                    ? "the list did not drop down"
+                    : "the Esc that closed the list closed the dialog as well");
+        desktop.key("Escape");
+        ASSERT_TRUE(
+            run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(popup); }, 10000))
+            << "Esc left the list open";
+        // The next round's click finds the dialog still there, with the release handled.
+    }
+    // Esc of its own closes the dialog.
+    desktop.key("Escape");
+    EXPECT_TRUE(
+        run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(dialog); }, 10000))
+        << "Esc did not close the dialog";
+}
+
+TEST(Desktop, EnterInTheDiagnosticsAddressBoxRunsThePing)
+{
+    VirtualDesktop desktop;
+    if (!desktop.ok())
+        GTEST_SKIP() << desktop.reason().toStdString();
+    ProgramRun run;
+    desktop.prepare(run);
+    TrayProgram program(desktop, run);
+    ASSERT_TRUE(program.start(true));
+    ASSERT_FALSE(program.openMenu(3).isEmpty());
+    ASSERT_TRUE(program.menuKeys({"n", "p"}));
+    const QString window = program.window("Network diagnostics");
+    ASSERT_FALSE(window.isEmpty());
+    // The address box (window pixels of the design), then the address and Enter.
+    desktop.clickAt(window, QPoint(288, 93));
+    desktop.type("127.0.0.1");
+    desktop.key("Return");
+    // A run stores its address as the one used last before it pings.
+    EXPECT_TRUE(run.waitFor([&] { return run.setting("URL", "") == "127.0.0.1"; }, 15000))
+        << "Enter did not start the ping";
+}
+
+TEST(Desktop, TheAboutBoxAsksForNoMinimiseOrMaximiseItsErrorBoxComesInFrontEnterAndEscWork)
+{
+    VirtualDesktop desktop;
+    if (!desktop.ok())
+        GTEST_SKIP() << desktop.reason().toStdString();
+    ProgramRun run;
+    desktop.prepare(run);
+    TrayProgram program(desktop, run);
+    ASSERT_TRUE(program.start(false));
+    ASSERT_FALSE(program.openMenu(3).isEmpty());
+    ASSERT_TRUE(program.menuKeys({"a"}));
+    QString about = program.window("Brontel");
+    ASSERT_FALSE(about.isEmpty());
+    ASSERT_TRUE(
+        run.waitFor([&] { return desktop.allowedActions(about).contains("CLOSE"); }, 10000));
+    // The frame is asked for no minimise and no maximise function or button (bit 1 is all of
+    // them); openbox draws its buttons whatever a dialog asks, but lets it be maximised only
+    // when it allows.
+    const VirtualDesktop::FrameHints hints = desktop.frameHints(about);
+    ASSERT_TRUE(hints.set);
+    EXPECT_EQ(hints.functions & (1 | 8 | 16), 0u);
+    EXPECT_EQ(hints.decorations & (1 | 32 | 64), 0u);
+    const QStringList actions = desktop.allowedActions(about);
+    EXPECT_FALSE(actions.contains("MAXIMIZE_HORZ")) << actions.join(' ').toStdString();
+
+    // "System Info" with nothing to start: its box comes in front of the topmost about box.
+    desktop.key("alt+s");
+    const QString box = program.box(0);
+    ASSERT_FALSE(box.isEmpty()) << "no box for the system information";
+    ASSERT_TRUE(run.waitFor(
+        [&] {
+            const QStringList order = desktop.stackingOrder();
+            return order.contains(box) && order.indexOf(box) > order.indexOf(about);
+        },
+        10000))
+        << "the box is behind the about box";
+    desktop.key("Return");
+    ASSERT_TRUE(
+        run.waitFor([&] { return !run.record().filter("box: answered 1: ").isEmpty(); }, 10000));
+
+    // Enter presses OK; opened again, Esc closes it.
+    ASSERT_TRUE(run.waitFor([&] { return desktop.activeWindow() == about; }, 10000));
+    desktop.key("Return");
+    ASSERT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(about); }, 10000))
+        << "Enter did not close the about box";
+    ASSERT_FALSE(program.openMenu(3).isEmpty());
+    ASSERT_TRUE(program.menuKeys({"a"}));
+    about = program.window("Brontel");
+    ASSERT_FALSE(about.isEmpty());
+    ASSERT_TRUE(run.waitFor([&] { return desktop.activeWindow() == about; }, 10000));
+    desktop.key("Escape");
+    EXPECT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(about); }, 10000))
+        << "Esc did not close the about box";
 }

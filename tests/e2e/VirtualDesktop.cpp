@@ -252,6 +252,22 @@ QStringList VirtualDesktop::allowedActions(const QString &window) const
     return out;
 }
 
+VirtualDesktop::FrameHints VirtualDesktop::frameHints(const QString &window) const
+{
+    // _MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x26, 0x1e, 0x0, 0x0: flags, functions,
+    // decorations, ...; a function or decoration bit counts only with its flag (1, 2).
+    const QStringList v =
+        tool("xprop", {"-id", window, "_MOTIF_WM_HINTS"}).section('=', 1).split(',');
+    FrameHints h;
+    if (v.size() < 3)
+        return h;
+    const unsigned flags = v[0].trimmed().toUInt(nullptr, 0);
+    h.set = true;
+    h.functions = (flags & 1) ? v[1].trimmed().toUInt(nullptr, 0) : 1;
+    h.decorations = (flags & 2) ? v[2].trimmed().toUInt(nullptr, 0) : 1;
+    return h;
+}
+
 QStringList VirtualDesktop::stackingOrder() const
 {
     // _NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400003, 0x600007, ...
@@ -260,6 +276,11 @@ QStringList VirtualDesktop::stackingOrder() const
     for (const QString &w : line.section('#', 1).split(',', Qt::SkipEmptyParts))
         out << QString::number(windowNumber(w.trimmed()));
     return out;
+}
+
+bool VirtualDesktop::isPopup(const QString &window) const
+{
+    return tool("xwininfo", {"-id", window}).contains("Override Redirect State: yes");
 }
 
 void VirtualDesktop::moveTo(const QPoint &screenPos) const

@@ -61,6 +61,8 @@ public:
     // expression) only those whose title matches.
     QStringList windowsOf(qint64 pid, const QString &namePattern = QString()) const;
     QString windowName(const QString &window) const;
+    // A window the window manager does not manage: a menu, a drop-down list, a tool tip.
+    bool isPopup(const QString &window) const;
 
     // A window of pid that is not among before, once one shows (within timeoutMs); "" when
     // none did.
@@ -68,6 +70,13 @@ public:
     // The window manager's view of a window: the actions it allows (_NET_WM_ALLOWED_ACTIONS,
     // "MINIMIZE", "CLOSE", ...) and the managed windows, bottom first.
     QStringList allowedActions(const QString &window) const;
+    // What the program asks of the frame (_MOTIF_WM_HINTS): the functions and decorations
+    // it allows, as their bits (minimise: function 8, decoration 32; maximise: 16, 64).
+    struct FrameHints {
+        bool set = false;
+        unsigned functions = 0, decorations = 0;
+    };
+    FrameHints frameHints(const QString &window) const;
     QStringList stackingOrder() const;
 
     // Mouse and keys through the X server.
