@@ -307,10 +307,10 @@ void frmMsgBox1::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        // The default button is also the cancel button.
+        // The default button is also the cancel button, unless the request names another.
         m_escapeDown = true;
         event->accept();
-        answerWith(defaultTag());
+        answerWith(m_request && m_request->escAnswer ? m_request->escAnswer : defaultTag());
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

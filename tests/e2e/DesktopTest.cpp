@@ -433,3 +433,49 @@ TEST(Desktop, TheAboutBoxAsksForNoMinimiseOrMaximiseItsErrorBoxComesInFrontEnter
     EXPECT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(about); }, 10000))
         << "Esc did not close the about box";
 }
+
+TEST(Desktop, EscAtTheQuestionsThatEndTheSessionAnswersCancel)
+{
+    VirtualDesktop desktop;
+    if (!desktop.ok())
+        GTEST_SKIP() << desktop.reason().toStdString();
+    ProgramRun run;
+    desktop.prepare(run);
+    // Shut down once after a connection: the line comes up and drops a few seconds later.
+    run.setSetting("Global", "DisConnectRun", "1");
+    run.setSetting("Global", "Bericht", "False");
+    run.setScenario(kScenario + "external \"T-Online\" at 0s connect 1s for 3s\n");
+    TrayProgram program(desktop, run);
+    ASSERT_TRUE(run.start());
+    program.pid = run.process().processId();
+    ASSERT_TRUE(program.iconShown());
+
+    struct Question {
+        const char *what;
+        QStringList keys; // in the tray menu; none: the one after the connection
+        const char *text; // the start of the question
+    } questions[] = {
+        {"after the connection", {}, "The computer will be shut down now."},
+        {"shut down", {"x", "s", "s"}, "The computer will be shut down now."},
+        {"restart", {"x", "s", "r"}, "The computer will be restarted now."},
+    };
+    for (const Question &q : questions) {
+        SCOPED_TRACE(q.what);
+        const QString cancelled = QStringLiteral("box: answered 2: ") + q.text;
+        const qsizetype before = run.record().filter(cancelled).size();
+        if (!q.keys.isEmpty()) {
+            ASSERT_FALSE(program.openMenu(3).isEmpty());
+            ASSERT_TRUE(program.menuKeys(q.keys));
+        }
+        const QString box = program.box(33);
+        ASSERT_FALSE(box.isEmpty()) << "no question";
+        ASSERT_TRUE(run.waitFor([&] { return desktop.activeWindow() == box; }, 10000))
+            << "the question has no keyboard focus";
+        desktop.key("Escape");
+        ASSERT_TRUE(
+            run.waitFor([&] { return run.record().filter(cancelled).size() > before; }, 10000))
+            << "Esc did not answer Cancel";
+    }
+    EXPECT_TRUE(run.record().filter("session: ").isEmpty()) << "the session was ended";
+    EXPECT_TRUE(run.running());
+}

@@ -207,6 +207,19 @@ TEST_F(MsgBoxTest, ABoxComesInFrontOfAWindowOfTheProgramThatStaysOnTop)
     }
 }
 
+TEST_F(MsgBoxTest, AQuestionCanNameWhatEscAnswersWhileItsTimeOutKeepsTheDefault)
+{
+    const int style = 1 + 32; // OK and Cancel, OK the default
+    later([] { QTest::keyClick(box(), Qt::Key_Escape); });
+    EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10, 2), 2);
+    later([] { QTest::keyClick(box(), Qt::Key_Return); });
+    EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10, 2), 1) << "Enter: the default";
+    later([this] { ticks->fire(11); });
+    EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10, 2), 1) << "the time-out: the default";
+    later([] { QTest::keyClick(box(), Qt::Key_Escape); });
+    EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10), 1) << "otherwise Esc: the default";
+}
+
 TEST_F(MsgBoxTest, TimeOutWithHiddenDefaultAnswersOk)
 {
     later([this] {
