@@ -691,9 +691,13 @@ bool FormOption::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyPress &&
                (watched == TextVol || watched == TimeEdit[0] || watched == TimeEdit[1] ||
                 watched == TimeEdit[2])) {
-        // Only digits and Backspace go into the number boxes.
-        const QString typed = static_cast<QKeyEvent *>(event)->text();
-        if (!typed.isEmpty()) {
+        // Only digits and Backspace go into the number boxes; selecting, copying and
+        // cutting their text stays possible.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString typed = key->text();
+        const bool editKey = key->matches(QKeySequence::SelectAll) ||
+                             key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut);
+        if (!typed.isEmpty() && !editKey) {
             const QChar c = typed.at(0);
             const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
             if (!digit && c != QChar(8)) {

@@ -54,6 +54,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -385,6 +386,10 @@ void Main::createMainMenu()
 bool Main::queryUnload(CloseMode mode)
 {
     AppState &app = appState();
+    // The idle alert the windows' closing takes away does not come back while the question
+    // waits.
+    m_tick->setExitQuestionOpen(true);
+    const auto questionDone = qScopeGuard([this] { m_tick->setExitQuestionOpen(false); });
     closeOtherWindows();
     if (mode != vbAppWindows) {
         if (app.OnlineFlag) {
