@@ -686,3 +686,20 @@ TEST_F(OptionTest, TheTabStripIsDrawnAgainWhenTheDialogTakesItsControlsBack)
     w->picBody->setEnabled(true);
     EXPECT_EQ(w->RegisterTop->picture(), usable) << "the tabs stay grey";
 }
+
+TEST_F(OptionTest, AStatusWindowNotOpenedAtConnectLeavesItsOptionsOffWhenTheDialogOpens)
+{
+    RunningSettings().StatusON = false;
+    RunningSettings().StatusTOP = false;
+    RunningSettings().AnzCPU = false;
+    MailAccounts().OFFLINE = true;
+    FormOption *w = open("0");
+    EXPECT_FALSE(w->Check_Status[0]->isChecked());
+    EXPECT_FALSE(w->Check_Status[1]->isChecked());
+    EXPECT_FALSE(w->Check_CPU->isChecked());
+    for (QWidget *c : {static_cast<QWidget *>(w->Check_Status[1]),
+                       static_cast<QWidget *>(w->Check_anim), static_cast<QWidget *>(w->Check_CPU)})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_FALSE(w->CheckEMail->isChecked());
+    EXPECT_TRUE(boxes.boxes.isEmpty()) << "no notice while the dialog loads";
+}
