@@ -23,11 +23,12 @@ const QPoint kBoxMiddleButton(156 + 64, 24 + 156 + 14);
 // server shows them.
 class TrayProgram {
 public:
-    TrayProgram(VirtualDesktop &desktop, ProgramRun &run) : desktop(desktop), run(run) {}
+    explicit TrayProgram(VirtualDesktop &desktop) : desktop(desktop) { desktop.prepare(run); }
 
-    ::testing::AssertionResult start(bool online)
+    // Starts the program on the test scenario, online at once when asked, with more lines.
+    ::testing::AssertionResult start(bool online, const QString &more = QString())
     {
-        run.setScenario(kScenario + (online ? kOnline : QString()));
+        run.setScenario(kScenario + (online ? kOnline : QString()) + more);
         if (!run.start())
             return ::testing::AssertionFailure() << "the program did not start";
         pid = run.process().processId();
@@ -114,6 +115,14 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // Opens the menu with a right click and gives it the access keys.
+    ::testing::AssertionResult choose(const QStringList &keys)
+    {
+        if (openMenu(3).isEmpty())
+            return ::testing::AssertionFailure() << "the tray menu did not open";
+        return menuKeys(keys);
+    }
+
     // A window of the program with that title, once it shows; "" when none did.
     QString window(const QString &title)
     {
@@ -184,7 +193,7 @@ public:
     }
 
     VirtualDesktop &desktop;
-    ProgramRun &run;
+    ProgramRun run;
     qint64 pid = 0;
     QString icon;
 
@@ -192,13 +201,22 @@ private:
     qsizetype m_boxesSeen = 0;
 };
 
+// Every test: its own X display with the window manager and the tray.
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop.ok())
+            GTEST_SKIP() << desktop.reason().toStdString();
+    }
+
+    VirtualDesktop desktop;
+};
+
 } // namespace
 
-TEST(Desktop, AClickOnTheTrayIconOpensTheMenuAndEscClosesIt)
+TEST_F(Desktop, AClickOnTheTrayIconOpensTheMenuAndEscClosesIt)
 {
-    VirtualDesktop desktop;
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
     ProgramRun run;
     desktop.prepare(run);
     run.setScenario("entry \"T-Online\" number 0191011\n");
@@ -224,11 +242,8 @@ TEST(Desktop, AClickOnTheTrayIconOpensTheMenuAndEscClosesIt)
     EXPECT_TRUE(run.running());
 }
 
-TEST(Desktop, NoAndCancelAtTheExitQuestionKeepTheProgramWithItsTrayIcon)
+TEST_F(Desktop, NoAndCancelAtTheExitQuestionKeepTheProgramWithItsTrayIcon)
 {
-    VirtualDesktop desktop;
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
     struct Case {
         bool online;
         int style;        // of the exit question
@@ -241,9 +256,8 @@ TEST(Desktop, NoAndCancelAtTheExitQuestionKeepTheProgramWithItsTrayIcon)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.online ? "online" : "offline");
-        ProgramRun run;
-        desktop.prepare(run);
-        TrayProgram program(desktop, run);
+        TrayProgram program(desktop);
+        ProgramRun &run = program.run;
         ASSERT_TRUE(program.start(c.online));
 
         ASSERT_TRUE(program.chooseExit(3));
@@ -267,11 +281,8 @@ TEST(Desktop, NoAndCancelAtTheExitQuestionKeepTheProgramWithItsTrayIcon)
     }
 }
 
-TEST(Desktop, TenExitsThroughTheRealTrayMenuAllEndWithCodeZero)
+TEST_F(Desktop, TenExitsThroughTheRealTrayMenuAllEndWithCodeZero)
 {
-    VirtualDesktop desktop;
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
     for (int i = 0; i < 10; ++i) {
         // Online and offline, the menu opened with either button, and in the first two runs
         // the diagnostics, the time tools (offline: online they ask the time server) and the
@@ -285,9 +296,8 @@ TEST(Desktop, TenExitsThroughTheRealTrayMenuAllEndWithCodeZero)
                          .arg(button)
                          .arg(tools ? ", tools used" : "")
                          .toStdString());
-        ProgramRun run;
-        desktop.prepare(run);
-        TrayProgram program(desktop, run);
+        TrayProgram program(desktop);
+        ProgramRun &run = program.run;
         ASSERT_TRUE(program.start(online));
         if (tools) {
             // By the menu's access keys: network tools, ping; time tools, world clock;
@@ -318,17 +328,12 @@ TEST(Desktop, TenExitsThroughTheRealTrayMenuAllEndWithCodeZero)
     }
 }
 
-TEST(Desktop, EscOnAnOpenDropDownListLeavesTheSettingsDialogOpen)
+TEST_F(Desktop, EscOnAnOpenDropDownListLeavesTheSettingsDialogOpen)
 {
-    VirtualDesktop desktop;
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
-    ProgramRun run;
-    desktop.prepare(run);
-    TrayProgram program(desktop, run);
+    TrayProgram program(desktop);
+    ProgramRun &run = program.run;
     ASSERT_TRUE(program.start(false));
-    ASSERT_FALSE(program.openMenu(3).isEmpty());
-    ASSERT_TRUE(program.menuKeys({"o"}));
+    ASSERT_TRUE(program.choose({"o"}));
     const QString dialog = program.window("Options");
     ASSERT_FALSE(dialog.isEmpty()) << "the settings dialog did not open";
 
@@ -357,17 +362,12 @@ TEST(Desktop, EscOnAnOpenDropDownListLeavesTheSettingsDialogOpen)
         << "Esc did not close the dialog";
 }
 
-TEST(Desktop, EnterInTheDiagnosticsAddressBoxRunsThePing)
+TEST_F(Desktop, EnterInTheDiagnosticsAddressBoxRunsThePing)
 {
-    VirtualDesktop desktop;
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
-    ProgramRun run;
-    desktop.prepare(run);
-    TrayProgram program(desktop, run);
+    TrayProgram program(desktop);
+    ProgramRun &run = program.run;
     ASSERT_TRUE(program.start(true));
-    ASSERT_FALSE(program.openMenu(3).isEmpty());
-    ASSERT_TRUE(program.menuKeys({"n", "p"}));
+    ASSERT_TRUE(program.choose({"n", "p"}));
     const QString window = program.window("Network diagnostics");
     ASSERT_FALSE(window.isEmpty());
     // The address box (window pixels of the design), then the address and Enter.
@@ -379,17 +379,12 @@ TEST(Desktop, EnterInTheDiagnosticsAddressBoxRunsThePing)
         << "Enter did not start the ping";
 }
 
-TEST(Desktop, TheAboutBoxAsksForNoMinimiseOrMaximiseItsErrorBoxComesInFrontEnterAndEscWork)
+TEST_F(Desktop, TheAboutBoxAsksForNoMinimiseOrMaximiseItsErrorBoxComesInFrontEnterAndEscWork)
 {
-    VirtualDesktop desktop;
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
-    ProgramRun run;
-    desktop.prepare(run);
-    TrayProgram program(desktop, run);
+    TrayProgram program(desktop);
+    ProgramRun &run = program.run;
     ASSERT_TRUE(program.start(false));
-    ASSERT_FALSE(program.openMenu(3).isEmpty());
-    ASSERT_TRUE(program.menuKeys({"a"}));
+    ASSERT_TRUE(program.choose({"a"}));
     QString about = program.window("Brontel");
     ASSERT_FALSE(about.isEmpty());
     ASSERT_TRUE(
@@ -424,8 +419,7 @@ TEST(Desktop, TheAboutBoxAsksForNoMinimiseOrMaximiseItsErrorBoxComesInFrontEnter
     desktop.key("Return");
     ASSERT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(about); }, 10000))
         << "Enter did not close the about box";
-    ASSERT_FALSE(program.openMenu(3).isEmpty());
-    ASSERT_TRUE(program.menuKeys({"a"}));
+    ASSERT_TRUE(program.choose({"a"}));
     about = program.window("Brontel");
     ASSERT_FALSE(about.isEmpty());
     ASSERT_TRUE(run.waitFor([&] { return desktop.activeWindow() == about; }, 10000));
@@ -434,21 +428,14 @@ TEST(Desktop, TheAboutBoxAsksForNoMinimiseOrMaximiseItsErrorBoxComesInFrontEnter
         << "Esc did not close the about box";
 }
 
-TEST(Desktop, EscAtTheQuestionsThatEndTheSessionAnswersCancel)
+TEST_F(Desktop, EscAtTheQuestionsThatEndTheSessionAnswersCancel)
 {
-    VirtualDesktop desktop;
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
-    ProgramRun run;
-    desktop.prepare(run);
+    TrayProgram program(desktop);
+    ProgramRun &run = program.run;
     // Shut down once after a connection: the line comes up and drops a few seconds later.
     run.setSetting("Global", "DisConnectRun", "1");
     run.setSetting("Global", "Bericht", "False");
-    run.setScenario(kScenario + "external \"T-Online\" at 0s connect 1s for 3s\n");
-    TrayProgram program(desktop, run);
-    ASSERT_TRUE(run.start());
-    program.pid = run.process().processId();
-    ASSERT_TRUE(program.iconShown());
+    ASSERT_TRUE(program.start(false, "external \"T-Online\" at 0s connect 1s for 3s\n"));
 
     struct Question {
         const char *what;
@@ -464,8 +451,7 @@ TEST(Desktop, EscAtTheQuestionsThatEndTheSessionAnswersCancel)
         const QString cancelled = QStringLiteral("box: answered 2: ") + q.text;
         const qsizetype before = run.record().filter(cancelled).size();
         if (!q.keys.isEmpty()) {
-            ASSERT_FALSE(program.openMenu(3).isEmpty());
-            ASSERT_TRUE(program.menuKeys(q.keys));
+            ASSERT_TRUE(program.choose(q.keys));
         }
         const QString box = program.box(33);
         ASSERT_FALSE(box.isEmpty()) << "no question";
