@@ -16,6 +16,8 @@
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
 #include "services/SwatchBeats.h"
+#include "ui/AnimateForm.h"
+#include "ui/FormPosition.h"
 #include "ui/MsgBox.h"
 #include "ui/TabStrip.h"
 #include "ui/UiFont.h"
@@ -69,7 +71,21 @@ FormPingPageFactory formPingPage(int index)
     return ProcessInstance<PageParts>::get().factories[index];
 }
 
-FormPing::FormPing(QWidget *owner) : SkinnedWindow(QStringLiteral("FormPing"), owner)
+namespace {
+
+// The position is saved and the window zooms into the tray before the rest of its unload
+// (onUnload does both itself).
+SkinnedWindow::Frame pingFrame()
+{
+    SkinnedWindow::Frame f;
+    f.savePosition = false;
+    f.zoomClose = false;
+    return f;
+}
+
+} // namespace
+
+FormPing::FormPing(QWidget *owner) : SkinnedWindow(QStringLiteral("FormPing"), pingFrame(), owner)
 {
     resize(kWidth, kHeight);
     becomeCurrent();
@@ -543,6 +559,12 @@ bool FormPing::onQueryUnload()
 
 void FormPing::onUnload()
 {
+    // Position, zoom, then the question about newer connections and the whois connection.
+    QPointer<FormPing> self(this);
+    SaveFormPos(this);
+    AnimateForm(this, 10, 1, 0, 7, true);
+    if (!self)
+        return;
     HangUpNewerConnections(m_connectionsAtLoad);
     for (auto &p : m_pages)
         if (p)

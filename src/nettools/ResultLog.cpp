@@ -67,10 +67,13 @@ QString ResultPrintHtml(const QString &header, const QString &title, const QStri
 {
     QString text = result;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return QStringLiteral("<html><body style=\"font-family: Tahoma;\">"
-                          "<p style=\"font-size: 10pt; font-weight: bold;\"><br>%1<br></p>"
-                          "<p style=\"font-size: 14pt; font-weight: bold;\">%2</p>"
-                          "<pre style=\"font-family: Tahoma; font-size: 10pt;\">\n%3</pre>"
-                          "</body></html>")
+    // A line break right after <pre> is dropped by HTML: the second one is the empty line
+    // before the result. The header keeps its runs of blanks.
+    return QStringLiteral(
+               "<html><body style=\"font-family: Tahoma;\">"
+               "<p style=\"font-size: 10pt; font-weight: bold; white-space: pre;\"><br>%1<br></p>"
+               "<p style=\"font-size: 14pt; font-weight: bold;\">%2</p>"
+               "<pre style=\"font-family: Tahoma; font-size: 10pt;\">\n\n%3</pre>"
+               "</body></html>")
         .arg(header.toHtmlEscaped(), title.toHtmlEscaped(), text.toHtmlEscaped());
 }

@@ -56,12 +56,16 @@ public:
             const uint32_t callback =
                 (data.uFlags & NotifyIconData::NIF_MESSAGE) ? data.uCallbackMessage : 0;
             m_callbacks[key] = callback;
-            QObject::connect(tray, &QSystemTrayIcon::activated, tray,
-                             [this, key, window](QSystemTrayIcon::ActivationReason reason) {
-                                 const uint32_t cb = m_callbacks.value(key);
-                                 if (cb)
-                                     window->notifyIconMessage(cb, mouseMessage(reason));
-                             });
+            // The callback runs after the icon's own mouse event has returned: what it does
+            // (a menu, the program's end) may delete the icon and the window of that event.
+            QObject::connect(
+                tray, &QSystemTrayIcon::activated, tray,
+                [this, key, window](QSystemTrayIcon::ActivationReason reason) {
+                    const uint32_t cb = m_callbacks.value(key);
+                    if (cb)
+                        window->notifyIconMessage(cb, mouseMessage(reason));
+                },
+                Qt::QueuedConnection);
             m_icons[key] = tray;
             tray->show();
             return true;
@@ -77,7 +81,6 @@ public:
             if (it == m_icons.end() || !*it)
                 return false;
             (*it)->hide();
-            // The icon may be deleted from inside its own click handler.
             (*it)->deleteLater();
             m_icons.erase(it);
             m_callbacks.remove(key);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QStyleOptionMenuItem>
 #include <qdrawutil.h>
 
@@ -443,7 +444,9 @@ int32_t QMenuPresenter::present(PopupMenu &menu, QPoint at)
         QAction *action = nullptr;
         if (menu.isHeading(i)) {
             action = parent->addSeparator();
-            action->setText(it.caption.mid(1));
+            // A heading takes no access key: its text often repeats an item's below it.
+            action->setText(
+                headingTitle(it.caption).remove(QRegularExpression(QStringLiteral("&(?!&)"))));
         } else if (menu.hasSubmenu(i)) {
             auto *sub = new OwnerDrawMenu(menu);
             sub->setParent(parent, sub->windowFlags());

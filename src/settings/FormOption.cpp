@@ -233,6 +233,9 @@ void FormOption::buildGeneralPage()
     Check_Status[1] = check(Frame[8], 22, 42, 194);
     Check_anim = check(Frame[8], 22, 64, 194);
     Check_CPU = check(Frame[8], 22, 86, 194);
+    // Ticked before the load, so that loading them unticked runs their handlers.
+    for (QCheckBox *c : {Check_Status[0], Check_Status[1], Check_CPU})
+        c->setChecked(true);
     Frame[10] = place(new QGroupBox(p), 8, 164, 482, 66);
     lblLangID[0] = label(Frame[10], 10, 28, 150);
     lblLangID[1] = label(Frame[10], 166, 28, 150);
@@ -250,6 +253,7 @@ void FormOption::buildMailPage()
     place(Text1[2], 176, 22, 40, 22);
     UpDown1[2] = place(new UpDown(f, Text1[2], 1, 240), 216, 22, 16, 22);
     CheckEMail = check(f, 10, 50, 300);
+    CheckEMail->setChecked(true);
     Label5[5] = label(f, 10, 78, 160);
     ProvCombo = place(new QComboBox(f), 176, 75, 200, 24);
     Label5[7] = label(f, 10, 106, 160);
@@ -624,7 +628,12 @@ void FormOption::onLoad()
         }
     });
     for (int16_t n = 0; n < 3; ++n)
-        step([this, n] { StartList_Refresh(n); });
+        step([this, n] {
+            StartListView *v = lvwIcons[size_t(n)];
+            v->addColumn(QStringLiteral("File Name"), v->width() / 2);
+            v->addColumn(QStringLiteral("Modified"), v->width() / 3);
+            StartList_Refresh(n);
+        });
     step([this] { Register_Paint(m_currentPage); });
     frmBusy::Unload();
     QApplication::restoreOverrideCursor();
@@ -693,9 +702,13 @@ bool FormOption::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyPress &&
                (watched == TextVol || watched == TimeEdit[0] || watched == TimeEdit[1] ||
                 watched == TimeEdit[2])) {
-        // Only digits and Backspace go into the number boxes.
-        const QString typed = static_cast<QKeyEvent *>(event)->text();
-        if (!typed.isEmpty()) {
+        // Only digits and Backspace go into the number boxes; selecting, copying and
+        // cutting their text stays possible.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString typed = key->text();
+        const bool editKey = key->matches(QKeySequence::SelectAll) ||
+                             key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut);
+        if (!typed.isEmpty() && !editKey) {
             const QChar c = typed.at(0);
             const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
             if (!digit && c != QChar(8)) {

@@ -65,7 +65,18 @@ void StartListView::addItem(const Item &item)
     name->setData(item.small, kSmallIcon);
     name->setData(item.large, kLargeIcon);
     name->setToolTip(item.path);
-    m_model->appendRow({name, new QStandardItem(item.date)});
+    auto *date = new QStandardItem(item.date);
+    date->setToolTip(item.date);
+    m_model->appendRow({name, date});
+}
+
+void StartListView::addColumn(const QString &text, int width)
+{
+    if (m_columns >= m_model->columnCount())
+        return;
+    m_model->setHeaderData(m_columns, Qt::Horizontal, text);
+    m_report->header()->resizeSection(m_columns, width);
+    ++m_columns;
 }
 
 int StartListView::count() const

@@ -38,6 +38,9 @@ public:
     // The row of the entry at a point of the view, -1 over an empty part.
     int rowAt(const QPoint &viewportPos) const;
 
+    // The report view's next column: its header text and its width in pixels.
+    void addColumn(const QString &text, int width);
+
     void setReportView(bool report);
     bool reportView() const;
     QAbstractItemView *currentView() const;
@@ -68,4 +71,5 @@ private:
     QTreeView *m_report;
     QPoint m_pressAt;
     int m_pressRow = -1;
+    int m_columns = 0;
 };

@@ -1,6 +1,7 @@
 #include "UpDown.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -17,6 +18,8 @@ UpDown::UpDown(QWidget *parent, QLineEdit *buddy, int32_t minimum, int32_t maxim
         b->setFocusPolicy(Qt::NoFocus);
     }
     setFocusPolicy(Qt::StrongFocus);
+    if (m_buddy)
+        m_buddy->installEventFilter(this);
     connect(m_up, &QToolButton::clicked, this, &UpDown::stepUp);
     connect(m_down, &QToolButton::clicked, this, &UpDown::stepDown);
     showValue();
@@ -34,6 +37,31 @@ void UpDown::changeEvent(QEvent *event)
     if (event->type() == QEvent::EnabledChange && m_buddy)
         m_buddy->setEnabled(isEnabled());
     QWidget::changeEvent(event);
+}
+
+void UpDown::keyPressEvent(QKeyEvent *event)
+{
+    if (!arrowKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool UpDown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_buddy && event->type() == QEvent::KeyPress)
+        return arrowKey(static_cast<QKeyEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool UpDown::arrowKey(QKeyEvent *event)
+{
+    if (!isEnabled() || (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down))
+        return false;
+    if (event->key() == Qt::Key_Up)
+        stepUp();
+    else
+        stepDown();
+    event->accept();
+    return true;
 }
 
 void UpDown::showValue()

@@ -38,8 +38,12 @@ signals:
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The arrow keys step the number, in the spinner and in its box.
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool arrowKey(QKeyEvent *event);
     void showValue();
     void takeBuddyValue();
 

@@ -203,7 +203,7 @@ void ConnectionMonitor::actionAfterConnection()
     }
     const int16_t answer =
         ShowMsgBox(AppResources().LoadResString(147), MsgBoxCode::OkCancel | MsgBoxCode::Question,
-                   QStringLiteral("BRONTEL"), 10);
+                   QStringLiteral("BRONTEL"), 10, MsgBoxCode::Cancel);
     if (answer == MsgBoxCode::Ok)
         m_host.shutDownComputer();
 }

@@ -43,6 +43,7 @@
 #include "shell/StartList.h"
 #include "status/LedImageLists.h"
 #include "status/ShellWindows.h"
+#include "ui/FormList.h"
 #include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
 #include "ui/MsgBoxQueue.h"
@@ -52,6 +53,8 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -383,6 +386,10 @@ void Main::createMainMenu()
 bool Main::queryUnload(CloseMode mode)
 {
     AppState &app = appState();
+    // The idle alert the windows' closing takes away does not come back while the question
+    // waits.
+    m_tick->setExitQuestionOpen(true);
+    const auto questionDone = qScopeGuard([this] { m_tick->setExitQuestionOpen(false); });
     closeOtherWindows();
     if (mode != vbAppWindows) {
         if (app.OnlineFlag) {
@@ -440,8 +447,13 @@ void Main::unload()
 void Main::closeOtherWindows()
 {
     callHook(shellWindows().unloadOtherWindows);
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible())
+    // The program's own windows, one after the other: a closing one may run events (its zoom)
+    // in which another goes. The tray icon's window and open menus are none of them.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : FormList::instance().forms())
+        windows.append(w);
+    for (const QPointer<QWidget> &w : windows)
+        if (w && w != this && w->isVisible())
             w->close();
 }
 

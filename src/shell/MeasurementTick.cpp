@@ -143,7 +143,7 @@ void MeasurementTick::idleTick(const ConnectionSample &sample)
 
     step([&] {
         if (app.IdleSeconds >= int32_t(s.LeerLaufMSG_ZEIT1) * 60 && s.LeerLaufMSG_ON &&
-            !m_hangUpQuestionOpen) {
+            !m_hangUpQuestionOpen && !m_exitQuestionOpen) {
             if (!app.AlertWindowOpen)
                 emit m_events.idleWarning(true);
         } else if (app.AlertWindowOpen) {

@@ -29,6 +29,10 @@ public:
     // Whether a tick is under way (also one that waits in a message box).
     bool running() const { return m_depth > 0; }
 
+    // While the exit question is open the idle warning opens no alert (the question has
+    // closed it); the idle time goes on.
+    void setExitQuestionOpen(bool open) { m_exitQuestionOpen = open; }
+
     bool HalfSecondToggle() const { return m_halfSecondToggle; }
     bool HangUpQuestionOpen() const { return m_hangUpQuestionOpen; }
     int64_t ReceivedThisSecond() const { return m_receivedThisSecond; }
@@ -49,6 +53,7 @@ private:
     int64_t m_receivedThisSecond = 0;
     int64_t m_sentThisSecond = 0;
     bool m_hangUpQuestionOpen = false;
+    bool m_exitQuestionOpen = false;
     int m_depth = 0;
     uint64_t m_readings = 0; // ticks and connections so far: tells a tick that others came
 };

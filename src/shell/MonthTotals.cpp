@@ -7,6 +7,7 @@
 #include "services/Resources.h"
 #include "ui/MsgBox.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDirectory,
@@ -43,11 +44,13 @@ MonthTotalsData ReadMonthTotals(const QString &entryName, const QString &logDire
         return totals;
     } catch (const ProgramError &) {
     }
-    ShowMsgBox(AppResources().LoadResString(141), MsgBoxCode::Critical, QStringLiteral("BRONTEL"),
-               10);
+    // Set aside first, so that the message can name the file the month went to.
     QString why;
-    if (MonthLogReader::setAside(path, &why).isEmpty())
+    const QString aside = MonthLogReader::setAside(path, &why);
+    if (aside.isEmpty())
         throw ProgramError(75, QStringLiteral("Main"),
                            QStringLiteral("Path/File access error: %1").arg(why));
+    ShowMsgBox(AppResources().sprintf(141, {QDir::toNativeSeparators(aside)}), MsgBoxCode::Critical,
+               QStringLiteral("BRONTEL"), 10);
     return {};
 }

@@ -310,13 +310,13 @@ void TrayMenu::dispatch(int32_t itemData, const QString &key)
             closeMainWindow();
     } else if (key == QLatin1String("Exit_rbShutDown")) {
         if (ShowMsgBox(AppResources().LoadResString(147),
-                       MsgBoxCode::OkCancel | MsgBoxCode::Question, QStringLiteral("BRONTEL"),
-                       10) == MsgBoxCode::Ok)
+                       MsgBoxCode::OkCancel | MsgBoxCode::Question, QStringLiteral("BRONTEL"), 10,
+                       MsgBoxCode::Cancel) == MsgBoxCode::Ok)
             endSession(SessionEndMode::PowerOff, SessionEndMode::PowerOff | SessionEndMode::Force);
     } else if (key == QLatin1String("Exit_rbReBoot")) {
         if (ShowMsgBox(AppResources().LoadResString(148),
-                       MsgBoxCode::OkCancel | MsgBoxCode::Question, QStringLiteral("BRONTEL"),
-                       10) == MsgBoxCode::Ok)
+                       MsgBoxCode::OkCancel | MsgBoxCode::Question, QStringLiteral("BRONTEL"), 10,
+                       MsgBoxCode::Cancel) == MsgBoxCode::Ok)
             endSession(SessionEndMode::Restart, SessionEndMode::Restart | SessionEndMode::Force);
     } else if (key == QLatin1String("Exit_rbLogOff")) {
         clsReboot reboot;

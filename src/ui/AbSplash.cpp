@@ -83,7 +83,8 @@ protected:
 
 AbSplash::AbSplash(QWidget *owner)
     : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint)
+                         Qt::MSWindowsFixedSizeDialogHint),
+      m_keys(this)
 {
     setObjectName(QStringLiteral("AbSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -237,6 +238,18 @@ void AbSplash::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         SetTopMost(this, true);
+}
+
+void AbSplash::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_keys.keyPress(event))
+        QWidget::keyPressEvent(event);
+}
+
+void AbSplash::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!m_keys.keyRelease(event))
+        QWidget::keyReleaseEvent(event);
 }
 
 void AbSplash::closeEvent(QCloseEvent *event)

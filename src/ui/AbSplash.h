@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowKeys.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -10,8 +12,10 @@ class QPushButton;
 
 // The about box: title, version, company, file description and folder of the program, two
 // lines with the registered user, links to the maker's web page, and a button that starts
-// the system information program. A plain dialog with the system's frame; it opens centred,
-// stays on top while open, and saves its position and zooms into the tray when it closes.
+// the system information program. A plain dialog with the system's frame (fixed in size, it
+// asks for no minimise or maximise button); it opens centred, stays on top while open,
+// closes on Esc, presses OK on Enter, and saves its position and zooms into the tray when
+// it closes.
 class AbSplash : public QWidget {
     Q_OBJECT
 public:
@@ -50,9 +54,12 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit AbSplash(QWidget *owner);
     bool m_unloading = false;
+    WindowKeys m_keys;
 };

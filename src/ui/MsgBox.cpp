@@ -26,7 +26,8 @@ MsgBoxSink *msgBoxSink()
     return g_sink;
 }
 
-int16_t ShowMsgBox(const QString &text, int32_t style, const QString &title, int32_t timeout)
+int16_t ShowMsgBox(const QString &text, int32_t style, const QString &title, int32_t timeout,
+                   int16_t escAnswer)
 {
     MsgBoxResult() = 0;
     if (g_sink) {
@@ -38,6 +39,7 @@ int16_t ShowMsgBox(const QString &text, int32_t style, const QString &title, int
     const std::shared_ptr<MsgBoxRequest> request =
         queue.request(text, style, title, timeout, &joined);
     if (!joined) {
+        request->escAnswer = escAnswer;
         if (const auto &shown = UiHooks::instance().msgBoxShown)
             shown(text, style, title, timeout);
         frmMsgBox1::present();

@@ -10,9 +10,12 @@
 // 7 No; -1 when the box went away unanswered). There is one box window: a call made while a
 // box waits takes the window over, and the earlier box shows again once the later one is
 // answered; each call returns the answer given to its own box. A call with the text and
-// style of a box that waits joins that box and returns its answer.
+// style of a box that waits joins that box and returns its answer. escAnswer, when not 0,
+// is what Esc answers in place of the default button (a question that shuts the computer
+// down answers Cancel there, while its time-out goes on with the default).
 int16_t ShowMsgBox(const QString &text, int32_t style = 0,
-                   const QString &title = QStringLiteral("BRONTEL"), int32_t timeout = 0);
+                   const QString &title = QStringLiteral("BRONTEL"), int32_t timeout = 0,
+                   int16_t escAnswer = 0);
 
 // The answer of the last box; 0 while one waits.
 int16_t &MsgBoxResult();

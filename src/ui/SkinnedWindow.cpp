@@ -55,7 +55,7 @@ SkinnedWindow::SkinnedWindow(const QString &formName, const Frame &frame, QWidge
     : QWidget(owner, Qt::Window), picCaption(new CaptionBar(this, m_captionPicture)),
       picBody(new BodyPanel(this)), imgClose(new CaptionImage(picCaption)),
       imgMinimize(new CaptionImage(picCaption)), imgRollup(new CaptionImage(picCaption)),
-      m_frame(frame)
+      m_frame(frame), m_keys(this)
 {
     setObjectName(formName);
     picCaption->setObjectName(QStringLiteral("picCaption"));
@@ -210,16 +210,16 @@ void SkinnedWindow::rollupImageClicked()
         PaintCaption();
 }
 
+void SkinnedWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_keys.keyPress(event))
+        QWidget::keyPressEvent(event);
+}
+
 void SkinnedWindow::keyReleaseEvent(QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers mods =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_F4 && mods == Qt::AltModifier)) {
-        event->accept();
-        close();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
+    if (!m_keys.keyRelease(event))
+        QWidget::keyReleaseEvent(event);
 }
 
 void SkinnedWindow::closeEvent(QCloseEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowKeys.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -9,8 +11,9 @@ class CaptionImage;
 // A borderless window that draws its own frame: a caption bar 24 pixels high with the
 // title, an embossed grip and the roll-up, minimise and close images, and below it the
 // body panel that holds the window's content. It moves when its caption bar is dragged,
-// rolls up to its caption bar, closes on Esc or Alt+F4 and, as its Frame says, restores
-// and saves its position and zooms out of and into the tray.
+// rolls up to its caption bar, closes on Esc or Alt+F4, presses its default button on Enter
+// (WindowKeys) and, as its Frame says, restores and saves its position and zooms out of and
+// into the tray.
 //
 // A window puts its controls into picBody, names itself after its class ("FormPing"),
 // fills its controls in onLoad() and is opened with open(). Closing it (close image, Esc,
@@ -79,6 +82,7 @@ protected:
     virtual void rollupImageClicked();
 
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -99,6 +103,7 @@ private:
     int m_minimumHeightBeforeRollup = 0;
     bool m_unloading = false;
     bool m_shownInLoad = false;
+    WindowKeys m_keys;
 };
 
 // PaintCaption of a skinned window.

@@ -221,6 +221,13 @@ void RegisterPage::paintEvent(QPaintEvent *)
     PixelDraw::line(p, x1, 0, W, 0, black);
 }
 
+void RegisterPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && RegisterCount(window()) > m_index)
+        RegisterPaint(window());
+}
+
 int RegisterCount(QWidget *window)
 {
     const RegisterHeader *h = header(window);

@@ -43,6 +43,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Switched on or off (also with the window's body): its tab is drawn in that state.
+    void changeEvent(QEvent *event) override;
 
 private:
     int m_index;

@@ -1,5 +1,6 @@
 #include "frmMsgBox1.h"
 
+#include "FormList.h"
 #include "MsgBoxTimer.h"
 #include "PixelDraw.h"
 #include "UiFont.h"
@@ -174,6 +175,11 @@ void frmMsgBox1::present()
         return;
     }
     box = new frmMsgBox1(serviceMainWindow());
+    // In front of every window of the program, also of one that stays on top (the about
+    // box, the status window).
+    for (QWidget *w : FormList::instance().forms())
+        if (w != box && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     s_current = box;
     box->configure(top);
     QPointer<frmMsgBox1> guard(box);
@@ -301,10 +307,10 @@ void frmMsgBox1::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        // The default button is also the cancel button.
+        // The default button is also the cancel button, unless the request names another.
         m_escapeDown = true;
         event->accept();
-        answerWith(defaultTag());
+        answerWith(m_request && m_request->escAnswer ? m_request->escAnswer : defaultTag());
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

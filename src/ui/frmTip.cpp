@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QDateTime>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -72,6 +71,7 @@ frmTip::frmTip(QWidget *owner) : SkinnedWindow(QStringLiteral("frmTip"), tipFram
     cmdOK->setGeometry(264, 8, 89, 25);
     cmdNextTip = new QPushButton(body);
     cmdNextTip->setGeometry(264, 40, 89, 25);
+    cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdNextTip, &QPushButton::clicked, this, [this] { pickTip(); });
     connect(chkLoadTipsAtStartup, &QCheckBox::clicked, this, [](bool checked) {
@@ -128,18 +128,4 @@ void frmTip::DisplayCurrentTip()
 {
     if (m_current >= 1 && m_current <= m_tips.size())
         lblTipText->setText(m_tips[m_current - 1]);
-}
-
-void frmTip::keyPressEvent(QKeyEvent *event)
-{
-    // cmdOK is the default and the cancel button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        if (focusWidget() == cmdNextTip)
-            cmdNextTip->click();
-        else
-            cmdOK->click();
-        return;
-    }
-    SkinnedWindow::keyPressEvent(event);
 }

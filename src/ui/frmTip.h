@@ -40,7 +40,6 @@ public:
 
 protected:
     void onLoad() override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void pickTip();

@@ -6,16 +6,218 @@
 #include "VirtualDesktop.h"
 
 #include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
+namespace {
 
-TEST(Desktop, AClickOnTheTrayIconOpensTheMenuAndEscClosesIt)
-{
+const QString kScenario = QStringLiteral("entry \"T-Online\" number 0191011\n"
+                                         "traffic \"T-Online\" rx 2000 tx 200\n");
+// Another program dials at once: the program is online a second after its start.
+const QString kOnline = QStringLiteral("external \"T-Online\" at 0s connect 1s\n");
+
+// Where the message box has its buttons, in window pixels: the 24-pixel caption, then the
+// body's buttons at y 156 (29 high); the right one at x 296, the middle one at x 156.
+const QPoint kBoxRightButton(296 + 64, 24 + 156 + 14);
+const QPoint kBoxMiddleButton(156 + 64, 24 + 156 + 14);
+
+// The program on the desktop: its tray icon, its tray menu and its message boxes as the X
+// server shows them.
+class TrayProgram {
+public:
+    explicit TrayProgram(VirtualDesktop &desktop) : desktop(desktop) { desktop.prepare(run); }
+
+    // Starts the program on the test scenario, online at once when asked, with more lines.
+    ::testing::AssertionResult start(bool online, const QString &more = QString())
+    {
+        run.setScenario(kScenario + (online ? kOnline : QString()) + more);
+        if (!run.start())
+            return ::testing::AssertionFailure() << "the program did not start";
+        pid = run.process().processId();
+        if (!iconShown())
+            return ::testing::AssertionFailure() << "no tray icon of the program";
+        if (online &&
+            !run.waitFor([&] { return !run.record().filter("startlist1").isEmpty(); }, 15000))
+            return ::testing::AssertionFailure() << "the line did not come up";
+        return ::testing::AssertionSuccess();
+    }
+
+    bool iconShown()
+    {
+        return run.waitFor([&] { return !(icon = desktop.trayIconOf(pid)).isEmpty(); }, 15000);
+    }
+
+    // The open menus (the tray menu and its open submenus), in the order they opened.
+    QStringList menus()
+    {
+        QStringList out;
+        for (const QString &w : desktop.windowsOf(pid, "^Brontel$"))
+            if (w != icon && desktop.isPopup(w))
+                out << w;
+        return out;
+    }
+
+    // Waits for one more open menu than before; its window, "" when none came.
+    QString nextMenu(const QStringList &before, int timeoutMs)
+    {
+        QString found;
+        run.waitFor(
+            [&] {
+                for (const QString &w : menus())
+                    if (!before.contains(w))
+                        found = w;
+                return !found.isEmpty();
+            },
+            timeoutMs);
+        return found;
+    }
+
+    // Opens the tray menu with a click of that button on the icon; the menu's window. A
+    // click that comes while the icon still handles the one before (a window zooming open)
+    // is not taken: it is given again.
+    QString openMenu(int button)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QStringList before = menus();
+            desktop.clickWindow(icon, button);
+            const QString menu = nextMenu(before, 3000);
+            if (!menu.isEmpty())
+                return menu;
+        }
+        return QString();
+    }
+
+    // Access keys for the open menu: each but the last opens a submenu, the last chooses an
+    // item and closes the menus. A key that comes before the menu holds the keyboard goes
+    // elsewhere and leaves the menus as they were: it is given again.
+    ::testing::AssertionResult menuKeys(const QStringList &keys)
+    {
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const bool last = i + 1 == keys.size();
+            const QStringList before = menus();
+            bool taken = false;
+            for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+                desktop.key(keys[i]);
+                taken = run.waitFor(
+                    [&] {
+                        // A submenu that opens: a menu window that was not there before (the
+                        // pointer may have opened another one).
+                        const QStringList now = menus();
+                        return last ? now.isEmpty()
+                                    : std::any_of(now.begin(), now.end(), [&](const QString &w) {
+                                          return !before.contains(w);
+                                      });
+                    },
+                    2000);
+            }
+            if (!taken)
+                return ::testing::AssertionFailure()
+                       << "the menu did not take " << keys[i].toStdString();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Opens the menu with a right click and gives it the access keys.
+    ::testing::AssertionResult choose(const QStringList &keys)
+    {
+        if (openMenu(3).isEmpty())
+            return ::testing::AssertionFailure() << "the tray menu did not open";
+        return menuKeys(keys);
+    }
+
+    // A window of the program with that title, once it shows; "" when none did.
+    QString window(const QString &title)
+    {
+        QString found;
+        run.waitFor(
+            [&] {
+                const QStringList w = desktop.windowsOf(pid, '^' + title + '$');
+                found = w.isEmpty() ? QString() : w.last();
+                return !found.isEmpty();
+            },
+            10000);
+        return found;
+    }
+
+    // Opens the menu, points at its last item (the exit submenu) and clicks the last item of
+    // that submenu ("Exit BRONTEL"), all with the mouse.
+    ::testing::AssertionResult chooseExit(int button)
+    {
+        const QString menu = openMenu(button);
+        if (menu.isEmpty())
+            return ::testing::AssertionFailure() << "the tray menu did not open";
+        const QRect m = desktop.geometry(menu);
+        const QStringList before = menus();
+        desktop.moveTo(QPoint(m.center().x(), m.bottom() - 11));
+        const QString submenu = nextMenu(before, 10000);
+        if (submenu.isEmpty())
+            return ::testing::AssertionFailure() << "the exit submenu did not open";
+        const QRect s = desktop.geometry(submenu);
+        desktop.click(QPoint(s.center().x(), s.bottom() - 11));
+        return ::testing::AssertionSuccess();
+    }
+
+    // The message box once it shows a new one with that style; "" when none came.
+    QString box(int style)
+    {
+        const QString shown = QStringLiteral("box: shown style %1 ").arg(style);
+        QString window;
+        run.waitFor(
+            [&] {
+                const QStringList boxes = run.record().filter("box: shown ");
+                qsizetype at = -1;
+                for (qsizetype i = m_boxesSeen; i < boxes.size(); ++i)
+                    if (boxes[i].startsWith(shown))
+                        at = i;
+                if (at < 0)
+                    return false;
+                const QStringList shownBoxes = desktop.windowsOf(pid, "^BRONTEL$");
+                if (!shownBoxes.isEmpty())
+                    window = shownBoxes.last();
+                if (!window.isEmpty())
+                    m_boxesSeen = at + 1;
+                return !window.isEmpty();
+            },
+            10000);
+        return window;
+    }
+
+    ::testing::AssertionResult endsWithCodeZero()
+    {
+        if (!run.waitForExit(30000))
+            return ::testing::AssertionFailure() << "the program did not end";
+        if (run.process().exitStatus() != QProcess::NormalExit)
+            return ::testing::AssertionFailure()
+                   << "the program ended by signal " << run.process().exitCode();
+        if (run.exitCode() != 0)
+            return ::testing::AssertionFailure() << "exit code " << run.exitCode();
+        return ::testing::AssertionSuccess();
+    }
+
+    VirtualDesktop &desktop;
+    ProgramRun run;
+    qint64 pid = 0;
+    QString icon;
+
+private:
+    qsizetype m_boxesSeen = 0;
+};
+
+// Every test: its own X display with the window manager and the tray.
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop.ok())
+            GTEST_SKIP() << desktop.reason().toStdString();
+    }
+
     VirtualDesktop desktop;
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
+};
+
+} // namespace
+
+TEST_F(Desktop, AClickOnTheTrayIconOpensTheMenuAndEscClosesIt)
+{
     ProgramRun run;
     desktop.prepare(run);
     run.setScenario("entry \"T-Online\" number 0191011\n");
@@ -50,28 +252,13 @@ VirtualDesktop::Options withoutTray()
     return o;
 }
 
-// Waits for a visible window of the program that was not there before; "" when none came.
-QString newWindow(const VirtualDesktop &desktop, ProgramRun &run, const QStringList &before)
-{
-    QString found;
-    run.waitFor(
-        [&] {
-            for (const QString &w : desktop.windowsOf(run.process().processId()))
-                if (!before.contains(w))
-                    found = w;
-            return !found.isEmpty();
-        },
-        10000);
-    return found;
-}
-
 // From the open tray menu: its last item opens the exit submenu, whose last item ends the
 // program; the question before it answers itself after a second.
 void exitThroughTheMenu(const VirtualDesktop &desktop, ProgramRun &run, const QString &menu)
 {
     const QStringList before = desktop.windowsOf(run.process().processId());
     desktop.clickLastItem(menu);
-    const QString submenu = newWindow(desktop, run, before);
+    const QString submenu = desktop.newWindowOf(run.process().processId(), before, 10000);
     ASSERT_FALSE(submenu.isEmpty()) << "the exit submenu did not open";
     desktop.clickLastItem(submenu);
     ASSERT_TRUE(run.waitForExit(20000)) << "the program did not end";
@@ -84,7 +271,7 @@ void exitThroughTheMenu(const VirtualDesktop &desktop, ProgramRun &run, const QS
 
 } // namespace
 
-TEST(Desktop, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheTray)
+TEST(TrayDesktop, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheTray)
 {
     VirtualDesktop desktop(withoutTray());
     if (!desktop.ok())
@@ -109,7 +296,7 @@ TEST(Desktop, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheTray)
     EXPECT_TRUE(notices()[0].startsWith("shown style 64 time-out 0 title \"BRONTEL\": "))
         << notices()[0].toStdString();
     // Its one button, OK, bottom right of the box's body.
-    desktop.click(desktop.geometry(box).topLeft() + QPoint(296 + 64, 24 + 156 + 14));
+    desktop.click(desktop.geometry(box).topLeft() + kBoxRightButton);
     ASSERT_TRUE(run.waitFor([&] { return notices().filter("answered 1:").size() == 1; }, 10000))
         << "OK did not answer the notice";
 
@@ -120,13 +307,13 @@ TEST(Desktop, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheTray)
         << "no tray icon of the program after the tray started";
     const QStringList before = desktop.windowsOf(pid);
     desktop.clickWindow(icon);
-    const QString menu = newWindow(desktop, run, before);
+    const QString menu = desktop.newWindowOf(run.process().processId(), before, 10000);
     ASSERT_FALSE(menu.isEmpty()) << "the tray menu did not open";
     EXPECT_EQ(notices().filter("shown").size(), 1);
     exitThroughTheMenu(desktop, run, menu);
 }
 
-TEST(Desktop, OnAStatusNotifierTrayTheIconItsTipAndBothClicksWork)
+TEST(TrayDesktop, OnAStatusNotifierTrayTheIconItsTipAndBothClicksWork)
 {
     VirtualDesktop desktop(withoutTray());
     if (!desktop.ok())
@@ -164,7 +351,8 @@ TEST(Desktop, OnAStatusNotifierTrayTheIconItsTipAndBothClicksWork)
     // The right click opens the program's own menu on the X display; Esc closes it.
     const QStringList before = desktop.windowsOf(pid);
     host.contextMenu(item, 500, 400);
-    ASSERT_FALSE(newWindow(desktop, run, before).isEmpty()) << "ContextMenu did not open the menu";
+    ASSERT_FALSE(desktop.newWindowOf(run.process().processId(), before, 10000).isEmpty())
+        << "ContextMenu did not open the menu";
     desktop.key("Escape");
     ASSERT_TRUE(run.waitFor([&] { return desktop.windowsOf(pid) == before; }, 10000))
         << "Esc left the menu open";
@@ -178,7 +366,231 @@ TEST(Desktop, OnAStatusNotifierTrayTheIconItsTipAndBothClicksWork)
 
     // The left click opens it too, and a click on an item acts.
     host.activate(item, 500, 400);
-    const QString menu = newWindow(desktop, run, before);
+    const QString menu = desktop.newWindowOf(run.process().processId(), before, 10000);
     ASSERT_FALSE(menu.isEmpty()) << "Activate did not open the menu";
     exitThroughTheMenu(desktop, run, menu);
+}
+
+TEST_F(Desktop, NoAndCancelAtTheExitQuestionKeepTheProgramWithItsTrayIcon)
+{
+    struct Case {
+        bool online;
+        int style;        // of the exit question
+        QPoint keep;      // the button that keeps the program: No, Cancel
+        QPoint goOn;      // Yes; none offline: the notice answers by itself
+        const char *kept; // the answer recorded
+    } cases[] = {
+        {true, 36, kBoxRightButton, kBoxMiddleButton, "box: answered 7: "},
+        {false, 70, kBoxRightButton, QPoint(), "box: answered 2: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.online ? "online" : "offline");
+        TrayProgram program(desktop);
+        ProgramRun &run = program.run;
+        ASSERT_TRUE(program.start(c.online));
+
+        ASSERT_TRUE(program.chooseExit(3));
+        QString box = program.box(c.style);
+        ASSERT_FALSE(box.isEmpty()) << "no exit question";
+        EXPECT_FALSE(desktop.trayIconOf(program.pid).isEmpty())
+            << "the tray icon went while the question was open";
+        desktop.clickAt(box, c.keep);
+        ASSERT_TRUE(run.waitFor([&] { return !run.record().filter(c.kept).isEmpty(); }, 10000))
+            << "the question was not answered with the button that keeps the program";
+        EXPECT_TRUE(run.running());
+        ASSERT_TRUE(program.iconShown()) << "the program runs on without its tray icon";
+
+        // The icon still works: the next exit goes through.
+        ASSERT_TRUE(program.chooseExit(1));
+        box = program.box(c.style);
+        ASSERT_FALSE(box.isEmpty()) << "no exit question the second time";
+        if (!c.goOn.isNull())
+            desktop.clickAt(box, c.goOn);
+        EXPECT_TRUE(program.endsWithCodeZero());
+    }
+}
+
+TEST_F(Desktop, TenExitsThroughTheRealTrayMenuAllEndWithCodeZero)
+{
+    for (int i = 0; i < 10; ++i) {
+        // Online and offline, the menu opened with either button, and in the first two runs
+        // the diagnostics, the time tools (offline: online they ask the time server) and the
+        // mail check used first.
+        const bool online = i % 2 == 0;
+        const int button = i % 4 < 2 ? 3 : 1;
+        const bool tools = i < 2;
+        SCOPED_TRACE(QStringLiteral("run %1: %2, button %3%4")
+                         .arg(i)
+                         .arg(online ? "online" : "offline")
+                         .arg(button)
+                         .arg(tools ? ", tools used" : "")
+                         .toStdString());
+        TrayProgram program(desktop);
+        ProgramRun &run = program.run;
+        ASSERT_TRUE(program.start(online));
+        if (tools) {
+            // By the menu's access keys: network tools, ping; time tools, world clock;
+            // network tools, check mail now (no account: a notice).
+            QList<std::pair<QStringList, QString>> windows = {{{"n", "p"}, "Network diagnostics"}};
+            if (!online)
+                windows.append({{"t", "w"}, "Time tools"});
+            for (const auto &[keys, title] : windows) {
+                ASSERT_FALSE(program.openMenu(button).isEmpty()) << "the tray menu did not open";
+                ASSERT_TRUE(program.menuKeys(keys));
+                ASSERT_FALSE(program.window(title).isEmpty()) << title.toStdString();
+            }
+            ASSERT_FALSE(program.openMenu(button).isEmpty());
+            ASSERT_TRUE(program.menuKeys({"n", "m"}));
+            const QString notice = program.box(64);
+            ASSERT_FALSE(notice.isEmpty()) << "no mail notice";
+            desktop.clickAt(notice, kBoxRightButton);
+            ASSERT_TRUE(run.waitFor(
+                [&] { return !run.record().filter("box: answered 1: ").isEmpty(); }, 10000));
+        }
+        ASSERT_TRUE(program.chooseExit(button));
+        if (online) {
+            const QString box = program.box(36);
+            ASSERT_FALSE(box.isEmpty()) << "no exit question";
+            desktop.clickAt(box, kBoxMiddleButton); // Yes
+        }
+        EXPECT_TRUE(program.endsWithCodeZero());
+    }
+}
+
+TEST_F(Desktop, EscOnAnOpenDropDownListLeavesTheSettingsDialogOpen)
+{
+    TrayProgram program(desktop);
+    ProgramRun &run = program.run;
+    ASSERT_TRUE(program.start(false));
+    ASSERT_TRUE(program.choose({"o"}));
+    const QString dialog = program.window("Options");
+    ASSERT_FALSE(dialog.isEmpty()) << "the settings dialog did not open";
+
+    // The display page's colour scheme list (window pixels of the design).
+    desktop.clickAt(dialog, QPoint(310, 39));
+    const QPoint list(227, 88);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QStringList before = desktop.windowsOf(program.pid);
+        desktop.clickAt(dialog, list);
+        const QString popup = desktop.newWindowOf(program.pid, before, 10000);
+        ASSERT_FALSE(popup.isEmpty())
+            << (desktop.windowsOf(program.pid).contains(dialog)
+                    ? "the list did not drop down"
+                    : "the Esc that closed the list closed the dialog as well");
+        desktop.key("Escape");
+        ASSERT_TRUE(
+            run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(popup); }, 10000))
+            << "Esc left the list open";
+        // The next round's click finds the dialog still there, with the release handled.
+    }
+    // Esc of its own closes the dialog.
+    desktop.key("Escape");
+    EXPECT_TRUE(
+        run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(dialog); }, 10000))
+        << "Esc did not close the dialog";
+}
+
+TEST_F(Desktop, EnterInTheDiagnosticsAddressBoxRunsThePing)
+{
+    TrayProgram program(desktop);
+    ProgramRun &run = program.run;
+    ASSERT_TRUE(program.start(true));
+    ASSERT_TRUE(program.choose({"n", "p"}));
+    const QString window = program.window("Network diagnostics");
+    ASSERT_FALSE(window.isEmpty());
+    // The address box (window pixels of the design), then the address and Enter.
+    desktop.clickAt(window, QPoint(288, 93));
+    desktop.type("127.0.0.1");
+    desktop.key("Return");
+    // A run stores its address as the one used last before it pings.
+    EXPECT_TRUE(run.waitFor([&] { return run.setting("URL", "") == "127.0.0.1"; }, 15000))
+        << "Enter did not start the ping";
+}
+
+TEST_F(Desktop, TheAboutBoxAsksForNoMinimiseOrMaximiseItsErrorBoxComesInFrontEnterAndEscWork)
+{
+    TrayProgram program(desktop);
+    ProgramRun &run = program.run;
+    ASSERT_TRUE(program.start(false));
+    ASSERT_TRUE(program.choose({"a"}));
+    QString about = program.window("Brontel");
+    ASSERT_FALSE(about.isEmpty());
+    ASSERT_TRUE(
+        run.waitFor([&] { return desktop.allowedActions(about).contains("CLOSE"); }, 10000));
+    // The frame is asked for no minimise and no maximise function or button (bit 1 is all of
+    // them); openbox draws its buttons whatever a dialog asks, but lets it be maximised only
+    // when it allows.
+    const VirtualDesktop::FrameHints hints = desktop.frameHints(about);
+    ASSERT_TRUE(hints.set);
+    EXPECT_EQ(hints.functions & (1 | 8 | 16), 0u);
+    EXPECT_EQ(hints.decorations & (1 | 32 | 64), 0u);
+    const QStringList actions = desktop.allowedActions(about);
+    EXPECT_FALSE(actions.contains("MAXIMIZE_HORZ")) << actions.join(' ').toStdString();
+
+    // "System Info" with nothing to start: its box comes in front of the topmost about box.
+    desktop.key("alt+s");
+    const QString box = program.box(0);
+    ASSERT_FALSE(box.isEmpty()) << "no box for the system information";
+    ASSERT_TRUE(run.waitFor(
+        [&] {
+            const QStringList order = desktop.stackingOrder();
+            return order.contains(box) && order.indexOf(box) > order.indexOf(about);
+        },
+        10000))
+        << "the box is behind the about box";
+    desktop.key("Return");
+    ASSERT_TRUE(
+        run.waitFor([&] { return !run.record().filter("box: answered 1: ").isEmpty(); }, 10000));
+
+    // Enter presses OK; opened again, Esc closes it.
+    ASSERT_TRUE(run.waitFor([&] { return desktop.activeWindow() == about; }, 10000));
+    desktop.key("Return");
+    ASSERT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(about); }, 10000))
+        << "Enter did not close the about box";
+    ASSERT_TRUE(program.choose({"a"}));
+    about = program.window("Brontel");
+    ASSERT_FALSE(about.isEmpty());
+    ASSERT_TRUE(run.waitFor([&] { return desktop.activeWindow() == about; }, 10000));
+    desktop.key("Escape");
+    EXPECT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(about); }, 10000))
+        << "Esc did not close the about box";
+}
+
+TEST_F(Desktop, EscAtTheQuestionsThatEndTheSessionAnswersCancel)
+{
+    TrayProgram program(desktop);
+    ProgramRun &run = program.run;
+    // Shut down once after a connection: the line comes up and drops a few seconds later.
+    run.setSetting("Global", "DisConnectRun", "1");
+    run.setSetting("Global", "Bericht", "False");
+    ASSERT_TRUE(program.start(false, "external \"T-Online\" at 0s connect 1s for 3s\n"));
+
+    struct Question {
+        const char *what;
+        QStringList keys; // in the tray menu; none: the one after the connection
+        const char *text; // the start of the question
+    } questions[] = {
+        {"after the connection", {}, "The computer will be shut down now."},
+        {"shut down", {"x", "s", "s"}, "The computer will be shut down now."},
+        {"restart", {"x", "s", "r"}, "The computer will be restarted now."},
+    };
+    for (const Question &q : questions) {
+        SCOPED_TRACE(q.what);
+        const QString cancelled = QStringLiteral("box: answered 2: ") + q.text;
+        const qsizetype before = run.record().filter(cancelled).size();
+        if (!q.keys.isEmpty()) {
+            ASSERT_TRUE(program.choose(q.keys));
+        }
+        const QString box = program.box(33);
+        ASSERT_FALSE(box.isEmpty()) << "no question";
+        ASSERT_TRUE(run.waitFor([&] { return desktop.activeWindow() == box; }, 10000))
+            << "the question has no keyboard focus";
+        desktop.key("Escape");
+        ASSERT_TRUE(
+            run.waitFor([&] { return run.record().filter(cancelled).size() > before; }, 10000))
+            << "Esc did not answer Cancel";
+    }
+    EXPECT_TRUE(run.record().filter("session: ").isEmpty()) << "the session was ended";
+    EXPECT_TRUE(run.running());
 }

@@ -274,9 +274,10 @@ QString VirtualDesktop::trayIconOf(qint64 pid) const
     for (const QString &w : tool("xdotool", {"search", "--pid", QString::number(pid)}).split('\n'))
         if (!w.trimmed().isEmpty())
             own << windowNumber(w.trimmed());
+    // In the decimal form that windowsOf gives.
     for (const QString &icon : trayIcons())
         if (own.contains(windowNumber(icon)))
-            return icon;
+            return QString::number(windowNumber(icon));
     return QString();
 }
 
@@ -300,15 +301,16 @@ QRect VirtualDesktop::geometry(const QString &window) const
 
 QStringList VirtualDesktop::windowsOf(qint64 pid, const QString &namePattern) const
 {
-    QStringList args{"search", "--onlyvisible", "--pid", QString::number(pid)};
-    // Both conditions, not either.
-    if (!namePattern.isEmpty())
-        args << "--all"
-             << "--name" << namePattern;
+    // The names are compared here: xdotool's name search reads only WM_NAME, which Qt leaves
+    // empty on some windows, and ignores case.
+    const QRegularExpression name(namePattern);
     QStringList out;
-    for (const QString &w : tool("xdotool", args).split('\n'))
-        if (!w.trimmed().isEmpty())
-            out << w.trimmed();
+    for (const QString &w :
+         tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n')) {
+        const QString id = w.trimmed();
+        if (!id.isEmpty() && (namePattern.isEmpty() || name.match(windowName(id)).hasMatch()))
+            out << id;
+    }
     return out;
 }
 
@@ -317,10 +319,75 @@ QString VirtualDesktop::windowName(const QString &window) const
     return tool("xdotool", {"getwindowname", window}).trimmed();
 }
 
-void VirtualDesktop::click(const QPoint &screenPos, int button) const
+QString VirtualDesktop::newWindowOf(qint64 pid, const QStringList &before, int timeoutMs) const
 {
+    QString found;
+    waitFor(
+        [&] {
+            for (const QString &w : windowsOf(pid))
+                if (!before.contains(w))
+                    found = w;
+            return !found.isEmpty();
+        },
+        timeoutMs);
+    return found;
+}
+
+QStringList VirtualDesktop::allowedActions(const QString &window) const
+{
+    // _NET_WM_ALLOWED_ACTIONS(ATOM) = _NET_WM_ACTION_MOVE, _NET_WM_ACTION_CLOSE, ...
+    const QString line = tool("xprop", {"-id", window, "_NET_WM_ALLOWED_ACTIONS"});
+    QStringList out;
+    for (const QString &a : line.section('=', 1).split(',', Qt::SkipEmptyParts))
+        out << a.trimmed().remove("_NET_WM_ACTION_");
+    return out;
+}
+
+VirtualDesktop::FrameHints VirtualDesktop::frameHints(const QString &window) const
+{
+    // _MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x26, 0x1e, 0x0, 0x0: flags, functions,
+    // decorations, ...; a function or decoration bit counts only with its flag (1, 2).
+    const QStringList v =
+        tool("xprop", {"-id", window, "_MOTIF_WM_HINTS"}).section('=', 1).split(',');
+    FrameHints h;
+    if (v.size() < 3)
+        return h;
+    const unsigned flags = v[0].trimmed().toUInt(nullptr, 0);
+    h.set = true;
+    h.functions = (flags & 1) ? v[1].trimmed().toUInt(nullptr, 0) : 1;
+    h.decorations = (flags & 2) ? v[2].trimmed().toUInt(nullptr, 0) : 1;
+    return h;
+}
+
+QStringList VirtualDesktop::stackingOrder() const
+{
+    // _NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400003, 0x600007, ...
+    const QString line = tool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    QStringList out;
+    for (const QString &w : line.section('#', 1).split(',', Qt::SkipEmptyParts))
+        out << QString::number(windowNumber(w.trimmed()));
+    return out;
+}
+
+bool VirtualDesktop::isPopup(const QString &window) const
+{
+    return tool("xwininfo", {"-id", window}).contains("Override Redirect State: yes");
+}
+
+void VirtualDesktop::moveTo(const QPoint &screenPos) const
+{
+    // "--sync" waits for the pointer to move: it would wait for ever where it already is.
+    static const QRegularExpression at(QStringLiteral(R"(x:(-?\d+) y:(-?\d+))"));
+    const QRegularExpressionMatch m = at.match(tool("xdotool", {"getmouselocation"}));
+    if (m.hasMatch() && QPoint(m.captured(1).toInt(), m.captured(2).toInt()) == screenPos)
+        return;
     tool("xdotool",
          {"mousemove", "--sync", QString::number(screenPos.x()), QString::number(screenPos.y())});
+}
+
+void VirtualDesktop::click(const QPoint &screenPos, int button) const
+{
+    moveTo(screenPos);
     tool("xdotool", {"click", QString::number(button)});
 }
 
@@ -334,6 +401,11 @@ void VirtualDesktop::clickLastItem(const QString &menuWindow) const
     // Every item row is higher than the menu's frame and margin below the last row.
     const QRect menu = geometry(menuWindow);
     click(QPoint(menu.center().x(), menu.bottom() - 8));
+}
+
+void VirtualDesktop::clickAt(const QString &window, const QPoint &pos, int button) const
+{
+    click(geometry(window).topLeft() + pos, button);
 }
 
 void VirtualDesktop::key(const QString &keys) const

@@ -68,7 +68,8 @@ public:
     // The tray's own window and the icon windows docked in it.
     QString trayWindow() const;
     QStringList trayIcons() const;
-    // The icon window of the program whose process id is pid, "" while it has none.
+    // The icon window of the program whose process id is pid (as windowsOf names it), ""
+    // while it has none.
     QString trayIconOf(qint64 pid) const;
     // Screen rectangle of a window (absolute).
     QRect geometry(const QString &window) const;
@@ -77,12 +78,32 @@ public:
     // expression) only those whose title matches.
     QStringList windowsOf(qint64 pid, const QString &namePattern = QString()) const;
     QString windowName(const QString &window) const;
+    // A window the window manager does not manage: a menu, a drop-down list, a tool tip.
+    bool isPopup(const QString &window) const;
+
+    // A window of pid that is not among before, once one shows (within timeoutMs); "" when
+    // none did.
+    QString newWindowOf(qint64 pid, const QStringList &before, int timeoutMs) const;
+    // The window manager's view of a window: the actions it allows (_NET_WM_ALLOWED_ACTIONS,
+    // "MINIMIZE", "CLOSE", ...) and the managed windows, bottom first.
+    QStringList allowedActions(const QString &window) const;
+    // What the program asks of the frame (_MOTIF_WM_HINTS): the functions and decorations
+    // it allows, as their bits (minimise: function 8, decoration 32; maximise: 16, 64).
+    struct FrameHints {
+        bool set = false;
+        unsigned functions = 0, decorations = 0;
+    };
+    FrameHints frameHints(const QString &window) const;
+    QStringList stackingOrder() const;
 
     // Mouse and keys through the X server.
+    void moveTo(const QPoint &screenPos) const;
     void click(const QPoint &screenPos, int button = 1) const;
     void clickWindow(const QString &window, int button = 1) const;
     // Clicks the last item of an open menu (its bottom row).
     void clickLastItem(const QString &menuWindow) const;
+    // A click at a point of a window (window pixels from its top left).
+    void clickAt(const QString &window, const QPoint &pos, int button = 1) const;
     // Keys as xdotool names them ("Escape", "Return", "Down", "ctrl+a", "alt+F4"), sent to
     // whatever has the keyboard focus.
     void key(const QString &keys) const;

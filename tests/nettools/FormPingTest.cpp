@@ -5,6 +5,7 @@
 #include "nettools/FormPing.h"
 #include "nettools/IcmpPing.h"
 #include "nettools/ResultBox.h"
+#include "nettools/ResultLog.h"
 #include "nettools/ToolDial.h"
 #include "nettools/UrlHistory.h"
 #include "platform/InetAddress.h"
@@ -12,6 +13,7 @@
 #include "platform/PrintOutput.h"
 #include "platform/RegistryValue.h"
 #include "services/AppState.h"
+#include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 #include "ui/TabStrip.h"
 
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -64,8 +67,11 @@ struct Line : ToolDialLine {
     int16_t ask(const QString &text, int32_t, const QString &) override
     {
         log << "ask " + text;
+        if (onAsk)
+            onAsk();
         return answer;
     }
+    std::function<void()> onAsk;
     void wait(int32_t) override {}
     int64_t steadyMs() override { return 0; }
 };
@@ -344,6 +350,27 @@ TEST_F(FormPingTest, OfflineRunDialsForItselfAndClosingAsksAboutNewerConnections
     EXPECT_TRUE(m_line->connections.isEmpty());
 }
 
+TEST_F(FormPingTest, ClosingSavesThePositionAndZoomsBeforeItAsksAboutNewerConnections)
+{
+    FormPing *w = open();
+    m_line->connections << "Other";
+    m_anim->clear();
+    bool saved = false, zoomed = false;
+    m_line->answer = 7;
+    // What the window has done by the time it asks.
+    const auto asked = [&] {
+        saved = ReadSetting("Position\\FormPing", "Status") != NotSetMarker;
+        zoomed = m_anim->steps().contains("hide");
+    };
+    m_line->onAsk = asked;
+    w->close();
+    flushDeletes();
+    ASSERT_EQ(m_line->log.size(), 1);
+    EXPECT_TRUE(m_line->log[0].startsWith("ask "));
+    EXPECT_TRUE(saved) << "the position is saved first";
+    EXPECT_TRUE(zoomed) << "then the window zooms into the tray";
+}
+
 TEST_F(FormPingTest, PrintSendsTheHeaderTitleAndResult)
 {
     RecordedBoxes boxes;
@@ -368,6 +395,20 @@ TEST_F(FormPingTest, PrintSendsTheHeaderTitleAndResult)
     w->ResultPrint(0);
     EXPECT_EQ(boxes.boxes.last().text, text(867));
     ProcessInstance<PrintOutput>::reset();
+}
+
+TEST_F(FormPingTest, ThePrintedPageHasAnEmptyLineBetweenTheTitleAndTheResult)
+{
+    QTextDocument page;
+    page.setHtml(ResultPrintHtml("BRONTEL    -    header", "Ping", "first\r\nsecond"));
+    const QStringList lines = page.toPlainText().split(QChar::LineSeparator).join('\n').split('\n');
+    EXPECT_TRUE(lines.contains("BRONTEL    -    header")) << lines.join('|').toStdString();
+    const qsizetype title = lines.indexOf("Ping");
+    ASSERT_GE(title, 0) << lines.join('|').toStdString();
+    ASSERT_GT(lines.size(), title + 3) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[title + 1], "") << lines.join('|').toStdString();
+    EXPECT_EQ(lines[title + 2], "first");
+    EXPECT_EQ(lines[title + 3], "second");
 }
 
 TEST_F(FormPingTest, PrintedToAPdfHoldsTheResult)

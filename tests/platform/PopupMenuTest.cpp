@@ -215,6 +215,39 @@ TEST_F(PopupMenuTest, KeyboardChoiceReturnsTheIndexAndEscapeNothing)
     EXPECT_EQ(m->show(50, 50), 0);
 }
 
+TEST_F(PopupMenuTest, AnAccessKeyThatAHeadingRepeatsChoosesTheItem)
+{
+    // The tray's exit menu: headings carry the texts of the items they stand over.
+    auto m = PopupMenu::create();
+    m->addItem("-E&xit", "", 0, 0, -1, false, true, "");              // 1
+    m->addItem("&Session", "", 0, 0, 0, false, true, "");             // 2 submenu
+    m->addItem("-&Session", "", 0, 2, -1, false, true, "");           // 3
+    m->addItem("&Shut down", "", 0, 2, 0, false, true, "Shut");       // 4
+    m->addItem("&Restart", "", 0, 2, 0, false, true, "Restart");      // 5
+    m->addItem("-E&xit BRONTEL", "", 0, 0, -1, false, true, "");      // 6
+    m->addItem("E&xit BRONTEL", "", 0, 0, 0, false, true, "Exit_BR"); // 7
+    // A key that chooses nothing leaves the menu open: it is closed then.
+    whenPopupOpen([](QMenu *popup) {
+        QTest::keyClick(popup, Qt::Key_X);
+        if (popup->isVisible())
+            popup->close();
+    });
+    EXPECT_EQ(m->show(50, 50), 7);
+    whenPopupOpen([](QMenu *popup) {
+        whenPopupOpen(
+            [popup](QMenu *sub) {
+                QTest::keyClick(sub, Qt::Key_S);
+                if (popup->isVisible()) {
+                    sub->close();
+                    popup->close();
+                }
+            },
+            popup);
+        QTest::keyClick(popup, Qt::Key_S);
+    });
+    EXPECT_EQ(m->show(50, 50), 4);
+}
+
 TEST_F(PopupMenuTest, SubmenuChoiceAndDisabledItems)
 {
     auto m = sampleMenu();

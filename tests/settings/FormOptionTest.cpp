@@ -642,3 +642,64 @@ TEST_F(OptionTest, UnsavedWindowKeysAndMinuteBoxes)
     w->UpDown1[0]->setValue(500);
     EXPECT_EQ(w->UpDown1[0]->value(), 120);
 }
+
+TEST_F(OptionTest, ArrowKeysStepTheMinuteSpinnersAndCtrlASelectsANumberBox)
+{
+    FormOption *w = open("3");
+    // The idle minutes: the spinner has the focus of its box.
+    w->UpDown1[0]->setValue(6);
+    QTest::keyClick(w->UpDown1[0], Qt::Key_Up);
+    QTest::keyClick(w->UpDown1[0], Qt::Key_Up);
+    EXPECT_EQ(w->Text1[0]->text(), "8");
+    QTest::keyClick(w->UpDown1[0], Qt::Key_Down);
+    EXPECT_EQ(w->UpDown1[0]->value(), 7);
+    // The limits' time: arrows in the box itself.
+    w->OptionAlarmVol[1]->setChecked(true);
+    w->OptionAlarmTime[1]->setChecked(true);
+    w->TimeEdit[1]->setText("05");
+    QTest::keyClick(w->TimeEdit[1], Qt::Key_Up);
+    EXPECT_EQ(w->TimeEdit[1]->text(), "06");
+    QTest::keyClick(w->TimeEdit[1], Qt::Key_Down);
+    QTest::keyClick(w->TimeEdit[1], Qt::Key_Down);
+    EXPECT_EQ(w->TimeEdit[1]->text(), "04");
+
+    for (QLineEdit *box : {w->TextVol, w->TimeEdit[1]}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setText("42");
+        box->deselect();
+        const qsizetype before = sounds->events().size();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(box->selectedText(), "42");
+        EXPECT_EQ(sounds->events().size(), before) << "no click: the key is taken";
+        QTest::keyClick(box, Qt::Key_X);
+        EXPECT_EQ(box->text(), "42") << "a letter still does not go in";
+    }
+}
+
+TEST_F(OptionTest, TheTabStripIsDrawnAgainWhenTheDialogTakesItsControlsBack)
+{
+    FormOption *w = open("1");
+    const QImage usable = w->RegisterTop->picture();
+    // As while the account dialog is open: the body and its tabs are off, drawn grey.
+    w->picBody->setEnabled(false);
+    EXPECT_NE(w->RegisterTop->picture(), usable);
+    w->picBody->setEnabled(true);
+    EXPECT_EQ(w->RegisterTop->picture(), usable) << "the tabs stay grey";
+}
+
+TEST_F(OptionTest, AStatusWindowNotOpenedAtConnectLeavesItsOptionsOffWhenTheDialogOpens)
+{
+    RunningSettings().StatusON = false;
+    RunningSettings().StatusTOP = false;
+    RunningSettings().AnzCPU = false;
+    MailAccounts().OFFLINE = true;
+    FormOption *w = open("0");
+    EXPECT_FALSE(w->Check_Status[0]->isChecked());
+    EXPECT_FALSE(w->Check_Status[1]->isChecked());
+    EXPECT_FALSE(w->Check_CPU->isChecked());
+    for (QWidget *c : {static_cast<QWidget *>(w->Check_Status[1]),
+                       static_cast<QWidget *>(w->Check_anim), static_cast<QWidget *>(w->Check_CPU)})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_FALSE(w->CheckEMail->isChecked());
+    EXPECT_TRUE(boxes.boxes.isEmpty()) << "no notice while the dialog loads";
+}

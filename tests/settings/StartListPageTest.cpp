@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 namespace {
@@ -96,6 +98,25 @@ TEST_F(OptionTest, StartListsShowFoldersFirstAndAMissingFolderEmpty)
     w->chkDetails->setChecked(true);
     for (StartListView *v : w->lvwIcons)
         EXPECT_TRUE(v->reportView());
+}
+
+TEST_F(OptionTest, TheDetailsViewHasTheNameHalfAndTheDateAThirdOfTheWidth)
+{
+    touch(StartListFolder(0) + "/a.desktop");
+    FormOption *w = open("6");
+    w->chkDetails->setChecked(true);
+    for (StartListView *v : w->lvwIcons) {
+        auto *report = qobject_cast<QTreeView *>(v->currentView());
+        ASSERT_NE(report, nullptr);
+        const QAbstractItemModel *m = report->model();
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "File Name");
+        EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Modified");
+        EXPECT_EQ(report->header()->sectionSize(0), v->width() / 2);
+        EXPECT_GE(report->header()->sectionSize(1), v->width() / 3);
+    }
+    const QModelIndex date = w->lvwIcons[0]->currentView()->model()->index(0, 1);
+    EXPECT_EQ(date.data(Qt::ToolTipRole).toString(), w->lvwIcons[0]->itemDate(0))
+        << "a date cut by its column shows whole in its tip";
 }
 
 TEST_F(OptionTest, DroppedFilesAreMovedUnlessExactlyCtrlIsHeld)

@@ -8,6 +8,7 @@
 #include "platform/SimDialup.h"
 #include "platform/SoundOutput.h"
 #include "platform/TimerObject.h"
+#include "services/MsgBoxCodes.h"
 #include "services/ProgramVersion.h"
 #include "services/SettingsStore.h"
 #include "services/frmSprachen.h"
@@ -336,6 +337,51 @@ TEST_F(MainTest, TheEndOfTheSessionWhileTheExitQuestionWaitsEndsTheProgram)
         EXPECT_EQ(boxes.boxes.size(), 1);
         EXPECT_EQ(QFile::exists(monthLog()), c.online);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainTest, TheIdleAlertTheExitQuestionClosedStaysClosedWhileTheQuestionWaits)
+{
+    drop();
+    installLine("entry \"T-Online\" number 0191011\n"
+                "traffic \"T-Online\" rx 0 tx 0\n"
+                "external \"T-Online\" at 1s connect 1s for 600s\n");
+    main = std::make_unique<Main>();
+    ASSERT_TRUE(main->load());
+    RunningSettings().LeerLaufMSG_ZEIT1 = 1;
+    RunningSettings().LeerlaufOFF_ON = false;
+    goOnline();
+    // The alert as the status displays keep it: open on the warning, closed with the windows.
+    int shown = 0;
+    QObject::connect(&ConnectionEvents::instance(), &ConnectionEvents::idleWarning, main.get(),
+                     [&](bool on) {
+                         shown += on ? 1 : 0;
+                         appState().AlertWindowOpen = on;
+                     });
+    shellWindows().unloadOtherWindows = [] { appState().AlertWindowOpen = false; };
+    auto idleTicks = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            clock->advance(500);
+            main->tick().xTimerRate_ThatTime();
+        }
+    };
+    idleTicks(130);
+    ASSERT_EQ(shown, 1);
+    ASSERT_TRUE(appState().AlertWindowOpen);
+
+    boxes.answers = {MsgBoxCode::No};
+    boxes.whileOpen = [&](const RecordingBoxes::Box &) { idleTicks(4); };
+    EXPECT_TRUE(main->queryUnload(Main::vbFormCode));
+    boxes.whileOpen = nullptr;
+    EXPECT_EQ(shown, 1) << "the alert opened again behind the question";
+    EXPECT_FALSE(appState().AlertWindowOpen);
+    // Kept running and still idle: the alert comes back.
+    idleTicks(1);
+    EXPECT_EQ(shown, 2);
+    shellWindows().unloadOtherWindows = nullptr;
 }
 
 } // namespace

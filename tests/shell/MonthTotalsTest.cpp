@@ -96,22 +96,27 @@ TEST_F(MonthTotalsTest, BrokenLogIsAnnouncedSetAsideAndGivesZeros)
     write(entry("T-Online", 60, 1000, 500).line() + "36892.75,36892.8,0,\"cut");
     EXPECT_EQ(read(), MonthTotalsData());
     ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].text, AppResources().LoadResString(141));
+    // The box names the file the month went to.
+    EXPECT_EQ(boxes.boxes[0].text, AppResources().sprintf(141, {folder() + "ZLLog200011.def"}));
     EXPECT_EQ(boxes.boxes[0].style, 16);
     EXPECT_EQ(boxes.boxes[0].timeout, 10);
     EXPECT_FALSE(QFile::exists(log()));
     EXPECT_TRUE(QFile::exists(folder() + "ZLLog200011.def"));
 
-    // The next one of the month is set aside beside the first.
+    // The next one of the month is set aside beside the first, which stays, and the box
+    // says so.
     write(QByteArray("garbage\r\n"));
     EXPECT_EQ(read(), MonthTotalsData());
     EXPECT_TRUE(QFile::exists(folder() + "ZLLog200011.def"));
     EXPECT_TRUE(QFile::exists(folder() + "ZLLog200011_2.def"));
+    ASSERT_EQ(boxes.boxes.size(), 2);
+    EXPECT_EQ(boxes.boxes[1].text, AppResources().sprintf(141, {folder() + "ZLLog200011_2.def"}));
+    EXPECT_TRUE(boxes.boxes[1].text.contains("ZLLog200011_2.def"));
     EXPECT_EQ(read(), MonthTotalsData());
     EXPECT_EQ(boxes.boxes.size(), 2);
 }
 
-TEST_F(MonthTotalsTest, ALogThatCannotBeMovedRaisesAfterTheMessage)
+TEST_F(MonthTotalsTest, ALogThatCannotBeMovedRaisesAnError)
 {
     write(QByteArray("garbage\r\n"));
     QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -120,7 +125,8 @@ TEST_F(MonthTotalsTest, ALogThatCannotBeMovedRaisesAfterTheMessage)
     EXPECT_THROW(read(), ProgramError);
     QFile::setPermissions(folder(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(boxes.boxes.size(), 1);
+    // No box that would name a file the month did not go to: the error box says why.
+    EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 TEST_F(MonthTotalsTest, EventsAreProcessedAfterEveryEntry)

@@ -201,6 +201,27 @@ TEST_F(AbSplashTest, LinksAndCredits)
     EXPECT_TRUE(m_about->isVisible());
 }
 
+TEST_F(AbSplashTest, OnlyACloseButtonInItsFrameEscClosesAndEnterPressesOk)
+{
+    AbSplash *a = open();
+    const Qt::WindowFlags f = a->windowFlags();
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+
+    a->cmdSysInfo->setFocus();
+    a->lblMisc->setFocus();
+    QTest::keyClick(a, Qt::Key_Return);
+    flushDeletes();
+    EXPECT_TRUE(m_about.isNull()) << "Enter presses OK";
+    EXPECT_TRUE(boxes.isEmpty());
+
+    open();
+    QTest::keyClick(m_about, Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_TRUE(m_about.isNull()) << "Esc closes the box";
+}
+
 TEST_F(AbSplashTest, ClosingSavesThePositionAndZoomsIntoTheTray)
 {
     open();

@@ -8,6 +8,7 @@
 #include "ui/CaptionImage.h"
 #include "ui/MsgBox.h"
 #include "ui/MsgBoxQueue.h"
+#include "ui/SkinnedWindow.h"
 #include "ui/UiHooks.h"
 #include "ui/frmMsgBox1.h"
 
@@ -173,7 +174,7 @@ TEST_F(MsgBoxTest, CloseImageAndAltF4AnswerWithTheDefault)
         QTest::mouseRelease(box()->imgClose, Qt::LeftButton, {}, {5, 5});
     });
     EXPECT_EQ(ShowMsgBox("Really?", 4 + 256, "BRONTEL", 0), 7);
-    later([] { QTest::keyRelease(box(), Qt::Key_F4, Qt::AltModifier); });
+    later([] { QTest::keyClick(box(), Qt::Key_F4, Qt::AltModifier); });
     EXPECT_EQ(ShowMsgBox("Really?", 4, "BRONTEL", 0), 6);
     // The minimise image does nothing on this box.
     later([] {
@@ -183,6 +184,40 @@ TEST_F(MsgBoxTest, CloseImageAndAltF4AnswerWithTheDefault)
         QTest::keyClick(box(), Qt::Key_Escape);
     });
     EXPECT_EQ(ShowMsgBox("Really?", 4, "BRONTEL", 0), 6);
+}
+
+TEST_F(MsgBoxTest, ABoxComesInFrontOfAWindowOfTheProgramThatStaysOnTop)
+{
+    for (bool topMost : {false, true}) {
+        SCOPED_TRACE(topMost);
+        SkinnedWindow::Frame frame;
+        frame.restorePosition = frame.zoomOpen = frame.savePosition = frame.zoomClose = false;
+        auto *window = new SkinnedWindow(QStringLiteral("FormTopMost"), frame);
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+        window->show();
+        bool boxTopMost = !topMost;
+        later([&] {
+            boxTopMost = box()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            QTest::keyClick(box(), Qt::Key_Escape);
+        });
+        ShowMsgBox("Cannot start it.", 0, "BRONTEL", 0);
+        EXPECT_EQ(boxTopMost, topMost);
+        delete window;
+        flushDeletes();
+    }
+}
+
+TEST_F(MsgBoxTest, AQuestionCanNameWhatEscAnswersWhileItsTimeOutKeepsTheDefault)
+{
+    const int style = 1 + 32; // OK and Cancel, OK the default
+    later([] { QTest::keyClick(box(), Qt::Key_Escape); });
+    EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10, 2), 2);
+    later([] { QTest::keyClick(box(), Qt::Key_Return); });
+    EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10, 2), 1) << "Enter: the default";
+    later([this] { ticks->fire(11); });
+    EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10, 2), 1) << "the time-out: the default";
+    later([] { QTest::keyClick(box(), Qt::Key_Escape); });
+    EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10), 1) << "otherwise Esc: the default";
 }
 
 TEST_F(MsgBoxTest, TimeOutWithHiddenDefaultAnswersOk)

@@ -5,8 +5,12 @@
 
 #include "platform/ProgramResources.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -241,21 +245,95 @@ TEST_F(SkinnedWindowTest, EscAndAltF4Close)
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("key %1 mods %2").arg(c.key).arg(c.mods.toInt()).toStdString());
         QPointer<SkinnedWindow> w = makeWindow();
-        QTest::keyRelease(w, c.key, c.mods);
+        QTest::keyClick(w, c.key, c.mods);
         flushDeletes();
         EXPECT_EQ(w.isNull(), c.closes);
         delete w;
     }
 }
 
-TEST_F(SkinnedWindowTest, EscReleasedInAChildControlClosesTheWindow)
+TEST_F(SkinnedWindowTest, EscClosesInAChildControlButOnlyWhenTheWindowHadItsPress)
+{
+    struct Case {
+        const char *what;
+        bool press; // the press reached the window (a list, menu or dialog took it otherwise)
+        bool closes;
+    } cases[] = {{"press and release", true, true}, {"release alone", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<SkinnedWindow> w = makeWindow();
+        auto *child = new QLineEdit(w->picBody);
+        child->show();
+        child->setFocus();
+        if (c.press)
+            QTest::keyPress(child, Qt::Key_Escape);
+        QTest::keyRelease(child, Qt::Key_Escape);
+        flushDeletes();
+        EXPECT_EQ(w.isNull(), c.closes);
+        delete w;
+    }
+}
+
+TEST_F(SkinnedWindowTest, EscThatClosesADropDownListLeavesTheWindowOpen)
 {
     QPointer<SkinnedWindow> w = makeWindow();
-    auto *child = new QWidget(w->picBody);
-    child->setFocusPolicy(Qt::StrongFocus);
-    QTest::keyRelease(child, Qt::Key_Escape);
+    auto *combo = new QComboBox(w->picBody);
+    combo->addItems({"1", "2", "3"});
+    combo->show();
+    combo->setFocus();
+    combo->showPopup();
+    QWidget *list = combo->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    // The popup takes the press and closes; the release then goes to the focused list box.
+    QTest::keyPress(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    QTest::keyRelease(combo, Qt::Key_Escape);
+    flushDeletes();
+    ASSERT_FALSE(w.isNull());
+    // The next Esc is the window's own.
+    QTest::keyClick(combo, Qt::Key_Escape);
     flushDeletes();
     EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(SkinnedWindowTest, EnterPressesTheFocusedButtonElseTheVisibleEnabledDefault)
+{
+    SkinnedWindow *w = makeWindow();
+    auto *edit = new QLineEdit(w->picBody);
+    auto *hiddenDefault = new QPushButton(w->picBody);
+    hiddenDefault->setDefault(true);
+    hiddenDefault->hide();
+    auto *disabledDefault = new QPushButton(w->picBody);
+    disabledDefault->setDefault(true);
+    disabledDefault->setEnabled(false);
+    auto *def = new QPushButton(w->picBody);
+    def->setDefault(true);
+    auto *other = new QPushButton(w->picBody);
+    for (QWidget *c : {static_cast<QWidget *>(edit), static_cast<QWidget *>(disabledDefault),
+                       static_cast<QWidget *>(def), static_cast<QWidget *>(other)})
+        c->show();
+    QStringList clicked;
+    for (auto [b, name] : {std::pair{hiddenDefault, "hidden"},
+                           {disabledDefault, "disabled"},
+                           {def, "default"},
+                           {other, "other"}})
+        QObject::connect(b, &QPushButton::clicked,
+                         [&clicked, name = QString(name)] { clicked << name; });
+
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    EXPECT_EQ(clicked, QStringList({"default", "default"}));
+    clicked.clear();
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Return);
+    EXPECT_EQ(clicked, QStringList({"other"}));
+    clicked.clear();
+    // Without a usable default Enter does nothing.
+    def->setEnabled(false);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(clicked.isEmpty());
 }
 
 TEST_F(SkinnedWindowTest, DragFollowsTheScreenCursor)

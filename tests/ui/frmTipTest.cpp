@@ -80,7 +80,7 @@ TEST_F(frmTipTest, ClosesWithoutZoomOrSavedPosition)
 {
     QPointer<frmTip> tip = new frmTip;
     tip->open();
-    QTest::keyRelease(tip, Qt::Key_Escape);
+    QTest::keyClick(tip, Qt::Key_Escape);
     flushDeletes();
     EXPECT_TRUE(tip.isNull());
     EXPECT_TRUE(m_anim->steps().isEmpty());
