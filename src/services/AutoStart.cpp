@@ -33,9 +33,8 @@ QString runValue(int32_t root)
 
 void storeRunValue(const QString &path)
 {
-    cRegistry reg(RegRoot::LocalMachine, kRunKey, programTitle());
-    reg.setValueType(RegType::Text);
-    reg.setValue(path);
+    // A path is a plain text: a folder named with "%" signs is no reference.
+    cRegistry(RegRoot::LocalMachine, kRunKey, programTitle()).setText(path);
 }
 
 void moveFromCurrentUser(const QString &path)

@@ -123,7 +123,7 @@ int32_t CreateRegistryList(int32_t &SelectList, QString &FileName)
     QString marker = QString::fromLatin1(ListResourceMarker);
     if (!LocateFile(FileName, true, marker, QStringLiteral("VNR")))
         return 0;
-    WriteSetting(QString(), QStringLiteral("LastVNR"), FileName);
+    WriteText(QString(), QStringLiteral("LastVNR"), FileName);
 
     int32_t count = 0;
     const int32_t first = SelectList == 0 ? 1 : SelectList;

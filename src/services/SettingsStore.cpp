@@ -77,6 +77,11 @@ void WriteSetting(const QString &section, const QString &name, const QVariant &v
     reg.setValue(value);
 }
 
+void WriteText(const QString &section, const QString &name, const QString &text)
+{
+    cRegistry(RegRoot::CurrentUser, SettingsKey(section), name).setText(text);
+}
+
 std::optional<bool> truthValue(const QString &text)
 {
     const QString t = text.trimmed();

@@ -35,6 +35,10 @@ bool ReadBool(const QString &section, const QString &name, bool defaultValue);
 // reported.
 void WriteSetting(const QString &section, const QString &name, const QVariant &value);
 
+// Stores the text exactly as it is, an empty one and one with "%" signs too (a path, a
+// name the user typed): never an expandable text.
+void WriteText(const QString &section, const QString &name, const QString &text);
+
 // "True" or "False" in any letter case, or a number in the user's number format (0 false,
 // any other true); nullopt for anything else.
 std::optional<bool> truthValue(const QString &text);

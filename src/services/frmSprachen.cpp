@@ -35,7 +35,7 @@ const QRect kShadowRect(16, 16, 428, 136);
 // Where the chosen library is remembered.
 void storeLanguageLibrary(const QString &path)
 {
-    WriteSetting(QString(), QStringLiteral("LanguageDLL"), path);
+    WriteText(QString(), QStringLiteral("LanguageDLL"), path);
 }
 
 QFont tahoma()

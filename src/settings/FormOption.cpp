@@ -1438,12 +1438,6 @@ void writeNumber32(const QString &section, const QString &name, int32_t value)
     reg.setValue(value);
 }
 
-// A text of the mail key exactly as it is: also an empty one, and one that holds "%" signs.
-void writeMailText(const QString &section, const QString &name, const QString &value)
-{
-    cRegistry(RegRoot::CurrentUser, SettingsKey(section), name).setText(value);
-}
-
 } // namespace
 
 void FormOption::writeSettings()
@@ -1476,16 +1470,16 @@ void FormOption::writeSettings()
     writeNumber32(kMailAccountsSection, QStringLiteral("OFFLINE"),
                   CheckEMail->isChecked() ? 0 : -1);
     writeNumber32(kMailAccountsSection, QStringLiteral("Zeit"), UpDown1[2]->value());
-    writeMailText(kMailAccountsSection, QStringLiteral("PROVIDER"), ProvCombo->currentText());
+    WriteText(kMailAccountsSection, QStringLiteral("PROVIDER"), ProvCombo->currentText());
     const ColKonto &accounts = MailAccounts();
     for (int32_t i = 1; i <= accounts.Count(); ++i) {
         const clsKonto &a = accounts.Item(i);
         const QString sub = kMailAccountsSection + QLatin1Char('\\') + a.Bezeichnung;
         writeNumber32(sub, QStringLiteral("ON"), a.PopEin ? -1 : 0);
         writeNumber32(sub, QStringLiteral("OK"), a.PopVerify ? -1 : 0);
-        writeMailText(sub, QStringLiteral("USER"), a.UserName);
-        writeMailText(sub, QStringLiteral("PASS"), a.UserPass);
-        writeMailText(sub, QStringLiteral("Server"), a.PopServer);
+        WriteText(sub, QStringLiteral("USER"), a.UserName);
+        WriteText(sub, QStringLiteral("PASS"), a.UserPass);
+        WriteText(sub, QStringLiteral("Server"), a.PopServer);
         writeNumber32(sub, QStringLiteral("Port"), a.PopPort);
     }
 

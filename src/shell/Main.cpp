@@ -325,7 +325,7 @@ bool Main::load()
                            QDir::toNativeSeparators(app.LogDirectory),
                        MsgBoxCode::Critical, kTitle, 0);
         try {
-            WriteSetting(QString(), QStringLiteral("DataPath"), app.LogDirectory);
+            WriteText(QString(), QStringLiteral("DataPath"), app.LogDirectory);
         } catch (const ProgramError &) {
         }
     }

@@ -53,6 +53,21 @@ TEST_F(SettingsTest, ReadsTextOrTheNotSetMarker)
     EXPECT_EQ(ReadSetting("Global", "DisConnectRun"), "-5");
 }
 
+// A path or a typed name is kept as it is: "%" pairs are no references, empty stays empty.
+TEST_F(SettingsTest, WriteTextKeepsTheTextAsItIs)
+{
+    qputenv("BRONTEL_TEST_REF", "expanded");
+    for (const QString &t : {QString("%BRONTEL_TEST_REF%/x"), QString(), QString("100% sure, 5%")}) {
+        SCOPED_TRACE(t.toStdString());
+        WriteText("", "DataPath", t);
+        EXPECT_EQ(ReadSetting("", "DataPath"), t);
+        const std::optional<RegValue> stored = raw("", "DataPath");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->type, RegType::Text);
+    }
+    qunsetenv("BRONTEL_TEST_REF");
+}
+
 TEST_F(SettingsTest, ReadNumberConvertsToTheKindOrGivesTheDefault)
 {
     struct Case {

@@ -217,6 +217,17 @@ TEST_F(MainTest, ALogFolderThatCannotBeMadeIsToldOnceAndStoredUnchanged)
     EXPECT_EQ(ReadSetting(QString(), "DataPath"), env.path("blocker/logs/"));
 }
 
+// A log folder whose name holds "%" signs is stored as named, not as a reference to expand.
+TEST_F(MainTest, ALogFolderNamedWithPercentSignsStaysAsNamed)
+{
+    const QString folder = env.path("%HOME%/logs/");
+    WriteText(QString(), "DataPath", folder);
+    ASSERT_TRUE(main->load());
+    EXPECT_EQ(appState().LogDirectory, folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(ReadSetting(QString(), "DataPath"), folder);
+}
+
 TEST_F(MainTest, ExitQuestion)
 {
     struct Case {
