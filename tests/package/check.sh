@@ -4,6 +4,7 @@
 #   lintian        lintian finds no error in it
 #   desktop-entry  its menu entry passes desktop-file-validate without a remark
 #   metainfo       its AppStream metadata passes appstreamcli validate --no-net
+#   fonts          it names the package of the faces the windows are laid out for
 # A step whose tool is missing, or that finds no package, is skipped (exit 77).
 set -euo pipefail
 step=$1 build=$2 work=$3
@@ -36,6 +37,16 @@ metainfo)
     need appstreamcli
     package >/dev/null
     appstreamcli validate --no-net "$work/root/usr/share/metainfo/brontel.metainfo.xml"
+    ;;
+fonts)
+    need fc-match; need dpkg-query
+    deb=$(package)
+    face=$(fc-match -f '%{file}' 'Liberation Sans')
+    case $face in */LiberationSans*) ;; *) skip "no Liberation Sans on this machine" ;; esac
+    owner=$(dpkg-query -S "$(realpath "$face")" 2>/dev/null | cut -d: -f1) ||
+        skip "$face belongs to no package"
+    peers=$(dpkg-deb -f "$deb" Depends Recommends | tr ',|' '\n\n' | sed 's/(.*//; s/^.*: //; s/ //g')
+    grep -qx "$owner" <<<"$peers" || { echo "the package neither depends on nor recommends $owner"; exit 1; }
     ;;
 *)
     echo "check.sh: unknown step $step" >&2
