@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package's checks, one ctest step each:  check.sh STEP BUILD_FOLDER WORK_FOLDER
 #   build          the package (cpack) into WORK/deb, unpacked into the fresh folder WORK/root
-#   lintian        lintian finds no error in it
+#   lintian        lintian finds neither an error nor a warning in it
 #   desktop-entry  its menu entry passes desktop-file-validate without a remark
 #   metainfo       its AppStream metadata passes appstreamcli validate --no-net
 #   fonts          it names the package of the faces the windows are laid out for
@@ -17,7 +17,7 @@ package() {
 }
 case $step in
 build)
-    need cpack; need dpkg-deb; need dpkg-shlibdeps; need file
+    need cpack; need dpkg-deb; need dpkg-shlibdeps
     rm -rf "$work"
     cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb"
     dpkg-deb -x "$(package)" "$work/root"
@@ -25,7 +25,7 @@ build)
 lintian)
     need lintian
     deb=$(package)
-    lintian --fail-on error "$deb"
+    lintian --fail-on error,warning "$deb"
     ;;
 desktop-entry)
     need desktop-file-validate
