@@ -5,6 +5,8 @@
 #   desktop-entry  its menu entry passes desktop-file-validate without a remark
 #   metainfo       its AppStream metadata passes appstreamcli validate --no-net
 #   fonts          it names the package of the faces the windows are laid out for
+#   install        what README's 'cmake --install ... --strip' lays out names no source or build
+#                  folder (WORK unused)
 # A step whose tool is missing, or that finds no package, is skipped (exit 77).
 set -euo pipefail
 step=$1 build=$2 work=$3
@@ -47,6 +49,16 @@ fonts)
         skip "$face belongs to no package"
     peers=$(dpkg-deb -f "$deb" Depends Recommends | tr ',|' '\n\n' | sed 's/(.*//; s/^.*: //; s/ //g')
     grep -qx "$owner" <<<"$peers" || { echo "the package neither depends on nor recommends $owner"; exit 1; }
+    ;;
+install)
+    need cmake
+    src=$(cd "$(dirname "$0")/../.." && pwd)
+    # a prefix outside both trees, so that a file naming its own prefix is no finding
+    prefix=$(mktemp -d)
+    trap 'rm -rf "$prefix"' EXIT
+    cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+    named=$(grep -rlF -e "$src" -e "$(realpath "$build")" "$prefix" || true)
+    [ -z "$named" ] || { echo "installed files that name the source or build tree:"; echo "$named"; exit 1; }
     ;;
 *)
     echo "check.sh: unknown step $step" >&2
