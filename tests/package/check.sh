@@ -3,7 +3,8 @@
 #   build          the package (cpack) into WORK/deb, unpacked into the fresh folder WORK/root
 #   lintian        lintian finds neither an error nor a warning in it
 #   desktop-entry  its menu entry passes desktop-file-validate without a remark
-#   metainfo       its AppStream metadata passes appstreamcli validate --no-net
+#   metainfo       its AppStream metadata, named after its id, passes appstreamcli
+#                  validate-tree --no-net (the metadata and the menu entry it launches)
 #   fonts          it names the package of the faces the windows are laid out for
 #   install        what README's 'cmake --install ... --strip' lays out names no source or build
 #                  folder (WORK unused)
@@ -38,7 +39,9 @@ desktop-entry)
 metainfo)
     need appstreamcli
     package >/dev/null
-    appstreamcli validate --no-net "$work/root/usr/share/metainfo/brontel.metainfo.xml"
+    id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$work"/root/usr/share/metainfo/*.xml)
+    [ -f "$work/root/usr/share/metainfo/$id.metainfo.xml" ] || { echo "no metadata named $id.metainfo.xml"; exit 1; }
+    appstreamcli validate-tree --no-net "$work/root"
     ;;
 fonts)
     need fc-match; need dpkg-query
