@@ -3,9 +3,11 @@
 
     make_art.py            write the images below this folder and the .qrc
     make_art.py --check    compare the committed images with a fresh drawing, pixel by pixel
+                           (the SVG icon text by text)
 
 Images land in icon/, bitmap/ and image/ (the qrc maps them to :/brontel/...) and the
-program's icon of the desktop's icon theme in hicolor/ (installed, not compiled in); the
+program's icon of the desktop's icon theme in hicolor/, as images and as an SVG drawing
+(installed, not compiled in); the
 sounds are made by make_sounds.py, the land outlines of the map come from geo/land110.txt
 (derive_worldmap.py).  Only the Python standard library is used.
 """
@@ -100,20 +102,28 @@ def is_land(lon, lat):
     return MASK.get(x, y)[0] == 1
 
 
+def globe_palette(colour):
+    """(sea, land, rim) of the globe: sea and land in their three light bands."""
+    if colour:
+        return ([(0, 32, 128), (0, 64, 192), (40, 112, 232)],
+                [(0, 96, 32), (24, 160, 48), (96, 208, 80)], (0, 0, 64))
+    return ([(72, 72, 80), (112, 112, 120), (152, 152, 160)],
+            [(128, 128, 128), (176, 176, 176), (216, 216, 216)], (48, 48, 48))
+
+
+# The light on the globe: light = LIGHT . (nx, ny, nz) (ny down, nz toward the eye); band 1
+# from the first threshold, band 2 from the second.
+LIGHT = (-0.55, -0.55, 0.62)
+BANDS = (0.25, 0.72)
+
+
 def globe(size, lon0, lat0=20, colour=True, inset=1):
     """An orthographic globe in a size x size canvas, lit from the top left, no blending."""
     c = Canvas(size, size)
     r = size / 2 - inset
     cx = cy = size / 2
     phi0 = math.radians(lat0)
-    if colour:
-        sea = [(0, 32, 128), (0, 64, 192), (40, 112, 232)]
-        land = [(0, 96, 32), (24, 160, 48), (96, 208, 80)]
-        rim = (0, 0, 64)
-    else:
-        sea = [(72, 72, 80), (112, 112, 120), (152, 152, 160)]
-        land = [(128, 128, 128), (176, 176, 176), (216, 216, 216)]
-        rim = (48, 48, 48)
+    sea, land, rim = globe_palette(colour)
     for y in range(size):
         for x in range(size):
             nx, ny = (x + 0.5 - cx) / r, (y + 0.5 - cy) / r
@@ -124,8 +134,8 @@ def globe(size, lon0, lat0=20, colour=True, inset=1):
             # rotate the view vector back by the tilt to find latitude and longitude
             lat = math.asin(max(-1, min(1, -ny * math.cos(phi0) + nz * math.sin(phi0))))
             lon = math.atan2(nx, nz * math.cos(phi0) + ny * math.sin(phi0))
-            light = -0.55 * nx - 0.55 * ny + 0.62 * nz
-            band = 0 if light < 0.25 else 1 if light < 0.72 else 2
+            light = LIGHT[0] * nx + LIGHT[1] * ny + LIGHT[2] * nz
+            band = 0 if light < BANDS[0] else 1 if light < BANDS[1] else 2
             pal = land if is_land(math.degrees(lon) + lon0, math.degrees(lat)) else sea
             c.set(x, y, pal[band])
     # one-pixel rim: pixels of the disc that touch the outside
@@ -142,13 +152,21 @@ def globe(size, lon0, lat0=20, colour=True, inset=1):
     return out
 
 
-def bolt(c, x, y, s, fill=GOLD, edge=(96, 48, 0)):
+BOLT_EDGE = (96, 48, 0)
+
+
+def bolt_outlines(x, y, s):
+    """The bolt's outer outline and its inner one (the fill), in pixel coordinates."""
+    outer = [(6, 0), (12, 0), (8, 6), (12, 6), (3, 16), (6, 8), (2, 8)]
+    inner = [(6.9, 0.9), (10.4, 0.9), (6.6, 6.9), (10.0, 6.9), (5.2, 13.2), (7.3, 7.3), (3.6, 7.3)]
+    return ([(x + px * s, y + py * s) for px, py in outer],
+            [(x + px * s, y + py * s) for px, py in inner])
+
+
+def bolt(c, x, y, s, fill=GOLD, edge=BOLT_EDGE):
     """A lightning bolt of height 16 * s with its top-left corner near (x, y)."""
-    pts = [(6, 0), (12, 0), (8, 6), (12, 6), (3, 16), (6, 8), (2, 8)]
-    pts = [(x + px * s, y + py * s) for px, py in pts]
-    c.polygon(pts, edge)
-    inner = [(x + px * s, y + py * s) for px, py in
-             [(6.9, 0.9), (10.4, 0.9), (6.6, 6.9), (10.0, 6.9), (5.2, 13.2), (7.3, 7.3), (3.6, 7.3)]]
+    outer, inner = bolt_outlines(x, y, s)
+    c.polygon(outer, edge)
     c.polygon(inner, fill)
 
 
@@ -686,11 +704,20 @@ def toris():
 
 # -- logos ---------------------------------------------------------------------------
 
+# The longitude and latitude the program's icon looks at the globe from.
+ICON_VIEW = (-30, 25)
+
+
+def icon_bolt(size):
+    """Top-left corner and scale of the program icon's bolt."""
+    return size * 0.23, size * 0.08, size / 20
+
+
 def program_icon(size):
     """The globe with the bolt on a transparent ground: the program's icon."""
     c = Canvas(size, size)
-    c.blit(globe(size, -30, lat0=25), 0, 0)
-    bolt(c, size * 0.23, size * 0.08, size / 20)
+    c.blit(globe(size, *ICON_VIEW), 0, 0)
+    bolt(c, *icon_bolt(size))
     return c
 
 
@@ -848,6 +875,218 @@ def theme_icons():
     return [('hicolor/%dx%d/apps/brontel.png' % (n, n), program_icon(n), True) for n in THEME_SIZES]
 
 
+# -- the program's icon as a drawing (hicolor/scalable) ------------------------------------
+# The geometry of program_icon(256) as SVG paths: the globe's disc and light bands, the land
+# outlines projected onto it (back sides pressed onto the rim), the bolt. Only plain filled
+# paths, so that every SVG renderer of the desktops draws it alike.
+SVG_ICON = 'hicolor/scalable/apps/brontel.svg'
+
+
+def globe_point(lon, lat, lon0, lat0):
+    """(nx, ny, nz) of a place on the unit globe as globe() sees it (ny down, nz to the eye)."""
+    lam, phi, phi0 = math.radians(lon - lon0), math.radians(lat), math.radians(lat0)
+    up, ahead = math.sin(phi), math.cos(phi) * math.cos(lam)
+    return (math.cos(phi) * math.sin(lam), -up * math.cos(phi0) + ahead * math.sin(phi0),
+            up * math.sin(phi0) + ahead * math.cos(phi0))
+
+
+def on_disc(n, rim=1.0):
+    """A globe point seen from the front; one behind the globe is pressed onto the circle
+    of radius rim."""
+    nx, ny, nz = n
+    if nz >= 0:
+        return nx, ny
+    d = math.hypot(nx, ny) / rim
+    return nx / d, ny / d
+
+
+def light_cap(t):
+    """The visible part of the globe lit at least t, a convex outline on the unit disc."""
+    la = math.sqrt(sum(v * v for v in LIGHT))
+    a = [v / la for v in LIGHT]
+    u = [a[1], -a[0], 0.0]
+    lu = math.hypot(u[0], u[1])
+    u = [v / lu for v in u]
+    w = [a[1] * u[2] - a[2] * u[1], a[2] * u[0] - a[0] * u[2], a[0] * u[1] - a[1] * u[0]]
+    k, rho = t / la, math.sqrt(1 - (t / la) ** 2)
+    pts = []
+    for i in range(360):
+        co, si = math.cos(math.radians(i)), math.sin(math.radians(i))
+        # the circle where the light is t, as far as it is in front; the rim where it is more
+        n = [k * a[j] + rho * (co * u[j] + si * w[j]) for j in range(3)]
+        if n[2] >= 0:
+            pts.append((n[0], n[1]))
+        if LIGHT[0] * co + LIGHT[1] * si >= t:
+            pts.append((co, si))
+    return convex_hull(pts)
+
+
+def convex_hull(pts):
+    """The convex hull, counter-clockwise as x right and y up count (monotone chain)."""
+    pts = sorted(set(pts))
+
+    def cross(o, a, b):
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
+    lower, upper = [], []
+    for p in pts:
+        while len(lower) >= 2 and cross(lower[-2], lower[-1], p) <= 0:
+            lower.pop()
+        lower.append(p)
+    for p in reversed(pts):
+        while len(upper) >= 2 and cross(upper[-2], upper[-1], p) <= 0:
+            upper.pop()
+        upper.append(p)
+    return lower[:-1] + upper[:-1]
+
+
+def clip_convex(ring, hull):
+    """The part of a ring inside a convex outline (Sutherland-Hodgman)."""
+    out = ring
+    for i in range(len(hull)):
+        a, b = hull[i], hull[(i + 1) % len(hull)]
+
+        def inside(p):
+            return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]) >= 0
+        src, out = out, []
+        for j in range(len(src)):
+            p, q = src[j - 1], src[j]
+            if inside(q) != inside(p):
+                ex, ey, fx, fy = b[0] - a[0], b[1] - a[1], q[0] - p[0], q[1] - p[1]
+                tt = (ey * (p[0] - a[0]) - ex * (p[1] - a[1])) / (ex * fy - ey * fx)
+                out.append((p[0] + tt * fx, p[1] + tt * fy))
+            if inside(q):
+                out.append(q)
+        if not out:
+            break
+    return out
+
+
+def inside_ring(p, ring):
+    """Whether point p lies inside the ring (even-odd)."""
+    x, y = p
+    hit = False
+    for i in range(len(ring)):
+        (ax, ay), (bx, by) = ring[i - 1], ring[i]
+        if (ay <= y < by) or (by <= y < ay):
+            if x < ax + (y - ay) * (bx - ax) / (by - ay):
+                hit = not hit
+    return hit
+
+
+def land_rings_on_disc(lon0, lat0, rim, tolerance, step=1.0):
+    """The land's rings on the unit disc, each turning so that filling them by the non-zero
+    rule covers what the land mask covers (every country by the even-odd rule, together the
+    union of them). Edges are followed in steps as the land mask has them; what lies behind
+    the globe is pressed onto the circle of radius rim and thinned out to the tolerance."""
+    out = []
+    for ci in sorted(LAND):
+        rings = LAND[ci]
+        for ring in rings:
+            hole = sum(inside_ring(ring[0], other) for other in rings if other is not ring) % 2
+            area = sum(ax * by - bx * ay for (ax, ay), (bx, by) in zip(ring, ring[1:] + ring[:1]))
+            if (area < 0) != bool(hole):
+                ring = ring[::-1]
+            pts = []
+            for i in range(len(ring)):
+                (ax, ay), (bx, by) = ring[i], ring[(i + 1) % len(ring)]
+                m = max(1, math.ceil(max(abs(bx - ax), abs(by - ay)) / step))
+                pts += [globe_point(ax + (bx - ax) * k / m, ay + (by - ay) * k / m, lon0, lat0)
+                        for k in range(m)]
+            front = [i for i, n in enumerate(pts) if n[2] >= 0]
+            if not front:
+                continue
+            pts = pts[front[0]:] + pts[:front[0]]
+            kept, behind = [], []
+            for n in pts + pts[:1]:
+                if n[2] < 0:
+                    behind.append(on_disc(n, rim))
+                    continue
+                if behind:
+                    kept += simplified([kept[-1]] + behind + [n[:2]], tolerance)[1:-1]
+                    behind = []
+                kept.append(n[:2])
+            out.append(kept[:-1])
+    return out
+
+
+def simplified(pts, tolerance):
+    """The points of a polyline that keep it within tolerance (Ramer-Douglas-Peucker)."""
+    keep = [False] * len(pts)
+    keep[0] = keep[-1] = True
+    todo = [(0, len(pts) - 1)]
+    while todo:
+        i, j = todo.pop()
+        (ax, ay), (bx, by) = pts[i], pts[j]
+        dx, dy = bx - ax, by - ay
+        dd = math.hypot(dx, dy)
+        far, at = tolerance, None
+        for k in range(i + 1, j):
+            px, py = pts[k]
+            d = (abs(dx * (ay - py) - dy * (ax - px)) / dd if dd else math.hypot(px - ax, py - ay))
+            if d > far:
+                far, at = d, k
+        if at is not None:
+            keep[at] = True
+            todo += [(i, at), (at, j)]
+    return [p for p, k in zip(pts, keep) if k]
+
+
+def svg_path(rings, size, r):
+    """Path data of rings on the unit disc in the units of a size x size icon, to a tenth:
+    each ring from its first point on in relative steps."""
+    def num(v):
+        whole, tenth = divmod(abs(v), 10)
+        t = str(whole) if not tenth else '%d.%d' % (whole, tenth) if whole else '.%d' % tenth
+        return '-' + t if v < 0 else t
+
+    def join(values):
+        return ''.join((' ' if i and v >= 0 else '') + num(v) for i, v in enumerate(values))
+    parts = []
+    for ring in rings:
+        pts = []
+        for x, y in ring:
+            p = (round((size / 2 + x * r) * 10), round((size / 2 + y * r) * 10))
+            if not pts or pts[-1] != p:
+                pts.append(p)
+        if len(pts) > 1 and pts[-1] == pts[0]:
+            pts.pop()
+        if len(pts) < 3:
+            continue
+        steps = [v for a, b in zip(pts, pts[1:]) for v in (b[0] - a[0], b[1] - a[1])]
+        parts.append('M%sl%sz' % (join(pts[0]), join(steps)))
+    return ''.join(parts)
+
+
+def program_icon_svg(size=256, inset=1):
+    """The program's icon as an SVG drawing of size x size units."""
+    def hexc(c):
+        return '#%02x%02x%02x' % c
+    r = size / 2 - inset
+    sea, land, rim = globe_palette(True)
+    caps = [light_cap(t) for t in BANDS]
+    # the land stops in the middle of the rim, under its line
+    rings = land_rings_on_disc(*ICON_VIEW, rim=(r - 0.5) / r, tolerance=0.2 / r)
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<!-- Written by make_art.py: the program\'s icon, the drawing of its %d-pixel image. -->'
+             % size,
+             '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+             % (size, size, size, size),
+             '<circle cx="%g" cy="%g" r="%g" fill="%s"/>' % (size / 2, size / 2, r, hexc(sea[0]))]
+    for cap, c in zip(caps, sea[1:]):
+        lines.append('<path fill="%s" d="%s"/>' % (hexc(c), svg_path([cap], size, r)))
+    for band, c in enumerate(land):
+        clipped = [clip_convex(ring, caps[band - 1]) for ring in rings] if band else rings
+        lines.append('<path fill="%s" d="%s"/>' % (hexc(c), svg_path(clipped, size, r)))
+    lines.append('<circle cx="%g" cy="%g" r="%g" fill="none" stroke="%s" stroke-width="1"/>'
+                 % (size / 2, size / 2, r - 0.5, hexc(rim)))
+    outer, inner = bolt_outlines(*icon_bolt(size))
+    for pts, c in ((outer, BOLT_EDGE), (inner, GOLD)):
+        d = ' '.join('%g %g' % (round(x, 2), round(y, 2)) for x, y in pts)
+        lines.append('<path fill="%s" d="M%sZ"/>' % (hexc(c), d))
+    lines.append('</svg>')
+    return '\n'.join(lines) + '\n'
+
+
 WAVES = ['wave/%d.wav' % n for n in range(1000, 1008)] + ['wave/SONAR.wav']
 
 
@@ -877,10 +1116,19 @@ def main():
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
         canvas.save(path, alpha)
+    drawing = program_icon_svg()
+    path = os.path.join(HERE, SVG_ICON)
     if check:
+        have = open(path, encoding='utf-8').read() if os.path.exists(path) else None
+        if have != drawing:
+            print('make_art: %s differs from the generator' % SVG_ICON)
+            bad += 1
         sys.exit(1 if bad else 0)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w', encoding='utf-8', newline='\n') as f:
+        f.write(drawing)
     write_qrc([rel for rel, _, _ in compiled] + WAVES)
-    print('make_art: %d images written' % len(items))
+    print('make_art: %d images and the icon drawing written' % len(items))
 
 
 if __name__ == '__main__':

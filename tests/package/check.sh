@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package's checks, one ctest step each:  check.sh STEP BUILD_FOLDER WORK_FOLDER
 #   build          the package (cpack) into WORK/deb, unpacked into the fresh folder WORK/root
-#   lintian        lintian finds no error in it
+#   lintian        lintian finds neither an error nor a warning in it
 #   desktop-entry  its menu entry passes desktop-file-validate without a remark
-#   metainfo       its AppStream metadata passes appstreamcli validate --no-net
+#   metainfo       its AppStream metadata, named after its id, passes appstreamcli
+#                  validate-tree --no-net (the metadata and the menu entry it launches)
+#   fonts          it names the package of the faces the windows are laid out for
+#   install        what README's 'cmake --install ... --strip' lays out names no source or build
+#                  folder (WORK unused)
 # A step whose tool is missing, or that finds no package, is skipped (exit 77).
 set -euo pipefail
 step=$1 build=$2 work=$3
@@ -16,7 +20,7 @@ package() {
 }
 case $step in
 build)
-    need cpack; need dpkg-deb; need dpkg-shlibdeps; need file
+    need cpack; need dpkg-deb; need dpkg-shlibdeps
     rm -rf "$work"
     cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb"
     dpkg-deb -x "$(package)" "$work/root"
@@ -24,7 +28,7 @@ build)
 lintian)
     need lintian
     deb=$(package)
-    lintian --fail-on error "$deb"
+    lintian --fail-on error,warning "$deb"
     ;;
 desktop-entry)
     need desktop-file-validate
@@ -35,7 +39,29 @@ desktop-entry)
 metainfo)
     need appstreamcli
     package >/dev/null
-    appstreamcli validate --no-net "$work/root/usr/share/metainfo/brontel.metainfo.xml"
+    id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$work"/root/usr/share/metainfo/*.xml)
+    [ -f "$work/root/usr/share/metainfo/$id.metainfo.xml" ] || { echo "no metadata named $id.metainfo.xml"; exit 1; }
+    appstreamcli validate-tree --no-net "$work/root"
+    ;;
+fonts)
+    need fc-match; need dpkg-query
+    deb=$(package)
+    face=$(fc-match -f '%{file}' 'Liberation Sans')
+    case $face in */LiberationSans*) ;; *) skip "no Liberation Sans on this machine" ;; esac
+    owner=$(dpkg-query -S "$(realpath "$face")" 2>/dev/null | cut -d: -f1) ||
+        skip "$face belongs to no package"
+    peers=$(dpkg-deb -f "$deb" Depends Recommends | tr ',|' '\n\n' | sed 's/(.*//; s/^.*: //; s/ //g')
+    grep -qx "$owner" <<<"$peers" || { echo "the package neither depends on nor recommends $owner"; exit 1; }
+    ;;
+install)
+    need cmake
+    src=$(cd "$(dirname "$0")/../.." && pwd)
+    # a prefix outside both trees, so that a file naming its own prefix is no finding
+    prefix=$(mktemp -d)
+    trap 'rm -rf "$prefix"' EXIT
+    cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+    named=$(grep -rlF -e "$src" -e "$(realpath "$build")" "$prefix" || true)
+    [ -z "$named" ] || { echo "installed files that name the source or build tree:"; echo "$named"; exit 1; }
     ;;
 *)
     echo "check.sh: unknown step $step" >&2
