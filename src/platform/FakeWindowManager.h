@@ -4,14 +4,15 @@
 
 #include <QStringList>
 
-// A window manager for tests: the cursor and the tray's notification area are what the
-// test sets, stay-on-top requests are recorded ("topmost <name> on|off") and still applied.
+// A window manager for tests: the cursor, the tray's notification area and whether the
+// screen can be seen are what the test sets, stay-on-top requests are recorded ("topmost
+// <name> on|off") and still applied.
 class FakeWindowManager : public WindowManager {
 public:
     QPoint cursorPos() const override { return m_cursor; }
     QRect notificationArea() const override { return m_tray; }
     QRect desktopRect() const override { return m_desktop; }
-    bool screenVisible() const override { return false; }
+    bool screenVisible() const override { return m_screenVisible; }
     bool windowsKnowTheirPlace() const override { return m_knowPlace; }
     void setTopMost(QWidget *window, bool on) const override;
 
@@ -19,6 +20,7 @@ public:
     void setNotificationArea(const QRect &r) { m_tray = r; }
     void setDesktopRect(const QRect &r) { m_desktop = r; }
     void setWindowsKnowTheirPlace(bool on) { m_knowPlace = on; }
+    void setScreenVisible(bool on) { m_screenVisible = on; }
     const QStringList &calls() const { return m_calls; }
 
 private:
@@ -26,5 +28,6 @@ private:
     QRect m_tray;
     QRect m_desktop{0, 0, 1024, 768};
     bool m_knowPlace = true;
+    bool m_screenVisible = false;
     mutable QStringList m_calls;
 };

@@ -29,6 +29,11 @@ SystemTime::Result RecordingSystemTime::setTime(int64_t msecsUtc, bool asked)
 
 SystemTime::Result timedatedRefusal(const QString &errorName, const QString &message)
 {
+    // The call's own wait, or the bus's wait for a time service being started, ran out.
+    if (errorName == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        errorName == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+        errorName == QLatin1String("org.freedesktop.DBus.Error.TimedOut"))
+        return {SystemTime::NoAnswer, message.isEmpty() ? errorName : message};
     if (errorName == QLatin1String("org.freedesktop.timedate1.AutomaticTimeSyncEnabled"))
         return {SystemTime::SelfSynchronised, message};
     if (errorName == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") ||

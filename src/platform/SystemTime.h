@@ -19,10 +19,11 @@ public:
         NoRight,          // the program may not change the system time
         SelfSynchronised, // the system keeps its clock by NTP and refuses other settings
         Failed,           // any other refusal; detail says what
+        NoAnswer,         // the time service gave no answer in time: nothing refused, try later
     };
     struct Result {
         Outcome outcome = Set;
-        QString detail; // the system's own words, for Failed
+        QString detail; // the system's own words, for Failed and NoAnswer
     };
 
     virtual ~SystemTime() = default;
@@ -46,7 +47,7 @@ public:
     std::function<void(int64_t msecsUtc)> onSet;
 };
 
-// How a refusal of timedated's SetTime reads (its D-Bus error name), and of clock_settime
-// (its errno).
+// How an error of timedated's SetTime reads (its D-Bus error name): a refusal, or NoAnswer
+// when no answer came in time; and a refusal of clock_settime (its errno).
 SystemTime::Result timedatedRefusal(const QString &errorName, const QString &message);
 SystemTime::Result clockSettimeRefusal(int error);

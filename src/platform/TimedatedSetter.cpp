@@ -14,8 +14,9 @@ bool timedatedUnreachable(const QString &errorName)
 }
 } // namespace
 
-TimedatedSetter::TimedatedSetter(const QDBusConnection &bus, Fallback whenUnreachable)
-    : m_bus(bus), m_whenUnreachable(std::move(whenUnreachable))
+TimedatedSetter::TimedatedSetter(const QDBusConnection &bus, Fallback whenUnreachable,
+                                 TimedatedWaits waits)
+    : m_bus(bus), m_whenUnreachable(std::move(whenUnreachable)), m_waits(waits)
 {
 }
 
@@ -30,8 +31,8 @@ SystemTime::Result TimedatedSetter::setTime(int64_t msecsUtc, bool interactive)
     call << qlonglong(msecsUtc * 1000) << false << interactive;
     call.setInteractiveAuthorizationAllowed(interactive);
     // The program's timers go on while timedated (or the user) answers.
-    const QDBusMessage reply =
-        m_bus.call(call, QDBus::BlockWithGui, interactive ? kInteractiveReplyMs : kReplyMs);
+    const QDBusMessage reply = m_bus.call(
+        call, QDBus::BlockWithGui, interactive ? m_waits.interactiveReplyMs : m_waits.replyMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return {};
     if (timedatedUnreachable(reply.errorName()))

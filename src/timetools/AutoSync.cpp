@@ -62,6 +62,7 @@ void AutoSyncRetry(const std::function<void()> &stopTimer)
         showClock("!Uhr_rt", r.refusal);
         break;
     case SyncResult::NoTime:
+    case SyncResult::NotSet:
     case SyncResult::Busy:
         schedule.failed(started);
         showClock("!Uhr_rt");

@@ -37,7 +37,8 @@ private:
 // system has refused to set the clock in this run. Otherwise, when the schedule allows and no
 // query or synchronisation runs, it tries once, showing the attempt on the status window's
 // clock icon while that window is open; a refusal stops the timer and shows why in the
-// icon's tool tip, a server that gives no time is asked again by the schedule.
+// icon's tool tip; a server that gives no time, or a time service that does not answer, is
+// tried again by the schedule.
 void AutoSyncRetry(const std::function<void()> &stopTimer);
 
 // A connection came up: its attempts start with the first wait again.

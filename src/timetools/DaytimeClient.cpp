@@ -161,6 +161,9 @@ SyncResult SyncSystemTime(SyncRequest request)
     const int64_t steadyBefore = Clock::instance().steadyMs();
     const SystemTime::Result r = SystemTime::instance().setTime(
         msecsUtc(DateValue::roundToSecond(utc)), request == SyncRequest::ByUser);
+    // A time service that did not answer refused nothing: the next attempt may set it.
+    if (r.outcome == SystemTime::NoAnswer)
+        return {SyncResult::NotSet, {}};
     AppState &app = appState();
     if (r.outcome != SystemTime::Set) {
         app.SyncRefusal = refusalText(r);

@@ -42,6 +42,7 @@ struct SyncResult {
         NoTime,       // the server gave no time
         Busy,         // a synchronisation or a query already runs; nothing was asked
         Refused,      // the system refused to set the clock
+        NotSet,       // the system's time service gave no answer in time; nothing refused
     };
     Outcome outcome = NoTime;
     QString refusal; // why, for Refused (texts 947 to 949)
@@ -53,7 +54,7 @@ struct SyncResult {
 // Global\SyncTime the correction in whole seconds (the reading before minus the reading
 // after, less the time the setting waited), and the start of a running connection moved
 // with the clock. A refusal is kept for the run (AppState::SyncRefusal) until a setting
-// succeeds. Otherwise nothing changes.
+// succeeds. Otherwise (NotSet included) nothing changes.
 SyncResult SyncSystemTime(SyncRequest request = SyncRequest::Automatic);
 
 // The text of the last synchronisation: text 928, the medium date and the short time of

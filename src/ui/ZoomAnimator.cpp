@@ -6,18 +6,28 @@
 
 #include <QCoreApplication>
 
+namespace {
+// Drawn only where it can be seen and stands where it is drawn: on Wayland the overlay would
+// be a window of its own that the compositor places.
+bool zoomShows()
+{
+    const WindowManager &wm = ProcessInstance<WindowManager>::get();
+    return wm.screenVisible() && wm.windowsKnowTheirPlace();
+}
+} // namespace
+
 ZoomAnimator::ZoomAnimator() = default;
 ZoomAnimator::~ZoomAnimator() = default;
 
 void ZoomAnimator::captionAnimation(QWidget *, const WinRect &from, const WinRect &to)
 {
-    if (ProcessInstance<WindowManager>::get().screenVisible())
+    if (zoomShows())
         ScreenOverlay::animateCaption(from.toQRect(), to.toQRect());
 }
 
 void ZoomAnimator::drawRectangles(QWidget *window, const QList<WinRect> &rects)
 {
-    if (rects.isEmpty() || !ProcessInstance<WindowManager>::get().screenVisible())
+    if (rects.isEmpty() || !zoomShows())
         return;
     const QRect area = QRect(window->frameGeometry().topLeft(), window->frameGeometry().size());
     m_overlay = std::make_unique<ScreenOverlay>(area);

@@ -23,7 +23,8 @@ public:
     // The system's caption animation from one rectangle to the other.
     virtual void captionAnimation(QWidget *window, const WinRect &from, const WinRect &to);
     // The explode rectangles, filled with the active caption colour and outlined in black,
-    // drawn one after another without erasing; they stay until the window is shown.
+    // drawn one after another without erasing; they stay until the window is shown. Neither
+    // is drawn where the screen cannot be seen or windows do not know their place.
     virtual void drawRectangles(QWidget *window, const QList<WinRect> &rects);
     virtual void playSound(int sound);
     virtual void processEvents();

@@ -169,12 +169,21 @@ TEST(Program, AFreshStoreSynchronisesTheClockOnAnIdleLine)
                     "traffic \"T-Online\" rx 0 tx 0\n"
                     "external \"T-Online\" at 1s connect 1s for 600s\n");
     ASSERT_TRUE(run.start(run.environment(), {"ip", "netns", "exec", net}));
-    QElapsedTimer since;
-    since.start();
-    // Idle for more than 5 seconds, then the first attempt one interval later: about 12 s
-    // after the start (a generous limit for a busy machine).
-    ASSERT_TRUE(run.waitFor([&] { return !run.record().filter("time: set").isEmpty(); }, 60000));
-    std::printf("clock set %lld ms after the start-up\n", static_cast<long long>(since.elapsed()));
+    // The line comes up (start list 1) and stays idle.
+    ASSERT_TRUE(run.waitFor([&] { return !run.record().filter("startlist1").isEmpty(); }, 20000));
+    QElapsedTimer idle;
+    idle.start();
+    // More than 5 s idle start the synchronisation's timer, its first tick 5 s later asks the
+    // server: 10 s of idle time, and 4 s more for a busy machine. A wait without end, or a
+    // back-off from the start, takes longer.
+    constexpr int64_t kIdleMs = 10000;
+    constexpr int64_t kSlackMs = 4000;
+    const bool set = run.waitFor([&] { return !run.record().filter("time: set").isEmpty(); },
+                                 int(kIdleMs + kSlackMs));
+    const int64_t took = idle.elapsed();
+    ASSERT_TRUE(set) << "no clock set within " << took << " ms of idle time";
+    EXPECT_LE(took, kIdleMs + kSlackMs);
+    std::printf("clock set %lld ms after the line went idle\n", static_cast<long long>(took));
     run.signal(SIGHUP);
     ASSERT_TRUE(run.waitForExit(20000));
     const QStringList settings = run.record().filter("time: set");

@@ -41,6 +41,10 @@ TEST(SystemTime, RefusalsByName)
         {"org.freedesktop.DBus.Error.AccessDenied", SystemTime::NoRight},
         {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", SystemTime::NoRight},
         {"org.freedesktop.DBus.Error.Failed", SystemTime::Failed},
+        // No answer in time is no refusal.
+        {"org.freedesktop.DBus.Error.NoReply", SystemTime::NoAnswer},
+        {"org.freedesktop.DBus.Error.Timeout", SystemTime::NoAnswer},
+        {"org.freedesktop.DBus.Error.TimedOut", SystemTime::NoAnswer},
     };
     for (const Case &c : cases)
         EXPECT_EQ(timedatedRefusal(c.name, "words").outcome, c.outcome) << c.name;

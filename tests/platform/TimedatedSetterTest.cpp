@@ -8,6 +8,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -29,7 +31,8 @@ public:
         return QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     }
 
-    explicit PrivateBus(const QString &folder)
+    // extraConfig: more elements of the bus configuration (service folders, limits).
+    explicit PrivateBus(const QString &folder, const QString &extraConfig = {})
     {
         const QString conf = folder + QStringLiteral("/bus.conf");
         QFile f(conf);
@@ -46,8 +49,9 @@ public:
                     "    <allow eavesdrop=\"true\"/>\n"
                     "    <allow own=\"*\"/>\n"
                     "  </policy>\n"
+                    "%2"
                     "</busconfig>\n")
-                    .arg(folder)
+                    .arg(folder, extraConfig)
                     .toUtf8());
         f.close();
         m_daemon.start(binary(), {QStringLiteral("--config-file=") + conf,
@@ -80,10 +84,11 @@ struct SetTimeCall {
 
 // Answers SetTime as timedated does: refused while NTP keeps the clock, refused without
 // asking when it needs authorisation and may not ask, and for one that may ask, as the user
-// answers the password dialog.
+// answers the password dialog; or as a hanging one: not at all, or late.
 class StandInTimedated : public QDBusVirtualObject {
 public:
-    enum Answer { Sets, NtpActive, NeedsAuthorisation, UserRefuses };
+    enum Answer { Sets, NtpActive, NeedsAuthorisation, UserRefuses, Silent, SetsLate };
+    static constexpr int kLateMs = 1500;
 
     QString introspect(const QString &) const override { return {}; }
     bool handleMessage(const QDBusMessage &m, const QDBusConnection &bus) override
@@ -117,6 +122,12 @@ public:
                                         QStringLiteral("Access denied")));
             break;
         case Sets:
+            bus.send(m.createReply());
+            break;
+        case Silent:
+            break;
+        case SetsLate:
+            QThread::msleep(kLateMs);
             bus.send(m.createReply());
             break;
         }
@@ -174,12 +185,15 @@ protected:
         ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.timedate1")));
     }
     // A setter on the private bus whose fallback only records.
-    TimedatedSetter setter(const QDBusConnection &bus)
+    TimedatedSetter setter(const QDBusConnection &bus, TimedatedWaits waits = {})
     {
-        return TimedatedSetter(bus, [this](int64_t ms) {
-            m_fallbacks << ms;
-            return SystemTime::Result{SystemTime::Failed, QStringLiteral("fallback")};
-        });
+        return TimedatedSetter(
+            bus,
+            [this](int64_t ms) {
+                m_fallbacks << ms;
+                return SystemTime::Result{SystemTime::Failed, QStringLiteral("fallback")};
+            },
+            waits);
     }
 
     TestEnv m_env;
@@ -219,6 +233,61 @@ TEST_F(Timedated, AsksAsItWasAskedAndReadsTheRefusals)
         EXPECT_EQ(calls[0].headerAllowsInteraction, c.interactive);
     }
     EXPECT_TRUE(m_fallbacks.isEmpty());
+}
+
+TEST_F(Timedated, NoAnswerInTimeIsNoRefusal)
+{
+    startTimedated();
+    TimedatedSetter s = setter(m_client, TimedatedWaits{300, 300});
+    struct Case {
+        StandInTimedated::Answer answer;
+        bool interactive;
+    } cases[] = {{StandInTimedated::Silent, false},
+                 {StandInTimedated::Silent, true},
+                 {StandInTimedated::SetsLate, false}};
+    for (const Case &c : cases) {
+        m_timedated->setAnswer(c.answer);
+        QElapsedTimer took;
+        took.start();
+        const SystemTime::Result r = s.setTime(7000, c.interactive);
+        EXPECT_EQ(r.outcome, SystemTime::NoAnswer) << c.answer << " " << c.interactive;
+        EXPECT_LT(took.elapsed(), StandInTimedated::kLateMs) << "the setter's own wait";
+        EXPECT_EQ(m_timedated->takeCalls().size(), 1);
+    }
+    EXPECT_TRUE(m_fallbacks.isEmpty());
+}
+
+// A timedated the bus starts on demand that is not up within the bus's limit.
+TEST(TimedatedStart, ASlowStartIsNoAnswer)
+{
+    if (PrivateBus::binary().isEmpty())
+        GTEST_SKIP() << "needs dbus-daemon";
+    TestEnv env;
+    const QString services = env.root() + QStringLiteral("/services");
+    ASSERT_TRUE(QDir().mkpath(services));
+    QFile service(services + QStringLiteral("/org.freedesktop.timedate1.service"));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write("[D-BUS Service]\nName=org.freedesktop.timedate1\nExec=/bin/sleep 5\n");
+    service.close();
+    PrivateBus bus(env.root(),
+                   QStringLiteral("  <servicedir>%1</servicedir>\n"
+                                  "  <limit name=\"service_start_timeout\">500</limit>\n")
+                       .arg(services));
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon gave no address";
+    bool fellBack = false;
+    {
+        QDBusConnection client =
+            QDBusConnection::connectToBus(bus.address(), QStringLiteral("slow start"));
+        ASSERT_TRUE(client.isConnected());
+        TimedatedSetter s(client, [&](int64_t) {
+            fellBack = true;
+            return SystemTime::Result{};
+        });
+        const SystemTime::Result r = s.setTime(8000, false);
+        EXPECT_EQ(r.outcome, SystemTime::NoAnswer) << r.detail.toStdString();
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("slow start"));
+    EXPECT_FALSE(fellBack);
 }
 
 TEST_F(Timedated, WithoutTimedatedTheFallbackSets)

@@ -59,13 +59,19 @@ TEST_F(NoTrayNoticeTest, SaysNothingWhereTheAreaIsOrTheProgramHasGone)
 
 TEST(NoTrayNoticeText, InBothLanguages)
 {
-    for (const char *language : {"English", "German"}) {
+    // A status notifier that starts later is not used before the program starts again.
+    const struct {
+        const char *language, *startAgain;
+    } cases[] = {{"English", "only after BRONTEL is started again"},
+                 {"German", "erst nach einem Neustart von BRONTEL"}};
+    for (const auto &c : cases) {
         Resources r;
-        r.Load(appDir() + "/BR_" + language + ".rcc");
-        ASSERT_TRUE(r.isLoaded()) << language;
+        r.Load(appDir() + "/BR_" + c.language + ".rcc");
+        ASSERT_TRUE(r.isLoaded()) << c.language;
         const QString text = r.LoadResString(1330);
-        EXPECT_TRUE(text.contains("AppIndicator")) << language;
-        EXPECT_TRUE(text.contains("\n")) << language;
+        EXPECT_TRUE(text.contains("AppIndicator")) << c.language;
+        EXPECT_TRUE(text.contains("\n")) << c.language;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.startAgain))) << c.language;
     }
 }
 

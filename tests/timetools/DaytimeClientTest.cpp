@@ -471,6 +471,35 @@ TEST_F(Daytime, ASilentServerIsAskedLessAndLessOften)
     EXPECT_TRUE(appState().SyncedToday);
 }
 
+TEST_F(Daytime, ATimeServiceThatDoesNotAnswerIsTriedAgainByTheSchedule)
+{
+    SimulatedClock *clock = simulateTime();
+    DaytimeServer srv("Thu Jan 15 13:00:20 2026\r\n");
+    use(srv, 1);
+    m_setter->result = {SystemTime::NoAnswer, "Did not receive a reply"};
+    RetryTimer timer{*clock};
+    timer.runUntil(3600 * 1000);
+    EXPECT_TRUE(timer.running);
+    // As for a silent server: 5 s, 10 s, 20 s, ... after the attempt before, at most 15 min.
+    const QList<int64_t> starts = {5, 15, 35, 75, 155, 315, 635, 1275, 2175, 3075};
+    ASSERT_EQ(srv.acceptedAt().size(), starts.size());
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        EXPECT_GE(srv.acceptedAt()[i], starts[i] * 1000) << i;
+        EXPECT_LT(srv.acceptedAt()[i], starts[i] * 1000 + 5000) << i;
+    }
+    EXPECT_EQ(m_setter->settings.size(), starts.size());
+    EXPECT_EQ(AutoSyncSchedule::instance().failures(), starts.size());
+    EXPECT_TRUE(appState().SyncRefusal.isEmpty());
+    EXPECT_EQ(LastSyncLine(), AppResources().LoadResString(929));
+
+    // Once it answers, the next attempt sets the clock.
+    m_setter->result = {};
+    timer.runUntil(clock->steady + AutoSyncSchedule::kLongestWaitMs);
+    EXPECT_FALSE(timer.running);
+    EXPECT_TRUE(appState().SyncedToday);
+    EXPECT_EQ(srv.connections(), starts.size() + 1);
+}
+
 TEST_F(Daytime, SonarPlaysBeforeTheClockIsSet)
 {
     DaytimeServer srv("Thu Jan 15 13:00:20 2026\r\n");

@@ -1,7 +1,10 @@
 #include "UiTestSupport.h"
 
 #include "ui/AnimateForm.h"
+#include "ui/ZoomAnimator.h"
 #include "ui/ZoomGeometry.h"
+
+#include "platform/ScreenOverlay.h"
 
 #include <QPointer>
 
@@ -193,6 +196,45 @@ TEST_F(AnimateFormTest, FigureOutsideTheTableDrawsNothingButShows)
     AnimateForm(w, 4, 0, 10, 12, true);
     EXPECT_EQ(m_anim->steps().at(1), "rects 0");
     EXPECT_TRUE(w->isVisible());
+}
+
+// Counts the screen overlays that are shown: the zoom's drawing.
+class OverlayWatch : public QObject {
+public:
+    OverlayWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~OverlayWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && dynamic_cast<ScreenOverlay *>(o))
+            ++shown;
+        return false;
+    }
+    int shown = 0;
+};
+
+TEST_F(AnimateFormTest, TheScreenAnimatorDrawsOnlyWhereWindowsKnowTheirPlace)
+{
+    m_wm->setScreenVisible(true);
+    ZoomAnimator screen;
+    QWidget *w = window();
+    const WinRect from{950, 740, 951, 764};
+    const WinRect to = WinRect::fromQRect(w->frameGeometry());
+    const QList<WinRect> rects{{300, 150, 400, 200}, to};
+    OverlayWatch overlays;
+    // Where they do not (Wayland) an overlay would be a window the compositor places.
+    m_wm->setWindowsKnowTheirPlace(false);
+    screen.captionAnimation(w, from, to);
+    screen.drawRectangles(w, rects);
+    screen.showWindow(w);
+    EXPECT_EQ(overlays.shown, 0);
+    EXPECT_TRUE(w->isVisible());
+
+    screen.hideWindow(w);
+    m_wm->setWindowsKnowTheirPlace(true);
+    screen.captionAnimation(w, from, to);
+    screen.drawRectangles(w, rects);
+    screen.showWindow(w);
+    EXPECT_EQ(overlays.shown, 2);
 }
 
 } // namespace
