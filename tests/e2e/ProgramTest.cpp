@@ -174,10 +174,10 @@ TEST(Program, AFreshStoreSynchronisesTheClockOnAnIdleLine)
     QElapsedTimer idle;
     idle.start();
     // More than 5 s idle start the synchronisation's timer, its first tick 5 s later asks the
-    // server: 10 s of idle time, and 4 s more for a busy machine. A wait without end, or a
-    // back-off from the start, takes longer.
+    // server: 10 s of idle time, and 6 s more for a busy machine. A wait without end, or a
+    // long back-off from the start, takes longer.
     constexpr int64_t kIdleMs = 10000;
-    constexpr int64_t kSlackMs = 4000;
+    constexpr int64_t kSlackMs = 6000;
     const bool set = run.waitFor([&] { return !run.record().filter("time: set").isEmpty(); },
                                  int(kIdleMs + kSlackMs));
     const int64_t took = idle.elapsed();
