@@ -4,9 +4,12 @@
 
 #include "mail/FormKontoEigenschaften.h"
 #include "services/ScramblePassword.h"
+#include "settings/NewLauncherDialog.h"
 #include "shell/StartList.h"
 #include "ui/TabStrip.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,6 +17,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -72,6 +76,23 @@ TEST_P(Screenshots, SettingsDialogPages)
             w->List1->setCurrentRow(0);
         shoot(w, QStringLiteral("settings-page-%1.png").arg(page));
     }
+    // The start lists in their details view, and the new launcher of the middle list as its
+    // context menu's add item opens it.
+    RegisterSelect(w, 6);
+    w->chkDetails->setChecked(true);
+    shoot(w, QStringLiteral("settings-page-6-details.png"));
+    w->chkDetails->setChecked(false);
+    bool launcherSeen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<NewLauncherDialog *>(top); d && d->isVisible()) {
+                shoot(d, QStringLiteral("new-launcher.png"));
+                launcherSeen = true;
+                d->reject();
+            }
+    });
+    w->StartListEntry_Add(1);
+    EXPECT_TRUE(launcherSeen);
     // The account dialog over the mail page, on the first account.
     RegisterSelect(w, 1);
     QLabel mailIndex(QStringLiteral("1"));

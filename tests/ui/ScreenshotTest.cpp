@@ -4,8 +4,10 @@
 
 #include "ui/ManualMsgBoxTimer.h"
 
+#include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "ui/AbSplash.h"
+#include "ui/frmBusy.h"
 #include "ui/MsgBox.h"
 #include "ui/SkinnedWindow.h"
 #include "ui/TabStrip.h"
@@ -51,6 +53,29 @@ protected:
         QTest::qWait(600);
         ASSERT_TRUE(saveWindowShot(w, QDir(m_dir).filePath(GetParam().file(file))));
     }
+
+    // Shows a message box, photographs it (a counting one two seconds into a time-out longer
+    // than that)
+    // and closes it.
+    void shootBox(const QString &text, int32_t style, int32_t timeout, const QString &file)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            frmMsgBox1 *box = frmMsgBox1::current();
+            EXPECT_TRUE(box) << file.toStdString();
+            if (!box)
+                return;
+            if (timeout > 2)
+                m_timer->fire(2);
+            shoot(box, file);
+            seen = true;
+            box->close();
+        });
+        ShowMsgBox(text, style, QStringLiteral("BRONTEL"), timeout);
+        EXPECT_TRUE(seen) << file.toStdString();
+    }
+
+    static QString text(int32_t n) { return AppResources().LoadResString(n); }
 
     TestEnv m_env;
     QString m_dir;
@@ -106,6 +131,30 @@ TEST_P(Screenshots, SkinnedWindowMessageBoxAboutBox)
     shoot(about, "about-box.png");
     about->close();
     QCoreApplication::setApplicationName(name);
+}
+
+TEST_P(Screenshots, MessageBoxOfEveryButtonSetAndBusyPanel)
+{
+    using namespace MsgBoxCode;
+    // Each button set with the program's own text for it where it has one.
+    const QString aside = QStringLiteral("/home/jane/Documents/Brontel/ZLLog202612.def");
+    shootBox(AppResources().sprintf(141, {aside}), OkOnly | Critical, 10,
+             QStringLiteral("message-box-0.png"));
+    shootBox(text(147), OkCancel | Question, 10, QStringLiteral("message-box-1.png"));
+    shootBox(text(726), AbortRetryIgnore | Critical, 0, QStringLiteral("message-box-2.png"));
+    shootBox(text(751), YesNoCancel | Question | DefaultButton3, 0,
+             QStringLiteral("message-box-3.png"));
+    shootBox(text(101), YesNo | Question, 10, QStringLiteral("message-box-4.png"));
+    shootBox(text(1211), RetryCancel | Exclamation, 0, QStringLiteral("message-box-5.png"));
+    shootBox(text(730), CancelHiddenOk | Information, 5, QStringLiteral("message-box-6.png"));
+
+    // The busy panel with the log evaluation's longest step.
+    frmBusy *busy = frmBusy::Show();
+    busy->Label1->setText(text(435));
+    busy->Label2->setText(text(438));
+    busy->refresh();
+    shoot(busy, QStringLiteral("busy.png"));
+    frmBusy::Unload();
 }
 
 INSTANTIATE_TEST_SUITE_P(, Screenshots, ::testing::ValuesIn(kShotLanguages), shotLanguageName);

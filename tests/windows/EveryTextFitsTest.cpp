@@ -31,6 +31,7 @@
 #include "services/frmSprachen.h"
 #include "settings/FormOption.h"
 #include "settings/NewLauncherDialog.h"
+#include "shell/StartList.h"
 #include "status/FormAlert.h"
 #include "status/FormAnzeige1.h"
 #include "status/FormDetails1.h"
@@ -49,6 +50,7 @@
 #include "ui/frmTip.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -240,9 +242,11 @@ TEST_P(EveryTextFits, InEveryWindowAndPage)
 
     // The window framework's boxes: every button set and icon, one counting down, one with a
     // text too tall for the label.
-    const int icons[] = {0, 16, 32, 48, 64, 48};
-    for (int buttons = 0; buttons <= 5; ++buttons)
-        lookAtBox(text(141), buttons | icons[buttons], buttons == 0 ? 10 : 0,
+    const int icons[] = {0, 16, 32, 48, 64, 48, 64};
+    const QString aside = AppResources().sprintf(
+        141, {QStringLiteral("/home/jane.doe/Documents/Brontel/ZLLog202612.def")});
+    for (int buttons = 0; buttons <= 6; ++buttons)
+        lookAtBox(aside, buttons | icons[buttons], buttons == 0 ? 10 : 0,
                   QStringLiteral("buttons %1").arg(buttons));
     QStringList lines;
     for (int n = 1200; n <= 1212; ++n)
@@ -288,8 +292,23 @@ TEST_P(EveryTextFits, InEveryWindowAndPage)
         closeAll();
     }
     {
+        // The busy panel with the titles and steps of the log evaluation, the settings
+        // dialog and the mail check.
         frmBusy *busy = frmBusy::Show();
-        look(busy, QStringLiteral("frmBusy"));
+        const QString account = QStringLiteral("Arbeit (GMX)");
+        const QList<QPair<int32_t, QString>> steps = {
+            {435, text(436)},
+            {435, text(438)},
+            {435, text(404)},
+            {437, QString()},
+            {437, AppResources().sprintf(150, {account})},
+            {437, AppResources().sprintf(151, {account})},
+        };
+        for (const auto &[title, step] : steps) {
+            busy->Label1->setText(text(title));
+            busy->Label2->setText(step);
+            look(busy, QStringLiteral("frmBusy"), step.isEmpty() ? text(title) : step);
+        }
         frmBusy::Unload();
         closeAll();
     }
@@ -332,6 +351,14 @@ TEST_P(EveryTextFits, InEveryWindowAndPage)
         WriteSetting("AlarmLimit\\T-Online", "vol", "524288000");
         addShownAccount("Work", true, true);
         addShownAccount("Home", false, false);
+        for (const char *name : {"Mail", "News"}) {
+            QDir().mkpath(StartListFolder(1));
+            QFile f(StartListFolder(1) + QLatin1Char('/') + QLatin1String(name) +
+                    QStringLiteral(".desktop"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + name +
+                    "\nExec=true\n");
+        }
         appState().MarkerOption = "0";
         FormOption::Show(nullptr);
         FormOption *w = FormOption::current();
@@ -339,6 +366,10 @@ TEST_P(EveryTextFits, InEveryWindowAndPage)
             if (page == 1)
                 w->List1->setCurrentRow(0);
         });
+        // The start lists in their details view.
+        RegisterSelect(w, 6);
+        w->chkDetails->setChecked(true);
+        look(w, QStringLiteral("FormOption"), QStringLiteral("start lists, details"));
         closeAll();
     }
 

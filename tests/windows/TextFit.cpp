@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +195,8 @@ private:
             checkCombo(c);
         } else if (auto *v = qobject_cast<QListView *>(w)) {
             checkList(v);
+        } else if (auto *t = qobject_cast<QTreeView *>(w)) {
+            checkTree(t);
         } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
             if (e->isReadOnly() && !e->text().isEmpty())
                 checkLineEdit(e);
@@ -350,6 +354,55 @@ private:
                            .arg(row)
                            .arg(need)
                            .arg(room));
+        }
+    }
+
+    // A view with columns: every header caption and every cell shows whole in its column.
+    void checkTree(QTreeView *v)
+    {
+        QAbstractItemModel *model = v->model();
+        if (!model)
+            return;
+        checkFont(v, QString());
+        QHeaderView *header = v->header();
+        for (int column = 0; column < model->columnCount(v->rootIndex()); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const int room = header->sectionSize(column);
+            if (!header->isHidden()) {
+                QStyleOptionHeader opt;
+                opt.initFrom(header);
+                opt.section = column;
+                opt.text = model->headerData(column, Qt::Horizontal).toString();
+                opt.fontMetrics = QFontMetrics(header->font());
+                const int need = header->style()
+                                     ->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(),
+                                                        header)
+                                     .width();
+                if (need > room)
+                    report(v, opt.text,
+                           QStringLiteral("column %1's caption needs %2 px, has %3 px")
+                               .arg(column)
+                               .arg(need)
+                               .arg(room));
+            }
+            QStyleOptionViewItem opt;
+            opt.initFrom(v->viewport());
+            opt.font = v->font();
+            opt.widget = v;
+            opt.decorationSize = v->iconSize();
+            for (int row = 0; row < model->rowCount(v->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, column, v->rootIndex());
+                const int need = v->itemDelegateForIndex(index)->sizeHint(opt, index).width();
+                // A cell the layout fixes too narrow shows its whole text as its tool tip.
+                if (need > room && index.data(Qt::ToolTipRole) != index.data())
+                    report(v, index.data().toString(),
+                           QStringLiteral("row %1 column %2 needs %3 px, has %4 px")
+                               .arg(row)
+                               .arg(column)
+                               .arg(need)
+                               .arg(room));
+            }
         }
     }
 
