@@ -284,8 +284,11 @@ void frmMsgBox1::answerWith(int16_t answer)
 bool frmMsgBox1::onQueryUnload()
 {
     MsgBoxQueue &queue = MsgBoxQueue::instance();
+    // Closed by its close image or Alt+F4 it answers what Esc answers; the time-out keeps the
+    // default.
     if (m_request && !m_request->answered && queue.shown() == m_request)
-        queue.answerShown(defaultTag());
+        queue.answerShown(m_request->escAnswer && !m_request->timedOut ? m_request->escAnswer
+                                                                       : defaultTag());
     // An earlier request waits below: show it again in this window.
     if (const auto next = queue.shown()) {
         configure(next);
