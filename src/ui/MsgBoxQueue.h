@@ -28,6 +28,8 @@ struct MsgBoxRequest {
     // text (empty when the default button has no visible caption) and the bar's fill
     // (0-100) move on.
     bool tick(const QString &defaultCaption);
+    // The countdown text with that many seconds left.
+    static QString countdownText(int32_t secondsLeft, const QString &defaultCaption);
     QString countdown;
     int progress = 0;
 };
