@@ -560,12 +560,15 @@ bool FormPing::onQueryUnload()
 void FormPing::onUnload()
 {
     // Position, zoom, then the question about newer connections and the whois connection.
+    // A window deleted during its zoom has closed whois with its pages; the question comes
+    // all the same.
     QPointer<FormPing> self(this);
+    const int16_t connectionsAtLoad = m_connectionsAtLoad;
     SaveFormPos(this);
     AnimateForm(this, 10, 1, 0, 7, true);
+    HangUpNewerConnections(connectionsAtLoad);
     if (!self)
         return;
-    HangUpNewerConnections(m_connectionsAtLoad);
     for (auto &p : m_pages)
         if (p)
             p->unload();

@@ -10,7 +10,7 @@ namespace {
 constexpr int kMaxNameLength = 200;
 // The longest file name the file system takes, in the bytes of its encoding.
 constexpr int kMaxNameBytes = 255;
-}
+} // namespace
 
 QString TextUnwrap(const QString &boxText)
 {

@@ -163,6 +163,12 @@ AbSplash *AbSplash::About(QWidget *frmParent, QString &lUserName, QString &lUser
     RestoreFormPos(box, true);
     // Topmost from the start, so that activating it later only raises it.
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Window managers that keep minimise and maximise whatever the Motif hints say (openbox)
+    // take them away from a toolbar window; the dialog type follows for the others. The type
+    // goes on the native window once it exists, after the last change of the flags (a change
+    // puts Qt's own types back).
+    box->winId();
+    box->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
     box->show();
     return box;
 }

@@ -13,7 +13,8 @@ class QPushButton;
 // The about box: title, version, company, file description and folder of the program, two
 // lines with the registered user, links to the maker's web page, and a button that starts
 // the system information program. A plain dialog with the system's frame (fixed in size, it
-// asks for no minimise or maximise button); it opens centred, stays on top while open,
+// asks for no minimise or maximise button, also as a toolbar window, see About); it opens
+// centred, stays on top while open,
 // closes on Esc, presses OK on Enter, and saves its position and zooms into the tray when
 // it closes.
 class AbSplash : public QWidget {

@@ -14,10 +14,15 @@ bool MsgBoxRequest::tick(const QString &defaultCaption)
         return true;
     }
     if (!defaultCaption.isEmpty())
-        countdown = QStringLiteral("in %1 sec -> '%2'").arg(t - elapsed).arg(defaultCaption);
+        countdown = countdownText(t - elapsed, defaultCaption);
     ++elapsed;
     progress = roundHalfEvenToInt32(double(elapsed) / t * 100);
     return false;
+}
+
+QString MsgBoxRequest::countdownText(int32_t secondsLeft, const QString &defaultCaption)
+{
+    return QStringLiteral("in %1 sec -> '%2'").arg(secondsLeft).arg(defaultCaption);
 }
 
 std::shared_ptr<MsgBoxRequest> MsgBoxQueue::request(const QString &text, int32_t style,

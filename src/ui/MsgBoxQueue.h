@@ -16,7 +16,7 @@ struct MsgBoxRequest {
     int32_t style = 0;
     QString title;
     int32_t timeout = 0;   // seconds, 0 or less for none
-    int16_t escAnswer = 0; // what Esc answers; 0: the default button
+    int16_t escAnswer = 0; // what Esc and a close answer; 0: the default button
     int32_t elapsed = 0;   // whole seconds the box has been shown
     bool answered = false;
     int16_t answer = 0;
@@ -28,6 +28,8 @@ struct MsgBoxRequest {
     // text (empty when the default button has no visible caption) and the bar's fill
     // (0-100) move on.
     bool tick(const QString &defaultCaption);
+    // The countdown text with that many seconds left.
+    static QString countdownText(int32_t secondsLeft, const QString &defaultCaption);
     QString countdown;
     int progress = 0;
 };

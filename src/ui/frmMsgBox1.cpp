@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 
+#include <algorithm>
+
 using PixelDraw::grey;
 
 namespace {
@@ -40,6 +42,8 @@ namespace {
 QPointer<frmMsgBox1> s_current;
 
 constexpr int kFace = 198;
+constexpr int kCountdownWidth = 85;
+constexpr int kTextBoxHeight = 149;
 
 // PrgBar: a box filled from the left across the top of the bar, in ten segments.
 class ProgressBar : public QWidget {
@@ -109,7 +113,7 @@ frmMsgBox1::frmMsgBox1(QWidget *owner)
     Label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label->setGeometry(85, 8, 343, 20);
     Text1 = new QTextEdit(body);
-    Text1->setGeometry(88, 4, 345, 149);
+    Text1->setGeometry(88, 4, 345, kTextBoxHeight);
     Text1->setReadOnly(true);
     Text1->setFrameShape(QFrame::NoFrame);
     Text1->setFont(plain);
@@ -131,7 +135,7 @@ frmMsgBox1::frmMsgBox1(QWidget *owner)
         Command1[size_t(i)] = b;
     }
     Label1 = new QLabel(body);
-    Label1->setGeometry(2, 132, 85, 12);
+    Label1->setGeometry(2, 132, kCountdownWidth, 12);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(plain);
     PrgBar = new ProgressBar(body, m_progress);
@@ -199,21 +203,6 @@ void frmMsgBox1::configure(const std::shared_ptr<MsgBoxRequest> &request)
     setWindowTitle(request->title);
     varTimeOut = QString::number(request->timeout);
 
-    // Text: centred above the buttons, or in the scrollable box when it is too tall.
-    const int limit = Command1[0]->y() - 5;
-    Label->setText(request->text);
-    const int h = Label->heightForWidth(Label->width());
-    if (h > limit) {
-        Label->hide();
-        Text1->setPlainText(request->text);
-        Text1->setAlignment(Qt::AlignHCenter);
-        Text1->show();
-    } else {
-        Text1->hide();
-        Label->setGeometry(Label->x(), roundHalfEvenToInt32((limit - h) / 2.0), Label->width(), h);
-        Label->show();
-    }
-
     m_layout = MsgBoxStyle::decode(request->style);
     for (size_t i = 0; i < 3; ++i) {
         const MsgBoxStyle::Button &b = m_layout.buttons[i];
@@ -226,6 +215,33 @@ void frmMsgBox1::configure(const std::shared_ptr<MsgBoxRequest> &request)
     m_defaultCaption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     if (def->isVisibleTo(this))
         def->setFocus();
+
+    // The countdown line below the picture, wider to the right when its first (longest) text
+    // needs it, the message then ending above the line.
+    int countdownWidth = kCountdownWidth;
+    if (request->timeout > 0 && !m_defaultCaption.isEmpty()) {
+        const QString first = MsgBoxRequest::countdownText(request->timeout, m_defaultCaption);
+        countdownWidth =
+            std::max(countdownWidth, Label1->fontMetrics().horizontalAdvance(first) + 2);
+    }
+    Label1->resize(countdownWidth, Label1->height());
+    const bool wide = countdownWidth > kCountdownWidth;
+
+    // Text: centred above the buttons, or in the scrollable box when it is too tall.
+    const int limit = wide ? Label1->y() - 2 : Command1[0]->y() - 5;
+    Text1->resize(Text1->width(), wide ? limit - Text1->y() : kTextBoxHeight);
+    Label->setText(request->text);
+    const int h = Label->heightForWidth(Label->width());
+    if (h > limit) {
+        Label->hide();
+        Text1->setPlainText(request->text);
+        Text1->setAlignment(Qt::AlignHCenter);
+        Text1->show();
+    } else {
+        Text1->hide();
+        Label->setGeometry(Label->x(), roundHalfEvenToInt32((limit - h) / 2.0), Label->width(), h);
+        Label->show();
+    }
 
     if (m_layout.iconId) {
         IconImage->setPixmap(AppResources()
@@ -284,8 +300,11 @@ void frmMsgBox1::answerWith(int16_t answer)
 bool frmMsgBox1::onQueryUnload()
 {
     MsgBoxQueue &queue = MsgBoxQueue::instance();
+    // Closed by its close image or Alt+F4 it answers what Esc answers; the time-out keeps the
+    // default.
     if (m_request && !m_request->answered && queue.shown() == m_request)
-        queue.answerShown(defaultTag());
+        queue.answerShown(m_request->escAnswer && !m_request->timedOut ? m_request->escAnswer
+                                                                       : defaultTag());
     // An earlier request waits below: show it again in this window.
     if (const auto next = queue.shown()) {
         configure(next);

@@ -508,7 +508,7 @@ TEST_F(Desktop, EnterInTheDiagnosticsAddressBoxRunsThePing)
         << "Enter did not start the ping";
 }
 
-TEST_F(Desktop, TheAboutBoxAsksForNoMinimiseOrMaximiseItsErrorBoxComesInFrontEnterAndEscWork)
+TEST_F(Desktop, TheAboutBoxCannotBeMinimisedOrMaximisedItsErrorBoxComesInFrontEnterAndEscWork)
 {
     TrayProgram program(desktop);
     ProgramRun &run = program.run;
@@ -519,14 +519,16 @@ TEST_F(Desktop, TheAboutBoxAsksForNoMinimiseOrMaximiseItsErrorBoxComesInFrontEnt
     ASSERT_TRUE(
         run.waitFor([&] { return desktop.allowedActions(about).contains("CLOSE"); }, 10000));
     // The frame is asked for no minimise and no maximise function or button (bit 1 is all of
-    // them); openbox draws its buttons whatever a dialog asks, but lets it be maximised only
-    // when it allows.
+    // them), and the window manager allows neither: openbox draws a button for each action
+    // it allows.
     const VirtualDesktop::FrameHints hints = desktop.frameHints(about);
     ASSERT_TRUE(hints.set);
     EXPECT_EQ(hints.functions & (1 | 8 | 16), 0u);
     EXPECT_EQ(hints.decorations & (1 | 32 | 64), 0u);
     const QStringList actions = desktop.allowedActions(about);
-    EXPECT_FALSE(actions.contains("MAXIMIZE_HORZ")) << actions.join(' ').toStdString();
+    for (const char *action : {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"})
+        EXPECT_FALSE(actions.contains(action))
+            << action << " in " << actions.join(' ').toStdString();
 
     // "System Info" with nothing to start: its box comes in front of the topmost about box.
     desktop.key("alt+s");

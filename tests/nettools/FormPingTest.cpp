@@ -8,6 +8,7 @@
 #include "nettools/ResultLog.h"
 #include "nettools/ToolDial.h"
 #include "nettools/UrlHistory.h"
+#include "nettools/WhoisPage.h"
 #include "platform/InetAddress.h"
 #include "platform/MessageBeep.h"
 #include "platform/PrintOutput.h"
@@ -26,6 +27,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTextDocument>
 
@@ -369,6 +372,50 @@ TEST_F(FormPingTest, ClosingSavesThePositionAndZoomsBeforeItAsksAboutNewerConnec
     EXPECT_TRUE(m_line->log[0].startsWith("ask "));
     EXPECT_TRUE(saved) << "the position is saved first";
     EXPECT_TRUE(zoomed) << "then the window zooms into the tray";
+}
+
+// Something run during the zoom deletes the window: the newer connection is still asked
+// about and hung up, and the running whois query's connection is closed.
+TEST_F(FormPingTest, AWindowDeletedDuringItsZoomStillAsksAboutNewerConnectionsAndClosesWhois)
+{
+    struct DeletingAnimator : RecordingZoomAnimator {
+        QPointer<QWidget> victim;
+        void processEvents() override
+        {
+            RecordingZoomAnimator::processEvents();
+            delete victim.data();
+        }
+    };
+    setFormPingPage(
+        2, [](FormPing &w, RegisterPage &page) { return std::make_unique<WhoisPage>(w, page); });
+    QPointer<FormPing> w = open();
+    ASSERT_TRUE(w);
+    auto *whois = dynamic_cast<WhoisPage *>(w->page(2));
+    ASSERT_TRUE(whois);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> query;
+    QObject::connect(&server, &QTcpServer::newConnection, &server,
+                     [&] { query = server.nextPendingConnection(); });
+    whois->setTarget("127.0.0.1", server.serverPort());
+    w->BoxDomain->setEditText("example.com");
+    w->Bef_PING[2]->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query && query->bytesAvailable() > 0; }, 10000));
+
+    auto anim = std::make_unique<DeletingAnimator>();
+    anim->victim = w.data();
+    ProcessInstance<ZoomAnimator>::set(std::move(anim));
+    m_line->connections << "Other";
+    m_line->log.clear();
+    w->close();
+    EXPECT_FALSE(w) << "the window went during its zoom";
+    ASSERT_FALSE(m_line->log.isEmpty()) << "no question about the newer connection";
+    EXPECT_EQ(m_line->log[0], "ask " + AppResources().sprintf(728, {"Other"}));
+    EXPECT_TRUE(m_line->connections.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !query || query->state() == QAbstractSocket::UnconnectedState; }, 10000))
+        << "the whois connection stays open";
+    setFormPingPage(2, {});
 }
 
 TEST_F(FormPingTest, PrintSendsTheHeaderTitleAndResult)

@@ -693,6 +693,13 @@ TEST_F(OptionTest, AStatusWindowNotOpenedAtConnectLeavesItsOptionsOffWhenTheDial
     RunningSettings().StatusTOP = false;
     RunningSettings().AnzCPU = false;
     MailAccounts().OFFLINE = true;
+    {
+        // Before the load every one of them is ticked, so the load switches them off.
+        FormOption fresh;
+        for (QCheckBox *c :
+             {fresh.Check_Status[0], fresh.Check_Status[1], fresh.Check_CPU, fresh.CheckEMail})
+            EXPECT_TRUE(c->isChecked()) << c->objectName().toStdString();
+    }
     FormOption *w = open("0");
     EXPECT_FALSE(w->Check_Status[0]->isChecked());
     EXPECT_FALSE(w->Check_Status[1]->isChecked());

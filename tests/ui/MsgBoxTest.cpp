@@ -207,7 +207,7 @@ TEST_F(MsgBoxTest, ABoxComesInFrontOfAWindowOfTheProgramThatStaysOnTop)
     }
 }
 
-TEST_F(MsgBoxTest, AQuestionCanNameWhatEscAnswersWhileItsTimeOutKeepsTheDefault)
+TEST_F(MsgBoxTest, AQuestionCanNameWhatEscAndACloseAnswerWhileItsTimeOutKeepsTheDefault)
 {
     const int style = 1 + 32; // OK and Cancel, OK the default
     later([] { QTest::keyClick(box(), Qt::Key_Escape); });
@@ -216,8 +216,18 @@ TEST_F(MsgBoxTest, AQuestionCanNameWhatEscAnswersWhileItsTimeOutKeepsTheDefault)
     EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10, 2), 1) << "Enter: the default";
     later([this] { ticks->fire(11); });
     EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10, 2), 1) << "the time-out: the default";
+    // Closing the box answers what Esc answers.
+    later([] {
+        QTest::mousePress(box()->imgClose, Qt::LeftButton, {}, {5, 5});
+        QTest::mouseRelease(box()->imgClose, Qt::LeftButton, {}, {5, 5});
+    });
+    EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10, 2), 2) << "the close image";
+    later([] { QTest::keyClick(box(), Qt::Key_F4, Qt::AltModifier); });
+    EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10, 2), 2) << "Alt+F4";
     later([] { QTest::keyClick(box(), Qt::Key_Escape); });
     EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10), 1) << "otherwise Esc: the default";
+    later([] { QTest::keyClick(box(), Qt::Key_F4, Qt::AltModifier); });
+    EXPECT_EQ(ShowMsgBox("Shut down?", style, "BRONTEL", 10), 1) << "otherwise Alt+F4: the default";
 }
 
 TEST_F(MsgBoxTest, TimeOutWithHiddenDefaultAnswersOk)

@@ -212,8 +212,9 @@ protected:
             EXPECT_TRUE(box) << name.toStdString();
             if (!box)
                 return;
+            // The first second shows the widest count.
             if (timeout > 0)
-                m_boxTimer->fire(2);
+                m_boxTimer->fire(1);
             look(box, QStringLiteral("frmMsgBox1"), name);
             seen = true;
             box->close();
@@ -240,18 +241,21 @@ TEST_P(EveryTextFits, InEveryWindowAndPage)
             << ": the check measures with the Liberation fonts (fonts-liberation, scripts/setup)";
     }
 
-    // The window framework's boxes: every button set and icon, one counting down, one with a
-    // text too tall for the label.
+    // The window framework's boxes: every button set and icon (6: the offline exit question's
+    // Cancel and hidden OK, style 70), each button as the default counting down, with a month
+    // log's file name, and a text too tall for the label while Cancel counts down.
     const int icons[] = {0, 16, 32, 48, 64, 48, 64};
     const QString aside = AppResources().sprintf(
         141, {QStringLiteral("/home/jane.doe/Documents/Brontel/ZLLog202612.def")});
     for (int buttons = 0; buttons <= 6; ++buttons)
-        lookAtBox(aside, buttons | icons[buttons], buttons == 0 ? 10 : 0,
-                  QStringLiteral("buttons %1").arg(buttons));
+        for (int defaultButton : {0, 256, 512})
+            lookAtBox(aside, buttons | icons[buttons] | defaultButton, 10,
+                      QStringLiteral("buttons %1, default %2").arg(buttons).arg(defaultButton));
     QStringList lines;
     for (int n = 1200; n <= 1212; ++n)
         lines << text(n);
-    lookAtBox(lines.join(QStringLiteral("\r\n")), 16, 0, QStringLiteral("long text"));
+    lookAtBox(lines.join(QStringLiteral("\r\n")), 16 | 1 | 256, 10,
+              QStringLiteral("long text, Cancel counting down"));
     // The mail notifier's offer to start the mail program with the last summary.
     const QString summary = text(155) + QStringLiteral("2") + text(152) + QStringLiteral("\r\n") +
                             QStringLiteral("01.Hello") + text(153) + QStringLiteral("Bernd Kurz") +
