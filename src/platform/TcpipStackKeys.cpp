@@ -218,6 +218,14 @@ QList<TcpipStackKeys::Interface> TcpipStackKeys::interfaces() const
     return list;
 }
 
+QString TcpipStackKeys::firstPppLink() const
+{
+    for (const Interface &i : interfaces())
+        if (i.ppp)
+            return i.name;
+    return {};
+}
+
 TcpipStackKeys::Where TcpipStackKeys::where(const QString &path) const
 {
     static const QString prefixes[] = {
@@ -504,10 +512,11 @@ std::optional<RegValue> TcpipStackKeys::value(const QString &path, const QString
             return typed(blackHole(), false);
         break;
     case Place::NdisWan:
-        if (n == QLatin1String("ipmtu"))
-            for (const Interface &i : interfaces())
-                if (i.ppp)
-                    return typed(mtu(i.name), false);
+        if (n == QLatin1String("ipmtu")) {
+            const QString first = firstPppLink();
+            if (!first.isEmpty())
+                return typed(mtu(first), false);
+        }
         break;
     default:
         break;
@@ -571,6 +580,10 @@ bool TcpipStackKeys::plan(const Where &w, const QString &name, std::optional<int
     if (w.place == Place::NdisWan) {
         if (!inRange(kLeastMtu, kMostMtu))
             return false;
+        // It reads the first link's MTU: written as read, it leaves every link as it is.
+        const QString first = firstPppLink();
+        if (first.isEmpty() || number(kMtuTarget + first) == v)
+            return true;
         for (const Interface &i : interfaces())
             if (i.ppp)
                 add(kMtuTarget + i.name, QString::number(v));
