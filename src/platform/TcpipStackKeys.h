@@ -37,7 +37,8 @@ class TcpipStackKeys : public LiveKeys {
 public:
     struct Options {
         // proc: the sysctls below its sys/; sys: the interfaces below its class/net; peers
-        // and run: a ppp link's peer file.
+        // and run: a ppp link's peer file. With the system's /sys an MTU is set through
+        // the kernel's call (SIOCSIFMTU), else in the interface's mtu file.
         PppRoots roots;
         QString sysctlFolder = QStringLiteral("/etc/sysctl.d");
         // Whether the process may change network settings; CAP_NET_ADMIN when empty.
