@@ -179,14 +179,22 @@ void TcpipTuningPage::applyTexts()
     updateApply();
 }
 
-void TcpipTuningPage::updateApply()
+QString TcpipTuningPage::refusalText()
 {
     const LiveKeys::Refusal refusal = ProcessInstance<LiveKeys>::get().changeRefusal();
     if (refusal.kind == LiveKeys::Refusal::NoRight)
-        LabelReason->setText(text(1320));
-    else if (refusal.kind == LiveKeys::Refusal::FolderNotWritable)
-        LabelReason->setText(AppResources().sprintf(1321, {refusal.folder}));
-    const bool refused = refusal.kind != LiveKeys::Refusal::None;
+        return text(1320);
+    if (refusal.kind == LiveKeys::Refusal::FolderNotWritable)
+        return AppResources().sprintf(1321, {refusal.folder});
+    return {};
+}
+
+void TcpipTuningPage::updateApply()
+{
+    const QString reason = refusalText();
+    const bool refused = !reason.isEmpty();
+    if (refused)
+        LabelReason->setText(reason);
     LabelReason->setVisible(refused);
     Label2[5]->setVisible(!refused);
     Bef_MTUSave->setEnabled(comMain->isEnabled() && comMain->count() > 0 &&
@@ -416,9 +424,12 @@ void TcpipTuningPage::TcpipSettingsSave()
                 }
             t.saveNdiCache(size);
         }
-        if (!group.commit())
+        if (!group.commit()) {
+            // A right lost since the page was read is told as the page tells it.
+            const QString reason = refusalText();
             throw ProgramError(cRegistry::kErrorNumber, text(60003),
-                               RegistryStore::instance().lastError());
+                               reason.isEmpty() ? RegistryStore::instance().lastError() : reason);
+        }
     } catch (...) {
         // Refused (no right below HKEY_LOCAL_MACHINE, a value the system does not take):
         // nothing of the save has landed.

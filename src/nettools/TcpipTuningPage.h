@@ -71,6 +71,8 @@ private:
     void colourChoices();
     // Apply is enabled when an adapter is listed and the values may be changed.
     void updateApply();
+    // Why the values cannot be changed now, in the program's language; empty when they can.
+    static QString refusalText();
 
     int32_t m_family;
     std::unique_ptr<TcpipTuning> m_tuning;

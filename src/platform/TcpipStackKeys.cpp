@@ -17,6 +17,9 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -148,6 +151,30 @@ bool hasNetAdmin()
     return data[CAP_NET_ADMIN / 32].effective & (1u << (CAP_NET_ADMIN % 32));
 }
 
+// Sets an interface's MTU the way CAP_NET_ADMIN allows (its sys file is root's alone);
+// errno tells why not.
+bool setInterfaceMtu(const QString &iface, const QString &value)
+{
+    const QByteArray name = QFile::encodeName(iface);
+    bool number = false;
+    const int mtu = value.toInt(&number);
+    if (!number || name.isEmpty() || name.size() >= IFNAMSIZ) {
+        errno = EINVAL;
+        return false;
+    }
+    ifreq request{};
+    std::memcpy(request.ifr_name, name.constData(), size_t(name.size()));
+    request.ifr_mtu = mtu;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::ioctl(fd, SIOCSIFMTU, &request) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
 bool writableFolder(const QString &folder)
 {
     QString f = folder;
@@ -216,6 +243,14 @@ QList<TcpipStackKeys::Interface> TcpipStackKeys::interfaces() const
         return a.ppp != b.ppp ? a.ppp : a.index < b.index;
     });
     return list;
+}
+
+QString TcpipStackKeys::firstPppLink() const
+{
+    for (const Interface &i : interfaces())
+        if (i.ppp)
+            return i.name;
+    return {};
 }
 
 TcpipStackKeys::Where TcpipStackKeys::where(const QString &path) const
@@ -289,6 +324,14 @@ bool TcpipStackKeys::writeKernel(const QString &target, const QString &value, QS
         m_recorded.insert(target, value);
         simRecord(QStringLiteral("tcpip"), target + QStringLiteral(" = ") + value);
         return true;
+    }
+    // The system's interfaces take their MTU from the kernel's call; a sys folder of
+    // one's own (the tests') has it in a file.
+    if (target.startsWith(kMtuTarget) && QDir::cleanPath(m_options.roots.sys) == PppRoots{}.sys) {
+        if (setInterfaceMtu(target.mid(kMtuTarget.size()), value))
+            return true;
+        error = target + QStringLiteral(" = ") + value + QStringLiteral(": ") + errorText();
+        return false;
     }
     const QString file =
         target.startsWith(kMtuTarget)
@@ -504,10 +547,11 @@ std::optional<RegValue> TcpipStackKeys::value(const QString &path, const QString
             return typed(blackHole(), false);
         break;
     case Place::NdisWan:
-        if (n == QLatin1String("ipmtu"))
-            for (const Interface &i : interfaces())
-                if (i.ppp)
-                    return typed(mtu(i.name), false);
+        if (n == QLatin1String("ipmtu")) {
+            const QString first = firstPppLink();
+            if (!first.isEmpty())
+                return typed(mtu(first), false);
+        }
         break;
     default:
         break;
@@ -571,6 +615,10 @@ bool TcpipStackKeys::plan(const Where &w, const QString &name, std::optional<int
     if (w.place == Place::NdisWan) {
         if (!inRange(kLeastMtu, kMostMtu))
             return false;
+        // It reads the first link's MTU: written as read, it leaves every link as it is.
+        const QString first = firstPppLink();
+        if (first.isEmpty() || number(kMtuTarget + first) == v)
+            return true;
         for (const Interface &i : interfaces())
             if (i.ppp)
                 add(kMtuTarget + i.name, QString::number(v));

@@ -24,7 +24,9 @@
 //                                         TcpWindowSize is not set while that is the
 //                                         kernel's own default, and deleting it restores it
 //   MaxMTU, MTU, IPMTU of an adapter      the interface's MTU (MaxMSS: MTU - 40)
-//   NdisWan IPMTU                         the MTU of the ppp links (stored without one)
+//   NdisWan IPMTU                         the MTU of the ppp links (stored without one):
+//                                         reads the first one's; written as read it
+//                                         changes none, changed it sets them all
 //
 // Every other value stays stored. Values are read in the types of their family (Windows
 // 95 numbers, 98/ME texts, NT numbers). A group of changes lands whole: the kernel values,
@@ -35,7 +37,8 @@ class TcpipStackKeys : public LiveKeys {
 public:
     struct Options {
         // proc: the sysctls below its sys/; sys: the interfaces below its class/net; peers
-        // and run: a ppp link's peer file.
+        // and run: a ppp link's peer file. With the system's /sys an MTU is set through
+        // the kernel's call (SIOCSIFMTU), else in the interface's mtu file.
         PppRoots roots;
         QString sysctlFolder = QStringLiteral("/etc/sysctl.d");
         // Whether the process may change network settings; CAP_NET_ADMIN when empty.
@@ -69,6 +72,8 @@ public:
         int index = 0;
     };
     QList<Interface> interfaces() const;
+    // The ppp link whose MTU the NdisWan IPMTU reads; empty without one.
+    QString firstPppLink() const;
 
     Refusal changeRefusal() override;
     std::optional<bool> keyExists(const QString &path) override;

@@ -13,6 +13,8 @@
 
 #include <map>
 
+#include <unistd.h>
+
 // The TCP/IP page on the real kernel, in a network namespace the test makes: a veth pair
 // "ppp0" - "lan0" inside it. The page's half runs inside the namespace (ip netns exec, so
 // that /sys shows the namespace's interfaces) with its drop-in and peer folders in a
@@ -103,6 +105,18 @@ TEST_F(TcpipNetns, WithoutTheRightNothingIsWritten)
         GTEST_SKIP() << "setpriv (util-linux) is not installed";
     runChild(n, {"setpriv", "--bounding-set", "-net_admin", "--inh-caps", "-net_admin", "--"},
              "TcpipNoRightChild.*");
+}
+
+// CAP_NET_ADMIN is the whole right: a user other than root that has it alone changes the
+// values, the MTU as well.
+TEST_F(TcpipNetns, TheNetworkRightAloneIsEnough)
+{
+    if (QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    runChild(n,
+             {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+              "--inh-caps=+net_admin", "--ambient-caps=+net_admin", "--"},
+             "TcpipAdminOnlyChild.*");
 }
 
 class TcpipInNamespace : public NetToolsWindowTest {
@@ -231,4 +245,26 @@ TEST_F(TcpipNoRightChild, ApplyIsDisabledAndNothingIsWritten)
     EXPECT_EQ(sysctl("ip_default_ttl"), ttl);
     EXPECT_EQ(mtu("lan0"), 1500);
     EXPECT_FALSE(QFileInfo::exists(m_env.path("sysctl.d")));
+}
+
+class TcpipAdminOnlyChild : public TcpipInNamespace {};
+
+TEST_F(TcpipAdminOnlyChild, ASaveSetsTheKernelsValues)
+{
+    ASSERT_NE(::geteuid(), 0u);
+    install(4);
+    TcpipTuningPage page(4);
+    page.AdapterListFill();
+    ASSERT_EQ(page.comMain->itemText(0), "ppp0");
+    ASSERT_TRUE(page.Bef_MTUSave->isEnabled()) << page.LabelReason->text().toStdString();
+    const int ttl = sysctl("ip_default_ttl").toInt() == 99 ? 98 : 99;
+    page.comTTL->setCurrentIndex(ttl - 1);
+    page.comMTU->setCurrentIndex(page.comMTU->findData(1000));
+    page.Bef_MTUSave->click();
+    EXPECT_TRUE(boxes.boxes.isEmpty())
+        << (boxes.boxes.isEmpty() ? std::string() : boxes.boxes[0].text.toStdString());
+    EXPECT_EQ(sysctl("ip_default_ttl"), QString::number(ttl));
+    EXPECT_EQ(mtu("ppp0"), 1000);
+    EXPECT_EQ(mtu("lan0"), 1500);
+    expectShown(page, 4);
 }

@@ -503,6 +503,33 @@ TEST_F(TcpipTuningTest, ASaveThatCannotLandIsToldAndLeavesEverything)
     EXPECT_EQ(page.comTTL->currentData().toInt(), 64);
 }
 
+// A right lost after the page was read: the save is refused, and the box says why in the
+// program's language, as the page does.
+TEST_F(TcpipTuningTest, ASaveRefusedForTheRightIsToldInTheProgramsLanguage)
+{
+    AppResources().Load(appDir() + "/BR_German.rcc");
+    ASSERT_TRUE(AppResources().isLoaded());
+    FakeNetworkStack net(m_env.path("net"));
+    net.interface("eth0", 1, 0x1003, 2, 1500);
+    bool mayChange = true;
+    auto o = net.options();
+    o.mayChange = [&mayChange] { return mayChange; };
+    ScopedInstance<LiveKeys> installed(std::make_unique<TcpipStackKeys>(o));
+    TcpipTuningPage page(5);
+    page.AdapterListFill();
+    ASSERT_TRUE(page.Bef_MTUSave->isEnabled());
+    page.comTTL->setCurrentIndex(99);
+    mayChange = false;
+    page.Bef_MTUSave->click();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].style, 16);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(text(1320))) << boxes.boxes[0].text.toStdString();
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
+    // Read again: Apply is disabled with the same reason.
+    EXPECT_FALSE(page.Bef_MTUSave->isEnabled());
+    EXPECT_EQ(page.LabelReason->text(), text(1320));
+}
+
 TEST_F(TcpipTuningTest, NoAdapterNoReadNoSave)
 {
     TcpipTuningPage page(4);

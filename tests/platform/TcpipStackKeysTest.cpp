@@ -268,6 +268,38 @@ TEST_F(TcpipStackKeysTest, AGroupThatFailsLeavesEverythingAsItWas)
     }
 }
 
+// On NT 4 the WAN packet size reads the first ppp link's MTU and stands for all of them:
+// saved as read it changes no link, changed it sets every ppp link.
+TEST_F(TcpipStackKeysTest, TheWanPacketSizeAsReadLeavesEveryLink)
+{
+    m_family = 4;
+    net.interface("ppp1", 512, 0x10d1, 9, 1400);
+    const QByteArray peer = net.peer("provider");
+    const QString ppp0 = "SYSTEM\\CurrentControlSet\\Services\\ppp0\\Parameters\\Tcpip";
+    ASSERT_EQ(shown(store, kNdisWan, "IPMTU"), "4:1492");
+    {
+        // The page's save with nothing changed.
+        RegistryTransaction group;
+        ASSERT_EQ(store.setValue(kHklm, ppp0, "MTU", number(1492)), Status::Ok);
+        ASSERT_EQ(store.setValue(kHklm, kNdisWan, "IPMTU", number(1492)), Status::Ok);
+        ASSERT_TRUE(group.commit());
+    }
+    EXPECT_EQ(net.mtu("ppp0"), 1492);
+    EXPECT_EQ(net.mtu("ppp1"), 1400);
+    EXPECT_EQ(net.mtu("eth0"), 1500);
+    EXPECT_EQ(net.peer("provider"), peer);
+    {
+        RegistryTransaction group;
+        ASSERT_EQ(store.setValue(kHklm, ppp0, "MTU", number(1492)), Status::Ok);
+        ASSERT_EQ(store.setValue(kHklm, kNdisWan, "IPMTU", number(1000)), Status::Ok);
+        ASSERT_TRUE(group.commit());
+    }
+    EXPECT_EQ(net.mtu("ppp0"), 1000);
+    EXPECT_EQ(net.mtu("ppp1"), 1000);
+    EXPECT_EQ(net.mtu("eth0"), 1500);
+    EXPECT_EQ(shown(store, kNdisWan, "IPMTU"), "4:1000");
+}
+
 // The peer file gains the option where it has none, and a link without pppd has no file.
 TEST_F(TcpipStackKeysTest, APeerFileWithoutTheOptionGetsItAtItsEnd)
 {
