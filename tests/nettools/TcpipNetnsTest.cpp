@@ -85,8 +85,9 @@ protected:
     void TearDown() override
     {
         m_ns.reset();
-        if (!m_host.empty())
+        if (!m_host.empty()) {
             EXPECT_EQ(hostSettings(), m_host);
+        }
     }
     std::unique_ptr<TestNamespaces> m_ns;
     std::map<QString, QString> m_host;
@@ -202,8 +203,9 @@ TEST_F(TcpipNetnsChild, FamiliesReadAndSaveTheKernelsValues)
         EXPECT_EQ(sysctl("tcp_mtu_probing") != "0", blackHole);
         // The kernel takes no buffer below its least one.
         EXPECT_EQ(receiveBuffer(), std::max(window, TcpipStackKeys::kKernelRcvLeast));
-        if (family != 5)
+        if (family != 5) {
             EXPECT_EQ(mtu("ppp0"), chosenMtu);
+        }
         EXPECT_EQ(mtu("lan0"), 1500);
         // Read back: what is in force.
         expectShown(page, family);

@@ -552,8 +552,9 @@ TEST_F(TimeWindow, GermanTextsAndNumbers)
     // The fixed captions of one line show whole.
     for (int i = 0; i < 26; ++i) {
         const QLabel *l = w->Label1[size_t(i)];
-        if (l->text() == AppResources().LoadResString(902 + i) && !l->wordWrap())
+        if (l->text() == AppResources().LoadResString(902 + i) && !l->wordWrap()) {
             EXPECT_LE(l->sizeHint().width(), l->width()) << i << " " << l->text().toStdString();
+        }
     }
 }
 
