@@ -47,7 +47,8 @@ void UpDown::keyPressEvent(QKeyEvent *event)
 
 bool UpDown::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_buddy && event->type() == QEvent::KeyPress)
+    // The type first: a buddy being destroyed still sends events, and is no line edit then.
+    if (event->type() == QEvent::KeyPress && watched == m_buddy)
         return arrowKey(static_cast<QKeyEvent *>(event));
     return QWidget::eventFilter(watched, event);
 }
