@@ -42,6 +42,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -426,6 +427,7 @@ void FormTime::onLoad()
     step([&] { FillTimeServerCombo(ComboTimeServer); });
     step([&] { setValue(20, r.sprintf(934, {ComboTimeServer->count()})); });
     step([&] { showComputerZone(); });
+    std::optional<double> answered;
     step([&] {
         TimeServerRecord server;
         const int i = ComboTimeServer->currentIndex();
@@ -433,11 +435,13 @@ void FormTime::onLoad()
             ReadTimeServer(ComboTimeServer->itemData(i).toInt(), server);
         m_serverType = server.Type;
         if (i >= 0 && online())
-            ServerTime = QueryTimeServer(server);
+            answered = QueryTimeServer(server);
     });
-    // The window may have been closed while the query waited.
+    // The window may have been closed while the query waited: nothing of it is touched then.
     if (!alive || isUnloading())
         return;
+    if (answered)
+        ServerTime = *answered;
     step([&] {
         const QDateTime now = localNow();
         TextTime[0]->setText(longTime(now));

@@ -121,6 +121,9 @@ TEST_F(InstalledProgram, ThePrintModuleLoadsFromTheProgramFolder)
 
 TEST_F(InstalledProgram, NamesNoFolderOfTheSourceOrBuildTree)
 {
+#ifdef BRONTEL_SANITIZED
+    GTEST_SKIP() << "a sanitizer build names its source files for its reports";
+#endif
     const QList<QByteArray> trees = {QByteArray(BRONTEL_SOURCE_TREE),
                                      QByteArray(BRONTEL_BUILD_TREE)};
     QDirIterator it(kRoot, QDir::Files | QDir::Hidden | QDir::NoSymLinks,

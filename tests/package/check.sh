@@ -55,6 +55,7 @@ fonts)
     ;;
 install)
     need cmake
+    [ "${BRONTEL_SANITIZED:-}" != 1 ] || skip "a sanitizer build names its source files for its reports"
     src=$(cd "$(dirname "$0")/../.." && pwd)
     # a prefix outside both trees, so that a file naming its own prefix is no finding
     prefix=$(mktemp -d)
