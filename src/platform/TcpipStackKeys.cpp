@@ -247,10 +247,9 @@ QList<TcpipStackKeys::Interface> TcpipStackKeys::interfaces() const
 
 QString TcpipStackKeys::firstPppLink() const
 {
-    for (const Interface &i : interfaces())
-        if (i.ppp)
-            return i.name;
-    return {};
+    // The ppp links come first.
+    const QList<Interface> all = interfaces();
+    return !all.isEmpty() && all.front().ppp ? all.front().name : QString();
 }
 
 TcpipStackKeys::Where TcpipStackKeys::where(const QString &path) const
@@ -615,11 +614,12 @@ bool TcpipStackKeys::plan(const Where &w, const QString &name, std::optional<int
     if (w.place == Place::NdisWan) {
         if (!inRange(kLeastMtu, kMostMtu))
             return false;
-        // It reads the first link's MTU: written as read, it leaves every link as it is.
-        const QString first = firstPppLink();
-        if (first.isEmpty() || number(kMtuTarget + first) == v)
+        // It reads the first link's MTU (ppp links come first): written as read, it leaves
+        // every link as it is.
+        const QList<Interface> all = interfaces();
+        if (all.isEmpty() || !all.front().ppp || number(kMtuTarget + all.front().name) == v)
             return true;
-        for (const Interface &i : interfaces())
+        for (const Interface &i : all)
             if (i.ppp)
                 add(kMtuTarget + i.name, QString::number(v));
         return true;

@@ -283,6 +283,12 @@ int16_t frmMsgBox1::defaultTag() const
     return ok ? int16_t(tag) : int16_t(-1);
 }
 
+int16_t frmMsgBox1::cancelTag() const
+{
+    return m_request && m_request->escAnswer && !m_request->timedOut ? m_request->escAnswer
+                                                                     : defaultTag();
+}
+
 void frmMsgBox1::answerWith(int16_t answer)
 {
     MsgBoxQueue &queue = MsgBoxQueue::instance();
@@ -303,8 +309,7 @@ bool frmMsgBox1::onQueryUnload()
     // Closed by its close image or Alt+F4 it answers what Esc answers; the time-out keeps the
     // default.
     if (m_request && !m_request->answered && queue.shown() == m_request)
-        queue.answerShown(m_request->escAnswer && !m_request->timedOut ? m_request->escAnswer
-                                                                       : defaultTag());
+        queue.answerShown(cancelTag());
     // An earlier request waits below: show it again in this window.
     if (const auto next = queue.shown()) {
         configure(next);
@@ -329,7 +334,7 @@ void frmMsgBox1::keyPressEvent(QKeyEvent *event)
         // The default button is also the cancel button, unless the request names another.
         m_escapeDown = true;
         event->accept();
-        answerWith(m_request && m_request->escAnswer ? m_request->escAnswer : defaultTag());
+        answerWith(cancelTag());
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

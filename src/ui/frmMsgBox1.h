@@ -57,6 +57,9 @@ private:
     void configure(const std::shared_ptr<MsgBoxRequest> &request);
     void answerWith(int16_t answer);
     int16_t defaultTag() const;
+    // What Esc and a close answer: the request's escAnswer when it names one, else the
+    // default; a time-out always answers the default.
+    int16_t cancelTag() const;
 
     std::shared_ptr<MsgBoxRequest> m_request;
     MsgBoxStyle::Layout m_layout;
