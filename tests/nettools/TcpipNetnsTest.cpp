@@ -157,7 +157,7 @@ protected:
         EXPECT_EQ(page.Check_PMTU[1]->isChecked(), sysctl("tcp_mtu_probing") != "0");
         const int rcv = receiveBuffer();
         EXPECT_EQ(page.TextRCV->text().toInt(),
-                  family >= 4 && rcv == TcpipStackKeys::kKernelRcvDefault ? -1 : rcv);
+                  family >= 4 && rcv == TcpipKernel::kRcvDefault ? -1 : rcv);
         EXPECT_EQ(page.comMTU->currentData().toInt(), family == 5 ? 1500 : mtu("ppp0"));
     }
 };
@@ -202,7 +202,7 @@ TEST_F(TcpipNetnsChild, FamiliesReadAndSaveTheKernelsValues)
         EXPECT_EQ(sysctl("ip_no_pmtu_disc") == "0", pmtu);
         EXPECT_EQ(sysctl("tcp_mtu_probing") != "0", blackHole);
         // The kernel takes no buffer below its least one.
-        EXPECT_EQ(receiveBuffer(), std::max(window, TcpipStackKeys::kKernelRcvLeast));
+        EXPECT_EQ(receiveBuffer(), std::max(window, TcpipKernel::kRcvLeast));
         if (family != 5) {
             EXPECT_EQ(mtu("ppp0"), chosenMtu);
         }
@@ -211,8 +211,8 @@ TEST_F(TcpipNetnsChild, FamiliesReadAndSaveTheKernelsValues)
         expectShown(page, family);
         EXPECT_EQ(page.comTTL->currentData().toInt(), ttl);
         EXPECT_EQ(page.comRCV->currentData().toInt(),
-                  std::max(window, TcpipStackKeys::kKernelRcvLeast));
-        QFile dropIn(m_env.path("sysctl.d/") + TcpipStackKeys::kDropInName);
+                  std::max(window, TcpipKernel::kRcvLeast));
+        QFile dropIn(m_env.path("sysctl.d/") + TcpipKernel::kDropInName);
         ASSERT_TRUE(dropIn.open(QIODevice::ReadOnly));
         EXPECT_TRUE(dropIn.readAll().contains(
             "net.ipv4.ip_default_ttl = " + QByteArray::number(ttl) + "\n"));
