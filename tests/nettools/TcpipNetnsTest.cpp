@@ -34,37 +34,9 @@ QString sysctl(const char *name)
     return readTrimmed(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));
 }
 
-// What of the machine's own network settings the page could touch.
-std::map<QString, QString> hostSettings()
-{
-    std::map<QString, QString> s;
-    for (const char *name : {"ip_default_ttl", "ip_no_pmtu_disc", "tcp_mtu_probing", "tcp_rmem"})
-        s[name] = sysctl(name);
-    for (const QString &i : QDir("/sys/class/net").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        s["mtu " + i] = readTrimmed("/sys/class/net/" + i + "/mtu");
-    for (const char *folder : {"/etc/sysctl.d", "/etc/ppp/peers"})
-        for (const QString &f : QDir(folder).entryList(QDir::Files))
-            s[QString(folder) + "/" + f] = readTrimmed(QString(folder) + "/" + f);
-    return s;
-}
-
-// Runs this test binary's child test inside the namespace, through the given wrapper
-// (setpriv to drop a right); true when it passed.
 void runChild(const QString &ns, const QStringList &wrapper, const QString &filter)
 {
-    QProcess child;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(kChildVar, "1");
-    child.setProcessEnvironment(e);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        "ip", QStringList{"netns", "exec", ns} + wrapper +
-                  QStringList{QCoreApplication::applicationFilePath(), "--gtest_filter=" + filter});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString log = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << log.toStdString();
-    EXPECT_TRUE(log.contains("[  PASSED  ] 1 test")) << log.toStdString();
+    runChildTests(ns, kChildVar, filter, wrapper);
 }
 
 class TcpipNetns : public ::testing::Test {
@@ -76,7 +48,7 @@ protected:
         const QString why = TestNamespaces::unavailable();
         if (!why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        m_host = hostSettings();
+        m_host = hostNetworkSettings();
         m_ns = std::make_unique<TestNamespaces>();
         n = m_ns->add("tcpip");
         ASSERT_FALSE(n.isEmpty());
@@ -86,7 +58,7 @@ protected:
     {
         m_ns.reset();
         if (!m_host.empty()) {
-            EXPECT_EQ(hostSettings(), m_host);
+            EXPECT_EQ(hostNetworkSettings(), m_host);
         }
     }
     std::unique_ptr<TestNamespaces> m_ns;
@@ -108,9 +80,9 @@ TEST_F(TcpipNetns, WithoutTheRightNothingIsWritten)
              "TcpipNoRightChild.*");
 }
 
-// CAP_NET_ADMIN is the whole right: a user other than root that has it alone changes the
-// values, the MTU as well.
-TEST_F(TcpipNetns, TheNetworkRightAloneIsEnough)
+// A user other than root with CAP_NET_ADMIN and a sysctl folder it may write (the test's
+// own) changes the values itself, the MTU as well.
+TEST_F(TcpipNetns, TheNetworkRightAndAWritableFolderApplyDirectly)
 {
     if (QStandardPaths::findExecutable("setpriv").isEmpty())
         GTEST_SKIP() << "setpriv (util-linux) is not installed";

@@ -1,6 +1,11 @@
 #include "TestNamespaces.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -102,4 +107,49 @@ EnterNamespace::~EnterNamespace()
             ::setns(m_home, CLONE_NEWNET);
         ::close(m_home);
     }
+}
+
+void runChildTests(const QString &ns, const char *childVar, const QString &filter,
+                   const QStringList &wrapper)
+{
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    // The mount namespace the child must not be in.
+    e.insert(QString::fromLatin1(childVar),
+             QFileInfo(QStringLiteral("/proc/self/ns/mnt")).symLinkTarget());
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("ip"),
+                QStringList{"netns", "exec", ns} + wrapper +
+                    QStringList{QCoreApplication::applicationFilePath(), "--gtest_filter=" + filter});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString log = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains("[  PASSED  ] 1 test")) << log.toStdString();
+}
+
+bool ownMountNamespace(const char *childVar)
+{
+    const QString own = QFileInfo(QStringLiteral("/proc/self/ns/mnt")).symLinkTarget();
+    const QString parents = qEnvironmentVariable(childVar);
+    return !own.isEmpty() && !parents.isEmpty() && own != parents;
+}
+
+std::map<QString, QString> hostNetworkSettings()
+{
+    auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified() : QString();
+    };
+    std::map<QString, QString> s;
+    for (const char *name : {"ipv4/ip_default_ttl", "ipv4/ip_no_pmtu_disc", "ipv4/tcp_mtu_probing",
+                             "ipv4/tcp_rmem", "core/rmem_max"})
+        s[name] = read(QStringLiteral("/proc/sys/net/") + QLatin1String(name));
+    for (const QString &i : QDir("/sys/class/net").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        s["mtu " + i] = read("/sys/class/net/" + i + "/mtu");
+    for (const char *folder : {"/etc/sysctl.d", "/etc/ppp/peers"})
+        for (const QString &f : QDir(folder).entryList(QDir::Files))
+            s[QString(folder) + "/" + f] = read(QString(folder) + "/" + f);
+    return s;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+
 // Runs ip with the arguments; its exit code, -1 when it did not run.
 int runIp(const QStringList &args, QString *output = nullptr);
 
@@ -40,3 +42,14 @@ private:
     int m_home = -1;
     bool m_ok = false;
 };
+
+// Runs this test binary's tests that match the filter inside the namespace (ip netns exec,
+// which gives them a mount namespace of their own and the namespace's /sys too), through
+// the wrapper (setpriv to drop a right), with childVar set; one test must pass there.
+void runChildTests(const QString &ns, const char *childVar, const QString &filter,
+                   const QStringList &wrapper = {});
+// In such a child: whether it has a mount namespace of its own, not its parent test's.
+bool ownMountNamespace(const char *childVar);
+// What of the machine's own network settings a test of the TCP/IP values could touch: the
+// sysctls, every interface's MTU, the files of /etc/sysctl.d and /etc/ppp/peers.
+std::map<QString, QString> hostNetworkSettings();
