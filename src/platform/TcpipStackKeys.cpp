@@ -696,7 +696,8 @@ bool TcpipStackKeys::landThroughHelper(QString &error)
         return refuse(m_options.launcher + QStringLiteral(": ") + helper->errorString(), error,
                       {Refusal::NoLauncher, m_options.launcher});
     helper->write(TcpipKernel::changeSet(m_group));
-    // It answers once the desktop has given the right and the changes have landed.
+    // It answers once the desktop has given the right and the changes have landed. No event
+    // runs meanwhile: another transaction of the store would fall into this open group.
     QByteArray answer;
     while (!answer.contains('\n') && helper->waitForReadyRead(kHelperAnswerMs))
         answer += helper->readAllStandardOutput();
