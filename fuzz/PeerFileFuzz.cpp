@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)PppValidPeerName(text);
 
     // The MTU a save sets reads back, and the file's other words stay as they were read.
-    const QString out = PppPeerFile::withOption(text, QStringLiteral("mtu"), QStringLiteral("1234"));
+    const QString out =
+        PppPeerFile::withOption(text, QStringLiteral("mtu"), QStringLiteral("1234"));
     if (PppPeerFile::optionValue(out, QStringLiteral("mtu")) != QLatin1String("1234"))
         std::abort();
     const QStringList before = PppPeerFile::words(text);

@@ -1,7 +1,6 @@
 #include "QuotedWords.h"
 
-QList<QuotedWords::Span> QuotedWords::spans(const QString &text, const Rules &rules,
-                                            Ending *ending)
+QList<QuotedWords::Span> QuotedWords::spans(const QString &text, const Rules &rules, Ending *ending)
 {
     QList<Span> out;
     Span cur;

@@ -181,10 +181,9 @@ QList<TcpipKernel::Interface> TcpipKernel::interfaces() const
 QString TcpipKernel::file(const QString &target) const
 {
     const QString iface = mtuInterface(target);
-    return !iface.isEmpty() ? m_options.sys + QStringLiteral("/class/net/") + iface +
-                                  QStringLiteral("/mtu")
-                            : m_options.proc + QStringLiteral("/sys/") +
-                                  QString(target).replace(u'.', u'/');
+    return !iface.isEmpty()
+               ? m_options.sys + QStringLiteral("/class/net/") + iface + QStringLiteral("/mtu")
+               : m_options.proc + QStringLiteral("/sys/") + QString(target).replace(u'.', u'/');
 }
 
 std::optional<QString> TcpipKernel::read(const QString &target) const
@@ -216,7 +215,8 @@ bool TcpipKernel::write(const QString &target, const QString &value, QString &er
         return false;
     }
     const QByteArray data = value.toUtf8() + '\n';
-    const int fd = ::open(QFile::encodeName(file(target)).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(file(target)).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     const bool ok = fd >= 0 && ::write(fd, data.constData(), size_t(data.size())) == data.size();
     if (!ok)
         error = target + QStringLiteral(" = ") + value + QStringLiteral(": ") + errorText();
@@ -239,25 +239,17 @@ std::optional<QString> TcpipKernel::receiveBuffer(int64_t window) const
         .arg(std::max(most, window));
 }
 
-bool TcpipKernel::allows(const QString &target, int64_t value, QString &error,
-                         int64_t *limit) const
+bool TcpipKernel::allows(const QString &target, int64_t value, QString &error, int64_t *limit) const
 {
     auto inRange = [&](int64_t least, int64_t most) {
         if (value >= least && value <= most)
             return true;
-        error = QStringLiteral("%1: %2 is not in %3 to %4").arg(target).arg(value).arg(least).arg(most);
+        error =
+            QStringLiteral("%1: %2 is not in %3 to %4").arg(target).arg(value).arg(least).arg(most);
         return false;
     };
-    const QString iface = mtuInterface(target);
-    if (!iface.isEmpty()) {
-        const QList<Interface> all = interfaces();
-        if (std::none_of(all.cbegin(), all.cend(),
-                         [&](const Interface &i) { return i.name == iface; })) {
-            error = QStringLiteral("%1: no such interface").arg(iface);
-            return false;
-        }
+    if (!mtuInterface(target).isEmpty())
         return inRange(kLeastMtu, kMostMtu);
-    }
     if (target == QLatin1String(kTtl))
         return inRange(1, 255);
     if (target == QLatin1String(kNoPmtuDisc))
@@ -406,8 +398,8 @@ QByteArray TcpipKernel::changeSet(const QList<Change> &changes)
             if (!c.peer.isEmpty())
                 out += "peer " + iface.toUtf8() + ' ' + c.peer.toUtf8() + '\n';
         } else {
-            const QString window = c.target == QLatin1String(kRmem) ? c.value.section(u' ', 1, 1)
-                                                                   : c.value;
+            const QString window =
+                c.target == QLatin1String(kRmem) ? c.value.section(u' ', 1, 1) : c.value;
             out += "sysctl " + c.target.toUtf8() + ' ' +
                    (c.unset ? QByteArray("default") : window.toUtf8()) + '\n';
         }
@@ -439,19 +431,22 @@ bool TcpipKernel::readChangeSet(const QByteArray &text, QList<Change> &changes,
     lines.removeLast(); // after the last line end
     if (lines.size() < 2 || lines.front() != kFirstLine || lines.back() != kLastLine)
         return refuse(QStringLiteral("the change set is not whole"));
+    QSet<QString> listed;
+    for (const Interface &i : interfaces())
+        listed << i.name;
     QSet<QString> targets;
     QSet<QString> peered;
     for (qsizetype n = 1; n + 1 < lines.size(); ++n) {
         const QByteArray &line = lines[n];
         const QList<QByteArray> w = line.split(' ');
-        const QString quoted = QStringLiteral("line %1 (\"%2\")").arg(n + 1).arg(QString::fromUtf8(line));
+        const QString quoted =
+            QStringLiteral("line %1 (\"%2\")").arg(n + 1).arg(QString::fromUtf8(line));
         if (w.size() >= 3 && w[0] == "peer") {
             // The rest of the line is the name, which may hold blanks.
             const QString iface = QString::fromUtf8(w[1]);
             const QString name = QString::fromUtf8(line.mid(w[0].size() + w[1].size() + 2));
-            auto mtu = std::find_if(changes.begin(), changes.end(), [&](const Change &c) {
-                return c.target == mtuTarget(iface);
-            });
+            auto mtu = std::find_if(changes.begin(), changes.end(),
+                                    [&](const Change &c) { return c.target == mtuTarget(iface); });
             if (mtu == changes.end() || peered.contains(iface))
                 return refuse(quoted + QStringLiteral(": a peer without its MTU line before it"));
             if (PppPeerPath(m_options.peers, name).isEmpty())
@@ -466,11 +461,14 @@ bool TcpipKernel::readChangeSet(const QByteArray &text, QList<Change> &changes,
         c.target = w[0] == "mtu" ? mtuTarget(QString::fromUtf8(w[1])) : QString::fromUtf8(w[1]);
         if (w[0] == "sysctl" && !isSysctl(c.target))
             return refuse(quoted + QStringLiteral(": not a value that may be set"));
+        if (w[0] == "mtu" && !listed.contains(QString::fromUtf8(w[1])))
+            return refuse(quoted + QStringLiteral(": no such interface"));
         if (targets.contains(c.target))
             return refuse(quoted + QStringLiteral(": given twice"));
         const bool window = c.target == QLatin1String(kRmem);
         c.unset = window && w[2] == "default";
-        const std::optional<int64_t> v = c.unset ? std::optional<int64_t>(kRcvDefault) : digits(w[2]);
+        const std::optional<int64_t> v =
+            c.unset ? std::optional<int64_t>(kRcvDefault) : digits(w[2]);
         if (!v)
             return refuse(quoted + QStringLiteral(": not a number"));
         QString why;

@@ -42,7 +42,7 @@ public:
     // A kernel value a save sets.
     struct Change {
         QString target;
-        QString value; // tcp_rmem: min, default and max
+        QString value;        // tcp_rmem: min, default and max
         bool changes = false; // differs from the value in force
         bool unset = false;   // back to the kernel's default (no line in the drop-in)
         QString peer;         // an MTU of a ppp link: the name of the link's peer file
@@ -85,8 +85,9 @@ public:
     // tcp_rmem with that default window, min and max as in force widened to hold it;
     // nullopt when tcp_rmem cannot be read.
     std::optional<QString> receiveBuffer(int64_t window) const;
-    // Whether the target may take the value (by the table above); false with the reason, and
-    // for a receive window above net.core.rmem_max the limit in *limit.
+    // Whether the target may take the value (by the table above, the interface aside);
+    // false with the reason, and for a receive window above net.core.rmem_max the limit in
+    // *limit.
     bool allows(const QString &target, int64_t value, QString &error,
                 int64_t *limit = nullptr) const;
 

@@ -173,12 +173,9 @@ QString TcpipStackKeys::launcherPath() const
 QString TcpipStackKeys::helperPath() const
 {
     const QString &h = m_options.helper;
-    if (h.isEmpty())
-        return {};
-    const QString path = QDir::isAbsolutePath(h)
-                             ? h
-                             : QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' + h);
-    return QFileInfo(path).isExecutable() ? path : QString();
+    if (h.isEmpty() || QDir::isAbsolutePath(h))
+        return h;
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' + h);
 }
 
 QList<TcpipStackKeys::Interface> TcpipStackKeys::interfaces() const
@@ -256,29 +253,27 @@ std::optional<int> TcpipStackKeys::number(const QString &target) const
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
+bool TcpipStackKeys::hasRight() const
+{
+    return m_options.mayChange ? m_options.mayChange() : hasNetAdmin();
+}
+
 bool TcpipStackKeys::direct() const
 {
-    return m_options.recordOnly || ((m_options.mayChange ? m_options.mayChange() : hasNetAdmin()) &&
-                                    writableFolder(m_options.sysctlFolder));
+    return m_options.recordOnly || (hasRight() && writableFolder(m_options.sysctlFolder));
 }
 
 LiveKeys::Refusal TcpipStackKeys::changeRefusal()
 {
     if (direct())
         return {};
-    if (m_options.launcher.isEmpty()) {
-        if (!(m_options.mayChange ? m_options.mayChange() : hasNetAdmin()))
-            return {Refusal::NoRight, {}};
-        return {Refusal::FolderNotWritable, m_options.sysctlFolder};
-    }
+    if (m_options.launcher.isEmpty())
+        return hasRight() ? Refusal{Refusal::FolderNotWritable, m_options.sysctlFolder}
+                          : Refusal{Refusal::NoRight, {}};
     if (launcherPath().isEmpty())
         return {Refusal::NoLauncher, m_options.launcher};
-    if (helperPath().isEmpty())
-        return {Refusal::NoHelper,
-                QDir::isAbsolutePath(m_options.helper)
-                    ? m_options.helper
-                    : QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' +
-                                      m_options.helper)};
+    if (!QFileInfo(helperPath()).isExecutable())
+        return {Refusal::NoHelper, helperPath()};
     return {};
 }
 
@@ -532,7 +527,8 @@ bool TcpipStackKeys::plan(const Where &w, const QString &name, std::optional<int
         // It reads the first link's MTU (ppp links come first): written as read, it leaves
         // every link as it is.
         const QList<Interface> all = interfaces();
-        if (all.isEmpty() || !all.front().ppp || number(TcpipKernel::mtuTarget(all.front().name)) == v)
+        if (all.isEmpty() || !all.front().ppp ||
+            number(TcpipKernel::mtuTarget(all.front().name)) == v)
             return true;
         for (const Interface &i : all)
             if (i.ppp && !add(TcpipKernel::mtuTarget(i.name), v, error))

@@ -72,7 +72,8 @@ public:
 
     const Options &options() const { return m_options; }
     QString dropInFile() const { return m_kernel.dropInFile(); }
-    // The launcher found on the PATH and the helper's absolute path; empty when missing.
+    // The launcher found (on the PATH for a name), empty when missing; the helper's
+    // absolute path.
     QString launcherPath() const;
     QString helperPath() const;
 
@@ -110,7 +111,8 @@ private:
     Where where(const QString &path) const;
     int family() const;
     std::optional<int> number(const QString &target) const;
-    // Whether the process lands changes itself.
+    // Whether the process may change network settings; whether it lands changes itself.
+    bool hasRight() const;
     bool direct() const;
     // The changes of one write, added to the group.
     bool plan(const Where &w, const QString &name, std::optional<int64_t> value, QString &error);

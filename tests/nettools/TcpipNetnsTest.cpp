@@ -34,41 +34,14 @@ QString sysctl(const char *name)
     return readTrimmed(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));
 }
 
-void runChild(const QString &ns, const QStringList &wrapper, const QString &filter)
-{
-    runChildTests(ns, kChildVar, filter, wrapper);
-}
-
-class TcpipNetns : public ::testing::Test {
+class TcpipNetns : public TcpipNamespaceTest {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsSet(kChildVar))
-            GTEST_SKIP() << "the namespace half runs as TcpipNetnsChild";
-        const QString why = TestNamespaces::unavailable();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        m_host = hostNetworkSettings();
-        m_ns = std::make_unique<TestNamespaces>();
-        n = m_ns->add("tcpip");
-        ASSERT_FALSE(n.isEmpty());
-        ASSERT_TRUE(m_ns->ip(n, {"link", "add", "ppp0", "type", "veth", "peer", "name", "lan0"}));
-    }
-    void TearDown() override
-    {
-        m_ns.reset();
-        if (!m_host.empty()) {
-            EXPECT_EQ(hostNetworkSettings(), m_host);
-        }
-    }
-    std::unique_ptr<TestNamespaces> m_ns;
-    std::map<QString, QString> m_host;
-    QString n;
+    TcpipNetns() : TcpipNamespaceTest(kChildVar, "tcpip") {}
 };
 
 TEST_F(TcpipNetns, ThePageReadsAndSetsTheNamespacesValues)
 {
-    runChild(n, {}, "TcpipNetnsChild.*");
+    runChild("TcpipNetnsChild.*");
 }
 
 // The right is dropped as the ICMP tests drop cap_net_raw.
@@ -76,8 +49,8 @@ TEST_F(TcpipNetns, WithoutTheRightNothingIsWritten)
 {
     if (QStandardPaths::findExecutable("setpriv").isEmpty())
         GTEST_SKIP() << "setpriv (util-linux) is not installed";
-    runChild(n, {"setpriv", "--bounding-set", "-net_admin", "--inh-caps", "-net_admin", "--"},
-             "TcpipNoRightChild.*");
+    runChild("TcpipNoRightChild.*",
+             {"setpriv", "--bounding-set", "-net_admin", "--inh-caps", "-net_admin", "--"});
 }
 
 // A user other than root with CAP_NET_ADMIN and a sysctl folder it may write (the test's
@@ -86,10 +59,9 @@ TEST_F(TcpipNetns, TheNetworkRightAndAWritableFolderApplyDirectly)
 {
     if (QStandardPaths::findExecutable("setpriv").isEmpty())
         GTEST_SKIP() << "setpriv (util-linux) is not installed";
-    runChild(n,
+    runChild("TcpipAdminOnlyChild.*",
              {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-              "--inh-caps=+net_admin", "--ambient-caps=+net_admin", "--"},
-             "TcpipAdminOnlyChild.*");
+              "--inh-caps=+net_admin", "--ambient-caps=+net_admin", "--"});
 }
 
 class TcpipInNamespace : public NetToolsWindowTest {
@@ -182,8 +154,7 @@ TEST_F(TcpipNetnsChild, FamiliesReadAndSaveTheKernelsValues)
         // Read back: what is in force.
         expectShown(page, family);
         EXPECT_EQ(page.comTTL->currentData().toInt(), ttl);
-        EXPECT_EQ(page.comRCV->currentData().toInt(),
-                  std::max(window, TcpipKernel::kRcvLeast));
+        EXPECT_EQ(page.comRCV->currentData().toInt(), std::max(window, TcpipKernel::kRcvLeast));
         QFile dropIn(m_env.path("sysctl.d/") + TcpipKernel::kDropInName);
         ASSERT_TRUE(dropIn.open(QIODevice::ReadOnly));
         EXPECT_TRUE(dropIn.readAll().contains(

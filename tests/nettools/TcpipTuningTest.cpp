@@ -332,8 +332,8 @@ TEST_F(TcpipTuningTest, TheDescriptionsFitTheirPlace)
         shown.append({page.LabelReason, text(1320)});
         shown.append({page.LabelReason, AppResources().sprintf(1321, {"/etc/sysctl.d"})});
         shown.append({page.LabelReason, text(1325)});
-        shown.append(
-            {page.LabelReason, AppResources().sprintf(1326, {"/usr/libexec/brontel/brontel-tcpip"})});
+        shown.append({page.LabelReason,
+                      AppResources().sprintf(1326, {"/usr/libexec/brontel/brontel-tcpip"})});
         for (const auto &[label, words] : shown) {
             SCOPED_TRACE(words.toStdString());
             label->setText(words);
@@ -589,7 +589,8 @@ TEST_F(TcpipTuningTest, ARightNotGivenIsToldAndChangesNothing)
         page.Bef_MTUSave->click();
         ASSERT_EQ(boxes.boxes.size(), 1);
         EXPECT_EQ(boxes.boxes[0].style, 16);
-        EXPECT_TRUE(boxes.boxes[0].text.contains(text(c.text))) << boxes.boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes.boxes[0].text.contains(text(c.text)))
+            << boxes.boxes[0].text.toStdString();
         EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
         EXPECT_EQ(storedLocal(kNdi, "default"), "missing");
         EXPECT_TRUE(net.dropIn().isEmpty());

@@ -96,39 +96,23 @@ bool writeFile(const QString &path, const QByteArray &text)
 bool mountTmpfs(const QString &folder, const char *options)
 {
     QDir().mkpath(folder);
-    const bool ok = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options) == 0;
+    const bool ok =
+        ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options) == 0;
     EXPECT_TRUE(ok) << folder.toStdString() << ": " << std::strerror(errno);
     return ok;
 }
 
-class TcpipHelperNetns : public ::testing::Test {
+class TcpipHelperNetns : public TcpipNamespaceTest {
 protected:
+    TcpipHelperNetns() : TcpipNamespaceTest(kChildVar, "helper") {}
     void SetUp() override
     {
-        if (qEnvironmentVariableIsSet(kChildVar))
-            GTEST_SKIP() << "the namespace half runs as TcpipHelperChild";
-        const QString why = TestNamespaces::unavailable();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        m_host = hostNetworkSettings();
-        m_ns = std::make_unique<TestNamespaces>();
-        n = m_ns->add("helper");
-        ASSERT_FALSE(n.isEmpty());
-        ASSERT_TRUE(m_ns->ip(n, {"link", "add", "ppp0", "type", "veth", "peer", "name", "lan0"}));
-        ASSERT_TRUE(m_ns->ip(n, {"link", "add", "mac0", "link", "lan0", "type", "macvlan"}));
-    }
-    void TearDown() override
-    {
-        m_ns.reset();
-        if (!m_host.empty()) {
-            EXPECT_EQ(hostNetworkSettings(), m_host);
+        TcpipNamespaceTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) {
+            ASSERT_TRUE(m_ns->ip(n, {"link", "add", "mac0", "link", "lan0", "type", "macvlan"}));
         }
     }
-    void child(const char *test) { runChildTests(n, kChildVar, "TcpipHelperChild." + QString(test)); }
-
-    std::unique_ptr<TestNamespaces> m_ns;
-    std::map<QString, QString> m_host;
-    QString n;
+    void child(const char *test) { runChild("TcpipHelperChild." + QString(test)); }
 };
 
 } // namespace
@@ -181,14 +165,13 @@ protected:
 // take them back, or left without a word, the helper sets everything back.
 TEST_F(TcpipHelperChild, AGoodChangeSetLands)
 {
-    const QByteArray set = kFirst +
-                           "sysctl net.ipv4.ip_default_ttl 99\n"
-                           "sysctl net.ipv4.ip_no_pmtu_disc 1\n"
-                           "sysctl net.ipv4.tcp_mtu_probing 1\n"
-                           "sysctl net.ipv4.tcp_rmem 8760\n"
-                           "mtu ppp0 1000\n"
-                           "peer ppp0 provider\n"
-                           "end\n";
+    const QByteArray set = kFirst + "sysctl net.ipv4.ip_default_ttl 99\n"
+                                    "sysctl net.ipv4.ip_no_pmtu_disc 1\n"
+                                    "sysctl net.ipv4.tcp_mtu_probing 1\n"
+                                    "sysctl net.ipv4.tcp_rmem 8760\n"
+                                    "mtu ppp0 1000\n"
+                                    "peer ppp0 provider\n"
+                                    "end\n";
     const QString rmemMax = sysctl("core/rmem_max");
     const Answer a = runHelper(set);
     EXPECT_EQ(a.code, 0) << a.said.toStdString();
@@ -208,12 +191,11 @@ TEST_F(TcpipHelperChild, AGoodChangeSetLands)
     const auto landed = namespaceState();
     for (const QByteArray word : {"undo\n", ""}) {
         SCOPED_TRACE(word.toStdString());
-        const Answer back = runHelper(kFirst +
-                                          "sysctl net.ipv4.ip_default_ttl 55\n"
-                                          "sysctl net.ipv4.tcp_rmem default\n"
-                                          "mtu ppp0 1400\n"
-                                          "peer ppp0 provider\n"
-                                          "end\n",
+        const Answer back = runHelper(kFirst + "sysctl net.ipv4.ip_default_ttl 55\n"
+                                               "sysctl net.ipv4.tcp_rmem default\n"
+                                               "mtu ppp0 1400\n"
+                                               "peer ppp0 provider\n"
+                                               "end\n",
                                       word);
         EXPECT_EQ(back.code, 4);
         EXPECT_EQ(back.said, "landed\n");
@@ -236,7 +218,8 @@ TEST_F(TcpipHelperChild, EveryBadChangeSetIsRefusedAndChangesNothing)
         {"a TTL of 0", kFirst + "sysctl net.ipv4.ip_default_ttl 0\nend\n"},
         {"a TTL of 256", kFirst + "sysctl net.ipv4.ip_default_ttl 256\nend\n"},
         {"path-MTU discovery 4", kFirst + good + "sysctl net.ipv4.ip_no_pmtu_disc 4\nend\n"},
-        {"a window above the limit", kFirst + good + "sysctl net.ipv4.tcp_rmem " + above + "\nend\n"},
+        {"a window above the limit",
+         kFirst + good + "sysctl net.ipv4.tcp_rmem " + above + "\nend\n"},
         {"a window below the least", kFirst + good + "sysctl net.ipv4.tcp_rmem 4095\nend\n"},
         {"an MTU of 67", kFirst + good + "mtu ppp0 67\nend\n"},
         {"an MTU of 65536", kFirst + good + "mtu ppp0 65536\nend\n"},
@@ -249,8 +232,8 @@ TEST_F(TcpipHelperChild, EveryBadChangeSetIsRefusedAndChangesNothing)
         {"the loopback", kFirst + good + "mtu lo 1000\nend\n"},
         {"a peer not there", kFirst + good + "mtu ppp0 1000\npeer ppp0 other\nend\n"},
         {"a peer with a path", kFirst + good + "mtu ppp0 1000\npeer ppp0 ../peers/provider\nend\n"},
-        {"a peer by its full path", kFirst + good + "mtu ppp0 1000\npeer ppp0 " + kPeer.toUtf8() +
-                                        "\nend\n"},
+        {"a peer by its full path",
+         kFirst + good + "mtu ppp0 1000\npeer ppp0 " + kPeer.toUtf8() + "\nend\n"},
         {"a peer without its MTU", kFirst + good + "peer ppp0 provider\nend\n"},
         {"a value given twice", kFirst + good + good + "end\n"},
         {"no last line", kFirst + good},
@@ -288,9 +271,8 @@ TEST_F(TcpipHelperChild, APartThatFailsIsSetBackOnTheRealKernel)
 
     ASSERT_EQ(::mount(nullptr, "/etc/ppp", nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
         << std::strerror(errno);
-    a = runHelper(kFirst +
-                  "sysctl net.ipv4.ip_default_ttl 99\nsysctl net.ipv4.tcp_rmem 8760\n"
-                  "mtu ppp0 1000\npeer ppp0 provider\nend\n");
+    a = runHelper(kFirst + "sysctl net.ipv4.ip_default_ttl 99\nsysctl net.ipv4.tcp_rmem 8760\n"
+                           "mtu ppp0 1000\npeer ppp0 provider\nend\n");
     EXPECT_EQ(a.code, 3);
     EXPECT_TRUE(a.said.startsWith("failed " + kPeer.toUtf8())) << a.said.toStdString();
     EXPECT_EQ(namespaceState(), before);
@@ -308,7 +290,8 @@ RegValue dword(int32_t n)
 // Writes to the file until its file system is full.
 void fill(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     const QByteArray block(4096, 'x');
     while (::write(fd, block.constData(), size_t(block.size())) > 0) {
@@ -338,8 +321,9 @@ TEST_F(TcpipHelperChild, AFailedStoreCommitLeavesALandedSave)
         RegistryTransaction save(store);
         ASSERT_EQ(store.setValue(RegRoot::LocalMachine, kParams, "DefaultTTL", dword(128)),
                   RegistryStore::Status::Ok);
-        ASSERT_EQ(store.setValue(RegRoot::CurrentUser, "Software\\Brontel\\Test", "saved", dword(1)),
-                  RegistryStore::Status::Ok);
+        ASSERT_EQ(
+            store.setValue(RegRoot::CurrentUser, "Software\\Brontel\\Test", "saved", dword(1)),
+            RegistryStore::Status::Ok);
         ASSERT_TRUE(save.commit()) << store.lastError().toStdString();
     }
     ASSERT_EQ(sysctl("ipv4/ip_default_ttl"), "128");
@@ -371,16 +355,20 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString pkexec = dir + "/pkexec";
     ASSERT_TRUE(writeFile(pkexec, "#!/bin/sh\n"
-                                  "printf '%s\\n' \"$@\" > '" + dir.toUtf8() + "/arguments'\n"
-                                  "[ \"$1\" = --disable-internal-agent ] || exit 127\n"
-                                  "tee '" + dir.toUtf8() + "/given' | env -i \"$2\"\n"));
+                                  "printf '%s\\n' \"$@\" > '" +
+                                      dir.toUtf8() +
+                                      "/arguments'\n"
+                                      "[ \"$1\" = --disable-internal-agent ] || exit 127\n"
+                                      "tee '" +
+                                      dir.toUtf8() + "/given' | env -i \"$2\"\n"));
     QFile(pkexec).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("sh"), dir + "/pppd"));
     QProcess pppd;
     pppd.start(dir + "/pppd", {"-c", "read line", "call", "provider"});
     ASSERT_TRUE(pppd.waitForStarted());
     ASSERT_TRUE(QDir().mkpath(m_env->path("run")));
-    ASSERT_TRUE(writeFile(m_env->path("run/ppp0.pid"), QByteArray::number(pppd.processId()) + "\n"));
+    ASSERT_TRUE(
+        writeFile(m_env->path("run/ppp0.pid"), QByteArray::number(pppd.processId()) + "\n"));
 
     TcpipStackKeys::Options o;
     o.roots.run = m_env->path("run");
@@ -404,12 +392,11 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
         ASSERT_TRUE(save.commit()) << store.lastError().toStdString();
     }
     EXPECT_EQ(fileText(dir + "/arguments"), "--disable-internal-agent\n" + kHelper.toUtf8() + "\n");
-    EXPECT_EQ(fileText(dir + "/given"), kFirst +
-                                            "sysctl net.ipv4.ip_default_ttl 77\n"
-                                            "mtu ppp0 1200\n"
-                                            "peer ppp0 provider\n"
-                                            "end\n"
-                                            "keep\n");
+    EXPECT_EQ(fileText(dir + "/given"), kFirst + "sysctl net.ipv4.ip_default_ttl 77\n"
+                                                 "mtu ppp0 1200\n"
+                                                 "peer ppp0 provider\n"
+                                                 "end\n"
+                                                 "keep\n");
     EXPECT_EQ(sysctl("ipv4/ip_default_ttl"), "77");
     EXPECT_EQ(mtu("ppp0"), 1200);
     EXPECT_TRUE(fileText(kDropIn).contains("net.ipv4.ip_default_ttl = 77\n"));

@@ -394,7 +394,8 @@ TEST_F(TcpipStackKeysTest, AReadingListsTheInterfacesOnce)
         QStringList names;
         store.subkeyNames(kHklm, kAdapters, names);
         for (const QString &n : names) {
-            shown(store, "SYSTEM\\CurrentControlSet\\Services\\" + n + "\\Parameters\\Tcpip", "MTU");
+            shown(store, "SYSTEM\\CurrentControlSet\\Services\\" + n + "\\Parameters\\Tcpip",
+                  "MTU");
             shown(store, kClass + "NetTrans\\" + n, "MaxMTU");
         }
         shown(store, kNdisWan, "IPMTU");

@@ -7,8 +7,9 @@
 #include <QString>
 
 // The folders the network stack's keys read and write, made up below one temporary folder:
-// the sysctls of proc/sys/net/ipv4 (and the receive buffers' limit), the interfaces of sys/class/net, a sysctl folder, and
-// a running pppd (a pid file, its proc entries and its peer file).
+// the sysctls of proc/sys/net/ipv4 (and the receive buffers' limit), the interfaces of
+// sys/class/net, a sysctl folder, and a running pppd (a pid file, its proc entries and its peer
+// file).
 class FakeNetworkStack {
 public:
     explicit FakeNetworkStack(const QString &root) : m_root(root)
@@ -56,10 +57,7 @@ public:
         put("peers/" + peer, peerText);
     }
     QByteArray peer(const QString &name) const { return get("peers/" + name); }
-    QByteArray dropIn() const
-    {
-        return get("sysctl.d/" + QLatin1String(TcpipKernel::kDropInName));
-    }
+    QByteArray dropIn() const { return get("sysctl.d/" + QLatin1String(TcpipKernel::kDropInName)); }
 
     TcpipStackKeys::Options options() const
     {

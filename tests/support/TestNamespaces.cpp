@@ -119,9 +119,9 @@ void runChildTests(const QString &ns, const char *childVar, const QString &filte
              QFileInfo(QStringLiteral("/proc/self/ns/mnt")).symLinkTarget());
     child.setProcessEnvironment(e);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("ip"),
-                QStringList{"netns", "exec", ns} + wrapper +
-                    QStringList{QCoreApplication::applicationFilePath(), "--gtest_filter=" + filter});
+    child.start(QStringLiteral("ip"), QStringList{"netns", "exec", ns} + wrapper +
+                                          QStringList{QCoreApplication::applicationFilePath(),
+                                                      "--gtest_filter=" + filter});
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString log = QString::fromLocal8Bit(child.readAll());
@@ -140,7 +140,8 @@ std::map<QString, QString> hostNetworkSettings()
 {
     auto read = [](const QString &path) {
         QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified() : QString();
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified()
+                                           : QString();
     };
     std::map<QString, QString> s;
     for (const char *name : {"ipv4/ip_default_ttl", "ipv4/ip_no_pmtu_disc", "ipv4/tcp_mtu_probing",
@@ -152,4 +153,26 @@ std::map<QString, QString> hostNetworkSettings()
         for (const QString &f : QDir(folder).entryList(QDir::Files))
             s[QString(folder) + "/" + f] = read(QString(folder) + "/" + f);
     return s;
+}
+
+void TcpipNamespaceTest::SetUp()
+{
+    if (qEnvironmentVariableIsSet(m_childVar))
+        GTEST_SKIP() << "the inner half runs inside the namespace";
+    const QString why = TestNamespaces::unavailable();
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    m_host = hostNetworkSettings();
+    m_ns = std::make_unique<TestNamespaces>();
+    n = m_ns->add(m_role);
+    ASSERT_FALSE(n.isEmpty());
+    ASSERT_TRUE(m_ns->ip(n, {"link", "add", "ppp0", "type", "veth", "peer", "name", "lan0"}));
+}
+
+void TcpipNamespaceTest::TearDown()
+{
+    m_ns.reset();
+    if (!m_host.empty()) {
+        EXPECT_EQ(hostNetworkSettings(), m_host);
+    }
 }
