@@ -84,6 +84,10 @@ RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &en
         c.simRecordFile = defaultSimRecordFile();
     c.tcpipStack.emplace();
     c.tcpipStack->recordOnly = c.sim;
+    // A user without the right applies through the installed helper, which pkexec starts
+    // once the desktop has given the right.
+    c.tcpipStack->launcher = QStringLiteral("pkexec");
+    c.tcpipStack->helper = QStringLiteral(BRONTEL_HELPER_FROM_APPDIR);
     return c;
 }
 

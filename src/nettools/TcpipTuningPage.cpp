@@ -179,19 +179,35 @@ void TcpipTuningPage::applyTexts()
     updateApply();
 }
 
-QString TcpipTuningPage::refusalText()
+QString TcpipTuningPage::refusalText(const LiveKeys::Refusal &refusal)
 {
-    const LiveKeys::Refusal refusal = ProcessInstance<LiveKeys>::get().changeRefusal();
-    if (refusal.kind == LiveKeys::Refusal::NoRight)
+    using R = LiveKeys::Refusal;
+    switch (refusal.kind) {
+    case R::NoRight:
         return text(1320);
-    if (refusal.kind == LiveKeys::Refusal::FolderNotWritable)
-        return AppResources().sprintf(1321, {refusal.folder});
+    case R::FolderNotWritable:
+        return AppResources().sprintf(1321, {refusal.path});
+    case R::NoLauncher:
+        return text(1325);
+    case R::NoHelper:
+        return AppResources().sprintf(1326, {refusal.path});
+    case R::Cancelled:
+        return text(1327);
+    case R::NotAuthorised:
+        return text(1328);
+    case R::NoAgent:
+        return text(1329);
+    case R::AboveLimit:
+        return AppResources().sprintf(1319, {qlonglong(refusal.limit)});
+    case R::None:
+        break;
+    }
     return {};
 }
 
 void TcpipTuningPage::updateApply()
 {
-    const QString reason = refusalText();
+    const QString reason = refusalText(ProcessInstance<LiveKeys>::get().changeRefusal());
     const bool refused = !reason.isEmpty();
     if (refused)
         LabelReason->setText(reason);
@@ -233,6 +249,7 @@ void TcpipTuningPage::chooseData(QComboBox *box, int32_t data)
 
 void TcpipTuningPage::AdapterListFill()
 {
+    LiveKeys::Reading reading(ProcessInstance<LiveKeys>::get());
     m_tuning = std::make_unique<TcpipTuning>(m_family, text(725));
     comMain->clear();
     const QStringList adapters = m_tuning->AdapterList();
@@ -253,6 +270,7 @@ void TcpipTuningPage::TcpipSettingsRead()
 {
     if (!comMain->isEnabled() || comMain->currentIndex() < 0)
         return;
+    LiveKeys::Reading reading(ProcessInstance<LiveKeys>::get());
     TcpipTuning &t = *m_tuning;
     const QString adapter = comMain->currentText();
     const bool w98 = m_family == 3, nt4 = m_family == 4;
@@ -386,6 +404,7 @@ void TcpipTuningPage::TcpipSettingsSave()
 {
     if (!comMain->isEnabled() || !Bef_MTUSave->isEnabled())
         return;
+    LiveKeys::Reading reading(ProcessInstance<LiveKeys>::get());
     TcpipTuning &t = *m_tuning;
     try {
         // All the values land, or none.
@@ -425,8 +444,13 @@ void TcpipTuningPage::TcpipSettingsSave()
             t.saveNdiCache(size);
         }
         if (!group.commit()) {
-            // A right lost since the page was read is told as the page tells it.
-            const QString reason = refusalText();
+            // A refusal is told in the program's words: the right asked for and not given, a
+            // value above the system's limit, a right lost since the page was read.
+            LiveKeys &keys = ProcessInstance<LiveKeys>::get();
+            LiveKeys::Refusal refusal = keys.lastRefusal();
+            if (refusal.kind == LiveKeys::Refusal::None)
+                refusal = keys.changeRefusal();
+            const QString reason = refusalText(refusal);
             throw ProgramError(cRegistry::kErrorNumber, text(60003),
                                reason.isEmpty() ? RegistryStore::instance().lastError() : reason);
         }

@@ -3,6 +3,8 @@
 #include "FormPingPage.h"
 #include "TcpipTuning.h"
 
+#include "platform/LiveKeys.h"
+
 #include <QWidget>
 
 #include <array>
@@ -71,8 +73,8 @@ private:
     void colourChoices();
     // Apply is enabled when an adapter is listed and the values may be changed.
     void updateApply();
-    // Why the values cannot be changed now, in the program's language; empty when they can.
-    static QString refusalText();
+    // Why the values cannot be changed, in the program's language; empty for none.
+    static QString refusalText(const LiveKeys::Refusal &refusal);
 
     int32_t m_family;
     std::unique_ptr<TcpipTuning> m_tuning;

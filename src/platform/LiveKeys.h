@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 // Keys and values below HKEY_LOCAL_MACHINE that are a live view of the running system
@@ -15,12 +16,42 @@ class LiveKeys {
 public:
     virtual ~LiveKeys() = default;
 
-    // Why the view's values cannot be changed now; kind None when they can.
+    // Why the view's values cannot be changed (now, or by the last change or group).
     struct Refusal {
-        enum Kind { None, NoRight, FolderNotWritable } kind = None;
-        QString folder; // for FolderNotWritable
+        enum Kind {
+            None,
+            NoRight,           // the program has no right and no helper to ask for it
+            FolderNotWritable, // path
+            NoLauncher,        // the program that asks the desktop for the right is missing
+            NoHelper,          // path: the helper that would apply the changes is missing
+            Cancelled,         // the user cancelled the request for the right
+            NotAuthorised,     // the desktop refused the right
+            NoAgent,           // nothing in the session can ask the user for the right
+            AboveLimit,        // limit: a value above the system's own limit
+        } kind = None;
+        QString path;
+        int64_t limit = 0;
     };
+    // Kind None when the values may be changed now.
     virtual Refusal changeRefusal() { return {}; }
+    // Why the last change or group did not land, where the program tells that in its own
+    // words; kind None when it landed or failed for another reason.
+    virtual Refusal lastRefusal() { return {}; }
+
+    // While a Reading lives, the view looks at what it lists (the machine's interfaces) once,
+    // not at every value: one page load or save. Readings may nest.
+    class Reading {
+    public:
+        explicit Reading(LiveKeys &keys) : m_keys(keys) { m_keys.beginReading(); }
+        ~Reading() { m_keys.endReading(); }
+        Reading(const Reading &) = delete;
+        Reading &operator=(const Reading &) = delete;
+
+    private:
+        LiveKeys &m_keys;
+    };
+    virtual void beginReading() {}
+    virtual void endReading() {}
 
     // nullopt: not a key of the view (the store answers).
     virtual std::optional<bool> keyExists(const QString &path) { return std::nullopt; }
@@ -50,8 +81,10 @@ public:
     }
 
     // A group of changes: all of them land at commitGroup, or none (false, with the reason).
-    // undoGroup takes back a group that landed when what was stored with it did not;
-    // dropGroup forgets the changes of a group that is given up.
+    // After a commitGroup that landed, exactly one of these ends the group: undoGroup takes
+    // it back when what was stored with it did not land, dropGroup keeps it. dropGroup also
+    // ends a group that is given up before its commit, forgetting its changes. What a group
+    // needs to be taken back lives no longer than the group.
     virtual void beginGroup() {}
     virtual bool commitGroup(QString &error) { return true; }
     virtual void undoGroup() {}

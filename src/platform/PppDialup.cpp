@@ -236,10 +236,8 @@ bool PppDialup::peerFile(const QString &name, QString *path) const
 
 bool PppDialup::peerFile(const PppRoots &roots, const QString &name, QString *path)
 {
-    if (!PppValidPeerName(name))
-        return false;
-    const QString p = roots.peers + "/" + name;
-    if (!QFileInfo(p).isFile())
+    const QString p = PppPeerPath(roots.peers, name);
+    if (p.isEmpty())
         return false;
     if (path)
         *path = p;

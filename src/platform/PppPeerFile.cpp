@@ -2,6 +2,7 @@
 
 #include "QuotedWords.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -55,13 +56,22 @@ QString PppPeerFile::optionValue(const QString &text, const QString &option)
 
 QString PppPeerFile::withOption(const QString &text, const QString &option, const QString &value)
 {
-    const QList<QuotedWords::Span> spans = QuotedWords::spans(text, peerRules(true));
+    QuotedWords::Ending end;
+    const QList<QuotedWords::Span> spans = QuotedWords::spans(text, peerRules(true), &end);
     if (const QuotedWords::Span *v = lastValueOf(spans, option))
         return text.left(v->start) + value + text.mid(v->end);
+    // The text's last word ends as it was read (a lone backslash stays one, an open quote
+    // closes), and the option starts a line of its own. An option left without its value
+    // at the end gets the value alone.
     QString out = text;
-    if (!out.isEmpty() && !out.endsWith(u'\n'))
+    if (end.loneBackslash)
+        out += u'\\';
+    if (!end.quote.isNull())
+        out += end.quote;
+    if (!end.atLineStart || end.loneBackslash || !end.quote.isNull())
         out += u'\n';
-    return out + option + u' ' + value + u'\n';
+    const bool dangling = !spans.isEmpty() && spans.back().word == option;
+    return out + (dangling ? QString() : option + u' ') + value + u'\n';
 }
 
 QString PppPeerFile::dialledNumber(const QStringList &chatWords, const QString &telephone)
@@ -149,6 +159,14 @@ PppPeerFile PppPeerFile::parse(const QString &text,
     if (p.phoneNumber.isEmpty())
         p.phoneNumber = telephone;
     return p;
+}
+
+QString PppPeerPath(const QString &peers, const QString &name)
+{
+    if (!PppValidPeerName(name))
+        return {};
+    const QString path = peers + u'/' + name;
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 bool PppValidPeerName(const QString &name)

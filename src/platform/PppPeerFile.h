@@ -29,7 +29,8 @@ struct PppPeerFile {
     // empty when the option is not there.
     static QString optionValue(const QString &text, const QString &option);
     // The text with that option set to the value: its last value replaced where it is given,
-    // otherwise the option added on a line of its own at the end.
+    // otherwise the option added on a line of its own at the end, where reading finds it
+    // after the words the text had.
     static QString withOption(const QString &text, const QString &option, const QString &value);
     // The number a chat script dials (ATD..., with \T taken from the -T argument).
     static QString dialledNumber(const QStringList &chatWords, const QString &telephone);
@@ -37,3 +38,6 @@ struct PppPeerFile {
 
 // A peer name that may reach pppd: a plain file name in the peers folder, no option, no path.
 bool PppValidPeerName(const QString &name);
+// The peer file of that name in the peers folder; empty when the name is none pppd takes or
+// there is no such file.
+QString PppPeerPath(const QString &peers, const QString &name);

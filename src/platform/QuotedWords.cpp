@@ -1,12 +1,15 @@
 #include "QuotedWords.h"
 
-QList<QuotedWords::Span> QuotedWords::spans(const QString &text, const Rules &rules, bool *unclosed)
+QList<QuotedWords::Span> QuotedWords::spans(const QString &text, const Rules &rules, Ending *ending)
 {
     QList<Span> out;
     Span cur;
     bool have = false;
     QChar quote;
     const int n = int(text.size());
+    // What the last character read was: a backslash kept as it is, a separating line end.
+    bool lone = false;
+    bool lineEnd = n == 0;
     auto begin = [&](int at) {
         if (!have)
             cur.start = at;
@@ -14,13 +17,18 @@ QList<QuotedWords::Span> QuotedWords::spans(const QString &text, const Rules &ru
     };
     for (int i = 0; i < n; ++i) {
         const QChar c = text[i];
+        lone = false;
+        lineEnd = false;
         if (!quote.isNull()) {
-            if (c == quote)
+            const bool escape = rules.escapesInQuotes && c == '\\' && quote == '"';
+            if (c == quote) {
                 quote = QChar();
-            else if (rules.escapesInQuotes && c == '\\' && quote == '"' && i + 1 < n)
+            } else if (escape && i + 1 < n) {
                 cur.word += text[++i];
-            else
+            } else {
                 cur.word += c;
+                lone = escape;
+            }
             continue;
         }
         if (c == '#' && (!have || rules.commentInWord)) {
@@ -48,13 +56,18 @@ QList<QuotedWords::Span> QuotedWords::spans(const QString &text, const Rules &ru
             }
             cur = Span();
             have = false;
+            lineEnd = c == '\n';
         } else {
             begin(i);
             cur.word += c;
+            lone = rules.escapesOutsideQuotes && c == '\\';
         }
     }
-    if (unclosed)
-        *unclosed = !quote.isNull();
+    if (ending) {
+        ending->quote = quote;
+        ending->loneBackslash = lone;
+        ending->atLineStart = lineEnd;
+    }
     if (have) {
         cur.end = n;
         out << cur;
@@ -65,7 +78,10 @@ QList<QuotedWords::Span> QuotedWords::spans(const QString &text, const Rules &ru
 QStringList QuotedWords::split(const QString &text, const Rules &rules, bool *unclosed)
 {
     QStringList out;
-    for (const Span &s : spans(text, rules, unclosed))
+    Ending ending;
+    for (const Span &s : spans(text, rules, &ending))
         out << s.word;
+    if (unclosed)
+        *unclosed = !ending.quote.isNull();
     return out;
 }

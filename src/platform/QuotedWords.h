@@ -26,5 +26,13 @@ struct QuotedWords {
         int start = 0;
         int end = 0;
     };
-    static QList<Span> spans(const QString &text, const Rules &rules, bool *unclosed = nullptr);
+    // Where the reading stands at the text's end: in a quote (the quote character), after a
+    // backslash that had nothing to escape (taken as it is), and whether a line end that
+    // separates words (or nothing at all) came last.
+    struct Ending {
+        QChar quote;
+        bool loneBackslash = false;
+        bool atLineStart = true;
+    };
+    static QList<Span> spans(const QString &text, const Rules &rules, Ending *ending = nullptr);
 };

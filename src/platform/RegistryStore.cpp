@@ -1037,7 +1037,10 @@ bool RegistryTransaction::commit()
     // Synced behind: the commit writes the log without waiting for the disk, and the log is
     // synced on the syncer's thread at once.
     const bool committed = Use(d.commit).step() == SQLITE_DONE;
-    if (!committed && outermost)
+    // The group ends here: kept with what was stored, or taken back without it.
+    if (outermost && committed)
+        live().dropGroup();
+    else if (outermost)
         live().undoGroup();
     if (m_syncBehind && committed && sqlite3_total_changes64(d.db) != m_changes) {
         if (!d.syncer)

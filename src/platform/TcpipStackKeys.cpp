@@ -1,26 +1,19 @@
 #include "TcpipStackKeys.h"
 
-#include "platform/PppPeerFile.h"
 #include "platform/SimPlatform.h"
 #include "platform/WindowsVersion.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <net/if.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -75,22 +68,18 @@ const struct {
     {Place::NdisWan, "system\\currentcontrolset\\services\\ndiswan\\parameters"},
 };
 
-const char *const kTtl = "net.ipv4.ip_default_ttl";
-const char *const kNoPmtuDisc = "net.ipv4.ip_no_pmtu_disc";
-const char *const kMtuProbing = "net.ipv4.tcp_mtu_probing";
-const char *const kRmem = "net.ipv4.tcp_rmem";
-// The drop-in file's lines, in this order.
-const char *const kSysctls[] = {kTtl, kNoPmtuDisc, kMtuProbing, kRmem};
+const char *const kTtl = TcpipKernel::kTtl;
+const char *const kNoPmtuDisc = TcpipKernel::kNoPmtuDisc;
+const char *const kMtuProbing = TcpipKernel::kMtuProbing;
+const char *const kRmem = TcpipKernel::kRmem;
 
 const int kIpmtuChoices[] = {1500, 1000, 576};
-constexpr int kLeastMtu = 68; // the least an IPv4 link carries
-constexpr int kMostMtu = 65535;
 
-constexpr int kLoopbackType = 772; // ARPHRD_LOOPBACK
-constexpr int kPppType = 512;      // ARPHRD_PPP
-constexpr int kLoopbackFlag = 0x8; // IFF_LOOPBACK
-
-const QString kMtuTarget = QStringLiteral("if/");
+// How long the helper may take: to start, to answer (the desktop asks the user for the
+// administrator's password first), and to end once told.
+constexpr int kHelperStartMs = 10000;
+constexpr int kHelperAnswerMs = 10 * 60 * 1000;
+constexpr int kHelperEndMs = 30000;
 
 RegValue text(const QString &s)
 {
@@ -121,27 +110,6 @@ std::optional<int64_t> numberOf(const RegValue &v)
     return std::nullopt;
 }
 
-QByteArray readSmall(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(64 * 1024);
-}
-
-std::optional<int64_t> readInteger(const QString &path, int base = 10)
-{
-    const QByteArray t = readSmall(path).trimmed();
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok, base);
-    return ok ? std::optional<int64_t>(n) : std::nullopt;
-}
-
-QString errorText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 bool hasNetAdmin()
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -149,30 +117,6 @@ bool hasNetAdmin()
     if (::syscall(SYS_capget, &header, data) != 0)
         return false;
     return data[CAP_NET_ADMIN / 32].effective & (1u << (CAP_NET_ADMIN % 32));
-}
-
-// Sets an interface's MTU the way CAP_NET_ADMIN allows (its sys file is root's alone);
-// errno tells why not.
-bool setInterfaceMtu(const QString &iface, const QString &value)
-{
-    const QByteArray name = QFile::encodeName(iface);
-    bool number = false;
-    const int mtu = value.toInt(&number);
-    if (!number || name.isEmpty() || name.size() >= IFNAMSIZ) {
-        errno = EINVAL;
-        return false;
-    }
-    ifreq request{};
-    std::memcpy(request.ifr_name, name.constData(), size_t(name.size()));
-    request.ifr_mtu = mtu;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool ok = ::ioctl(fd, SIOCSIFMTU, &request) == 0;
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return ok;
 }
 
 bool writableFolder(const QString &folder)
@@ -185,30 +129,30 @@ bool writableFolder(const QString &folder)
            ::faccessat(AT_FDCWD, QFile::encodeName(f).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-// The sysctl lines of a drop-in file of ours.
-QHash<QString, QString> dropInLines(const QByteArray &content)
+TcpipKernel::Options kernelOptions(const TcpipStackKeys::Options &o)
 {
-    QHash<QString, QString> lines;
-    for (const QByteArray &line : content.split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (line.trimmed().startsWith('#') || eq < 0)
-            continue;
-        const QString key = QString::fromUtf8(line.left(eq).trimmed());
-        if (std::find(std::begin(kSysctls), std::end(kSysctls), key) != std::end(kSysctls))
-            lines.insert(key, QString::fromUtf8(line.mid(eq + 1).simplified()));
-    }
-    return lines;
+    TcpipKernel::Options k;
+    k.proc = o.roots.proc;
+    k.sys = o.roots.sys;
+    k.peers = o.roots.peers;
+    k.sysctl = o.sysctlFolder;
+    if (o.recordOnly)
+        k.record = [](const QString &line) { simRecord(QStringLiteral("tcpip"), line); };
+    return k;
 }
 
 } // namespace
 
 TcpipStackKeys::TcpipStackKeys() : TcpipStackKeys(Options{}) {}
 
-TcpipStackKeys::TcpipStackKeys(Options options) : m_options(std::move(options)) {}
-
-QString TcpipStackKeys::dropInFile() const
+TcpipStackKeys::TcpipStackKeys(Options options)
+    : m_options(std::move(options)), m_kernel(kernelOptions(m_options))
 {
-    return m_options.sysctlFolder + u'/' + QLatin1String(kDropInName);
+}
+
+TcpipStackKeys::~TcpipStackKeys()
+{
+    endHelper(true);
 }
 
 int TcpipStackKeys::family() const
@@ -216,33 +160,44 @@ int TcpipStackKeys::family() const
     return m_options.family ? m_options.family() : windowsFamily();
 }
 
+QString TcpipStackKeys::launcherPath() const
+{
+    const QString &l = m_options.launcher;
+    if (l.isEmpty())
+        return {};
+    if (!l.contains(u'/'))
+        return QStandardPaths::findExecutable(l);
+    return QFileInfo(l).isExecutable() ? l : QString();
+}
+
+QString TcpipStackKeys::helperPath() const
+{
+    const QString &h = m_options.helper;
+    if (h.isEmpty() || QDir::isAbsolutePath(h))
+        return h;
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' + h);
+}
+
 QList<TcpipStackKeys::Interface> TcpipStackKeys::interfaces() const
 {
-    const QString root = m_options.roots.sys + QStringLiteral("/class/net/");
-    QList<Interface> list;
-    QStringList folded;
-    for (const QString &name :
-         QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        // Key names cannot hold a "\"; names that differ only in case would share a key.
-        const QString f = name.toCaseFolded();
-        if (name.contains(u'\\') || folded.contains(f))
-            continue;
-        const int type = int(readInteger(root + name + QStringLiteral("/type")).value_or(0));
-        const int flags = int(readInteger(root + name + QStringLiteral("/flags"), 16).value_or(0));
-        if (type == kLoopbackType || (flags & kLoopbackFlag))
-            continue;
-        folded << f;
-        Interface i;
-        i.name = name;
-        i.index = int(readInteger(root + name + QStringLiteral("/ifindex")).value_or(0));
-        static const QRegularExpression pppName(QStringLiteral("^ppp[0-9]+$"));
-        i.ppp = type == kPppType || pppName.match(name).hasMatch();
-        list << i;
-    }
-    std::stable_sort(list.begin(), list.end(), [](const Interface &a, const Interface &b) {
-        return a.ppp != b.ppp ? a.ppp : a.index < b.index;
-    });
+    if (m_readings > 0 && m_listing)
+        return *m_listing;
+    ++m_listings;
+    QList<Interface> list = m_kernel.interfaces();
+    if (m_readings > 0)
+        m_listing = list;
     return list;
+}
+
+void TcpipStackKeys::beginReading()
+{
+    ++m_readings;
+}
+
+void TcpipStackKeys::endReading()
+{
+    if (m_readings > 0 && --m_readings == 0)
+        m_listing.reset();
 }
 
 QString TcpipStackKeys::firstPppLink() const
@@ -291,70 +246,34 @@ TcpipStackKeys::Where TcpipStackKeys::where(const QString &path) const
     return {};
 }
 
-std::optional<QString> TcpipStackKeys::kernel(const QString &target) const
-{
-    if (m_options.recordOnly) {
-        const auto kept = m_recorded.constFind(target);
-        if (kept != m_recorded.cend())
-            return *kept;
-    }
-    const QString file =
-        target.startsWith(kMtuTarget)
-            ? m_options.roots.sys + QStringLiteral("/class/net/") + target.mid(3) +
-                  QStringLiteral("/mtu")
-            : m_options.roots.proc + QStringLiteral("/sys/") + QString(target).replace(u'.', u'/');
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString v = QString::fromUtf8(f.read(4096)).simplified();
-    return v.isEmpty() ? std::nullopt : std::optional<QString>(v);
-}
-
 std::optional<int> TcpipStackKeys::number(const QString &target) const
 {
     bool ok = false;
-    const int n = kernel(target).value_or(QString()).toInt(&ok);
+    const int n = m_kernel.read(target).value_or(QString()).toInt(&ok);
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-bool TcpipStackKeys::writeKernel(const QString &target, const QString &value, QString &error)
+bool TcpipStackKeys::hasRight() const
 {
-    if (m_options.recordOnly) {
-        m_recorded.insert(target, value);
-        simRecord(QStringLiteral("tcpip"), target + QStringLiteral(" = ") + value);
-        return true;
-    }
-    // The system's interfaces take their MTU from the kernel's call; a sys folder of
-    // one's own (the tests') has it in a file.
-    if (target.startsWith(kMtuTarget) && QDir::cleanPath(m_options.roots.sys) == PppRoots{}.sys) {
-        if (setInterfaceMtu(target.mid(kMtuTarget.size()), value))
-            return true;
-        error = target + QStringLiteral(" = ") + value + QStringLiteral(": ") + errorText();
-        return false;
-    }
-    const QString file =
-        target.startsWith(kMtuTarget)
-            ? m_options.roots.sys + QStringLiteral("/class/net/") + target.mid(3) +
-                  QStringLiteral("/mtu")
-            : m_options.roots.proc + QStringLiteral("/sys/") + QString(target).replace(u'.', u'/');
-    const QByteArray data = value.toUtf8() + '\n';
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = fd >= 0 && ::write(fd, data.constData(), size_t(data.size())) == data.size();
-    if (!ok)
-        error = target + QStringLiteral(" = ") + value + QStringLiteral(": ") + errorText();
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
+    return m_options.mayChange ? m_options.mayChange() : hasNetAdmin();
+}
+
+bool TcpipStackKeys::direct() const
+{
+    return m_options.recordOnly || (hasRight() && writableFolder(m_options.sysctlFolder));
 }
 
 LiveKeys::Refusal TcpipStackKeys::changeRefusal()
 {
-    if (m_options.recordOnly)
+    if (direct())
         return {};
-    if (!(m_options.mayChange ? m_options.mayChange() : hasNetAdmin()))
-        return {Refusal::NoRight, {}};
-    if (!writableFolder(m_options.sysctlFolder))
-        return {Refusal::FolderNotWritable, m_options.sysctlFolder};
+    if (m_options.launcher.isEmpty())
+        return hasRight() ? Refusal{Refusal::FolderNotWritable, m_options.sysctlFolder}
+                          : Refusal{Refusal::NoRight, {}};
+    if (launcherPath().isEmpty())
+        return {Refusal::NoLauncher, m_options.launcher};
+    if (!QFileInfo(helperPath()).isExecutable())
+        return {Refusal::NoHelper, helperPath()};
     return {};
 }
 
@@ -458,7 +377,7 @@ std::optional<RegValue> TcpipStackKeys::value(const QString &path, const QString
     const QString n = name.toCaseFolded();
     const bool w98 = family() == 3;
     auto mtu = [&](const QString &iface) -> std::optional<int> {
-        const auto m = number(kMtuTarget + iface);
+        const auto m = number(TcpipKernel::mtuTarget(iface));
         return m && *m >= 0 ? m : std::nullopt;
     };
     // A number in the type of its family: text on Windows 98/ME (or where text is asked).
@@ -468,7 +387,7 @@ std::optional<RegValue> TcpipStackKeys::value(const QString &path, const QString
         return asText ? text(QString::number(*v)) : dword(*v);
     };
     auto rcv = [&]() -> std::optional<int> {
-        const QStringList r = kernel(QLatin1String(kRmem)).value_or(QString()).split(u' ');
+        const QStringList r = m_kernel.read(QLatin1String(kRmem)).value_or(QString()).split(u' ');
         bool ok = false;
         const int def = r.size() == 3 ? r[1].toInt(&ok) : 0;
         return ok ? std::optional<int>(def) : std::nullopt;
@@ -536,7 +455,7 @@ std::optional<RegValue> TcpipStackKeys::value(const QString &path, const QString
         if (n == QLatin1String("tcpwindowsize")) {
             // The kernel's own default stands for a window that is not set.
             const auto r = rcv();
-            return r == kKernelRcvDefault ? std::nullopt : typed(r, false);
+            return r == TcpipKernel::kRcvDefault ? std::nullopt : typed(r, false);
         }
         if (n == QLatin1String("defaultttl"))
             return typed(number(QLatin1String(kTtl)), false);
@@ -558,91 +477,95 @@ std::optional<RegValue> TcpipStackKeys::value(const QString &path, const QString
     return std::nullopt;
 }
 
-void TcpipStackKeys::add(const QString &target, const QString &value, bool unset)
+bool TcpipStackKeys::add(const QString &target, int64_t value, QString &error, bool unset)
 {
-    const bool changes = kernel(target).value_or(QString()) != value;
+    QString v = QString::number(value);
+    if (!unset) {
+        int64_t limit = 0;
+        if (!m_kernel.allows(target, value, error, &limit)) {
+            if (limit > 0)
+                m_lastRefusal = {Refusal::AboveLimit, {}, limit};
+            return false;
+        }
+    }
+    if (target == QLatin1String(kRmem)) {
+        const auto buffer = m_kernel.receiveBuffer(value);
+        if (!buffer) {
+            error = QStringLiteral("%1 cannot be read").arg(QLatin1String(kRmem));
+            return false;
+        }
+        v = *buffer;
+    }
+    const bool changes = m_kernel.read(target).value_or(QString()) != v;
     for (Change &c : m_group) {
         if (c.target != target)
             continue;
         // Of two writes to one value, the one that changes it counts.
         if (changes)
-            c = Change{target, value, true, unset};
-        return;
+            c = Change{target, v, true, unset, {}};
+        return true;
     }
-    m_group << Change{target, value, changes, unset};
+    m_group << Change{target, v, changes, unset, {}};
+    return true;
 }
 
 bool TcpipStackKeys::plan(const Where &w, const QString &name, std::optional<int64_t> value,
                           QString &error)
 {
     const QString n = name.toCaseFolded();
-    auto receiveBuffer = [&](int64_t bytes, bool unset) {
-        const QStringList r = kernel(QLatin1String(kRmem)).value_or(QString()).split(u' ');
-        bool okMin = false, okMax = false;
-        const int64_t least = r.size() == 3 ? r[0].toLongLong(&okMin) : 0;
-        const int64_t most = r.size() == 3 ? r[2].toLongLong(&okMax) : 0;
-        if (!okMin || !okMax) {
-            error = QStringLiteral("%1 cannot be read").arg(QLatin1String(kRmem));
-            return false;
-        }
-        const int64_t def = std::max<int64_t>(bytes, kKernelRcvLeast);
-        add(QLatin1String(kRmem),
-            QStringLiteral("%1 %2 %3").arg(std::min(least, def)).arg(def).arg(std::max(most, def)),
-            unset);
-        return true;
-    };
     if (!value) {
         error = name + QStringLiteral(": not a number");
         return false;
     }
     const int64_t v = *value;
-    auto inRange = [&](int64_t least, int64_t most) {
-        if (v >= least && v <= most)
-            return true;
-        error = QStringLiteral("%1: %2 is not in %3 to %4").arg(name).arg(v).arg(least).arg(most);
-        return false;
-    };
     const bool mtuValue = (w.place == Place::NetTrans && n == QLatin1String("maxmtu")) ||
                           (w.place == Place::NetClass && n == QLatin1String("ipmtu")) ||
                           (w.place == Place::AdapterTcpip && n == QLatin1String("mtu"));
-    if (mtuValue) {
-        if (!inRange(kLeastMtu, kMostMtu))
-            return false;
-        add(kMtuTarget + w.iface, QString::number(v));
-        return true;
-    }
+    if (mtuValue)
+        return add(TcpipKernel::mtuTarget(w.iface), v, error);
     if (w.place == Place::NdisWan) {
-        if (!inRange(kLeastMtu, kMostMtu))
-            return false;
         // It reads the first link's MTU (ppp links come first): written as read, it leaves
         // every link as it is.
         const QList<Interface> all = interfaces();
-        if (all.isEmpty() || !all.front().ppp || number(kMtuTarget + all.front().name) == v)
+        if (all.isEmpty() || !all.front().ppp ||
+            number(TcpipKernel::mtuTarget(all.front().name)) == v)
             return true;
         for (const Interface &i : all)
-            if (i.ppp)
-                add(kMtuTarget + i.name, QString::number(v));
+            if (i.ppp && !add(TcpipKernel::mtuTarget(i.name), v, error))
+                return false;
         return true;
     }
-    if (n == QLatin1String("defaultttl")) {
-        if (!inRange(1, 255))
-            return false;
-        add(QLatin1String(kTtl), QString::number(v));
-    } else if (n == QLatin1String("pmtudiscovery") || n == QLatin1String("enablepmtudiscovery")) {
+    if (n == QLatin1String("defaultttl"))
+        return add(QLatin1String(kTtl), v, error);
+    if (n == QLatin1String("pmtudiscovery") || n == QLatin1String("enablepmtudiscovery")) {
         // Off keeps the kernel's own kind of off.
         const int now = number(QLatin1String(kNoPmtuDisc)).value_or(0);
-        add(QLatin1String(kNoPmtuDisc), QString::number(v != 0 ? 0 : now != 0 ? now : 1));
-    } else if (n == QLatin1String("pmtublackholedetect") ||
-               n == QLatin1String("enablepmtubhdetect")) {
+        return add(QLatin1String(kNoPmtuDisc), v != 0 ? 0 : now != 0 ? now : 1, error);
+    }
+    if (n == QLatin1String("pmtublackholedetect") || n == QLatin1String("enablepmtubhdetect")) {
         // On keeps the kernel's own kind of on.
         const int now = number(QLatin1String(kMtuProbing)).value_or(0);
-        add(QLatin1String(kMtuProbing), QString::number(v == 0 ? 0 : now != 0 ? now : 1));
-    } else if (n == QLatin1String("defaultrcvwindow") || n == QLatin1String("tcpwindowsize")) {
-        if (!inRange(1, INT32_MAX))
+        return add(QLatin1String(kMtuProbing), v == 0 ? 0 : now != 0 ? now : 1, error);
+    }
+    if (n == QLatin1String("defaultrcvwindow") || n == QLatin1String("tcpwindowsize")) {
+        if (v < 1 || v > INT32_MAX) {
+            error = QStringLiteral("%1: %2 is not in 1 to %3").arg(name).arg(v).arg(INT32_MAX);
             return false;
-        return receiveBuffer(v, false);
+        }
+        // The kernel takes no buffer below its least one.
+        return add(QLatin1String(kRmem), std::max<int64_t>(v, TcpipKernel::kRcvLeast), error);
     }
     return true;
+}
+
+bool TcpipStackKeys::refuse(const QString &error, QString &out, Refusal refusal)
+{
+    out = error;
+    if (refusal.kind != Refusal::None)
+        m_lastRefusal = refusal;
+    if (m_inGroup)
+        m_groupError = error;
+    return false;
 }
 
 bool TcpipStackKeys::setValue(const QString &path, const QString &name, const RegValue &value,
@@ -656,17 +579,19 @@ bool TcpipStackKeys::setValue(const QString &path, const QString &name, const Re
     }
     if (w.place == Place::NetTrans && n == QLatin1String("maxmss"))
         return true; // follows the MTU
-    if (!m_inGroup)
+    if (!m_inGroup) {
         m_group.clear();
-    if (!plan(w, name, numberOf(value), error)) {
-        if (m_inGroup)
-            m_groupError = error;
-        return false;
+        m_lastRefusal = {};
     }
+    if (!plan(w, name, numberOf(value), error))
+        return refuse(error, error);
     if (m_inGroup)
         return true;
+    // Alone, a change lands and stays.
     const bool ok = land(error);
     m_group.clear();
+    m_kernel.forget();
+    endHelper(true);
     return ok;
 }
 
@@ -677,35 +602,32 @@ bool TcpipStackKeys::deleteValue(const QString &path, const QString &name, QStri
     const bool window =
         (w.place == Place::TcpipParameters && n == QLatin1String("tcpwindowsize")) ||
         (w.place == Place::Mstcp && n == QLatin1String("defaultrcvwindow"));
-    if (!window) {
-        error = path + u'\\' + name + QStringLiteral(" cannot be deleted");
-        if (m_inGroup)
-            m_groupError = error;
-        return false;
-    }
-    if (!m_inGroup)
+    if (!window)
+        return refuse(path + u'\\' + name + QStringLiteral(" cannot be deleted"), error);
+    if (!m_inGroup) {
         m_group.clear();
-    // Not set: the kernel's own default.
-    if (!plan(w, name, kKernelRcvDefault, error)) {
-        if (m_inGroup)
-            m_groupError = error;
-        return false;
+        m_lastRefusal = {};
     }
-    for (Change &c : m_group)
-        if (c.target == QLatin1String(kRmem))
-            c.unset = true;
+    // Not set: the kernel's own default.
+    if (!add(QLatin1String(kRmem), TcpipKernel::kRcvDefault, error, true))
+        return refuse(error, error);
     if (m_inGroup)
         return true;
     const bool ok = land(error);
     m_group.clear();
+    m_kernel.forget();
+    endHelper(true);
     return ok;
 }
 
 void TcpipStackKeys::beginGroup()
 {
+    endHelper(true);
+    m_kernel.forget();
     m_inGroup = true;
     m_group.clear();
     m_groupError.clear();
+    m_lastRefusal = {};
 }
 
 bool TcpipStackKeys::commitGroup(QString &error)
@@ -725,7 +647,8 @@ bool TcpipStackKeys::commitGroup(QString &error)
 
 void TcpipStackKeys::undoGroup()
 {
-    restore();
+    m_kernel.undo();
+    endHelper(false);
 }
 
 void TcpipStackKeys::dropGroup()
@@ -733,140 +656,82 @@ void TcpipStackKeys::dropGroup()
     m_inGroup = false;
     m_group.clear();
     m_groupError.clear();
+    m_kernel.forget();
+    endHelper(true);
 }
 
 bool TcpipStackKeys::land(QString &error)
 {
-    m_kernelBefore.clear();
-    m_filesBefore.clear();
     const Refusal refusal = changeRefusal();
-    if (refusal.kind == Refusal::NoRight) {
-        error = QStringLiteral("changing network settings needs root or CAP_NET_ADMIN");
-        return false;
-    }
-    if (refusal.kind == Refusal::FolderNotWritable) {
-        error = refusal.folder + QStringLiteral(" cannot be written");
-        return false;
-    }
-    for (const Change &c : std::as_const(m_group)) {
-        if (!c.changes)
-            continue;
-        const QString before = kernel(c.target).value_or(QString());
-        if (!writeKernel(c.target, c.value, error)) {
-            restore();
-            return false;
-        }
-        m_kernelBefore.emplace_back(c.target, before);
-    }
-    if (!persist(error)) {
-        restore();
-        return false;
-    }
-    return true;
+    if (refusal.kind == Refusal::NoRight)
+        return refuse(QStringLiteral("changing network settings needs root or CAP_NET_ADMIN"),
+                      error, refusal);
+    if (refusal.kind == Refusal::FolderNotWritable)
+        return refuse(refusal.path + QStringLiteral(" cannot be written"), error, refusal);
+    if (refusal.kind == Refusal::NoLauncher)
+        return refuse(m_options.launcher + QStringLiteral(" is not installed"), error, refusal);
+    if (refusal.kind == Refusal::NoHelper)
+        return refuse(refusal.path + QStringLiteral(" is not installed"), error, refusal);
+    // A ppp link's MTU goes to its pppd's peer file too.
+    for (Change &c : m_group)
+        if (const QString iface = TcpipKernel::mtuInterface(c.target); !iface.isEmpty())
+            c.peer = QFileInfo(PppDialup::peerFileOfInterface(m_options.roots, iface)).fileName();
+    if (direct())
+        return m_kernel.land(m_group, error);
+    return landThroughHelper(error);
 }
 
-bool TcpipStackKeys::persist(QString &error)
+bool TcpipStackKeys::landThroughHelper(QString &error)
 {
-    if (m_options.recordOnly)
+    auto helper = std::make_unique<QProcess>();
+    helper->setProgram(launcherPath());
+    // Without an agent of the desktop pkexec would ask on a terminal the program may have.
+    helper->setArguments({QStringLiteral("--disable-internal-agent"), helperPath()});
+    helper->start();
+    if (!helper->waitForStarted(kHelperStartMs))
+        return refuse(m_options.launcher + QStringLiteral(": ") + helper->errorString(), error,
+                      {Refusal::NoLauncher, m_options.launcher});
+    helper->write(TcpipKernel::changeSet(m_group));
+    // It answers once the desktop has given the right and the changes have landed. No event
+    // runs meanwhile: another transaction of the store would fall into this open group.
+    QByteArray answer;
+    while (!answer.contains('\n') && helper->waitForReadyRead(kHelperAnswerMs))
+        answer += helper->readAllStandardOutput();
+    answer += helper->readAllStandardOutput();
+    if (answer.startsWith("landed\n")) {
+        m_helper = std::move(helper);
         return true;
-    // The sysctls: a line for each value changed, and the lines there kept true.
-    const QByteArray before = readSmall(dropInFile());
-    QHash<QString, QString> lines = dropInLines(before);
-    for (const Change &c : std::as_const(m_group)) {
-        if (c.target.startsWith(kMtuTarget))
-            continue;
-        if (c.unset)
-            lines.remove(c.target);
-        else if (c.changes || lines.contains(c.target))
-            lines.insert(c.target, c.value);
     }
-    QByteArray content;
-    if (!lines.isEmpty()) {
-        content = "# Set by BRONTEL's TCP/IP page, which writes this file again on every save.\n";
-        for (const char *key : kSysctls)
-            if (lines.contains(QLatin1String(key)))
-                content +=
-                    QByteArray(key) + " = " + lines.value(QLatin1String(key)).toUtf8() + '\n';
+    helper->closeWriteChannel();
+    if (!helper->waitForFinished(kHelperEndMs))
+        helper->kill();
+    const int code = helper->exitStatus() == QProcess::NormalExit ? helper->exitCode() : -1;
+    const QString said = QString::fromLocal8Bit(helper->readAllStandardError()).trimmed();
+    if (code == 126)
+        return refuse(QStringLiteral("the request for the right was cancelled"), error,
+                      {Refusal::Cancelled, {}});
+    if (code == 127) {
+        const bool noAgent = said.contains(QLatin1String("No authentication agent"));
+        return refuse(m_options.launcher + QStringLiteral(": ") + said, error,
+                      {noAgent ? Refusal::NoAgent : Refusal::NotAuthorised, {}});
     }
-    const bool exists = QFileInfo::exists(dropInFile());
-    if ((exists || !content.isEmpty()) && content != before) {
-        if (content.isEmpty()) {
-            m_filesBefore << FileBefore{dropInFile(), before};
-            if (!QFile::remove(dropInFile())) {
-                error = dropInFile() + QStringLiteral(" cannot be removed");
-                return false;
-            }
-        } else if (!writeFile(dropInFile(), content, error)) {
-            return false;
-        }
-    }
-    // A ppp link's MTU: the "mtu" option of its peer file.
-    for (const Change &c : std::as_const(m_group)) {
-        if (!c.target.startsWith(kMtuTarget))
-            continue;
-        const QString peer = PppDialup::peerFileOfInterface(m_options.roots, c.target.mid(3));
-        if (peer.isEmpty())
-            continue;
-        const QByteArray was = readSmall(peer);
-        const QString text = QString::fromUtf8(was);
-        const QString given = PppPeerFile::optionValue(text, QStringLiteral("mtu"));
-        if ((c.changes || !given.isEmpty()) && given != c.value &&
-            !writeFile(peer, PppPeerFile::withOption(text, QStringLiteral("mtu"), c.value).toUtf8(),
-                       error))
-            return false;
-    }
-    return true;
+    // The helper's own words: "refused <why>" (nothing was changed) or "failed <why>" (what
+    // had landed is set back).
+    const QString line = QString::fromUtf8(answer).section(u'\n', 0, 0);
+    if (!line.isEmpty())
+        return refuse(line.section(u' ', 1), error);
+    return refuse(QStringLiteral("the helper ended with %1%2")
+                      .arg(code)
+                      .arg(said.isEmpty() ? QString() : QStringLiteral(": ") + said),
+                  error);
 }
 
-namespace {
-// Replaces the file whole; an existing one keeps its owner and rights.
-bool replaceFile(const QString &path, const QByteArray &content, QString &error)
+void TcpipStackKeys::endHelper(bool keep)
 {
-    struct stat st {};
-    const bool existed = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        error = QFileInfo(path).absolutePath() + QStringLiteral(" cannot be made");
-        return false;
-    }
-    QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok && existed) {
-        // Only root can give a file away; anyone else keeps it as the file was.
-        if (::fchown(f.handle(), st.st_uid, st.st_gid) != 0 && ::geteuid() == 0)
-            ok = false;
-        ::fchmod(f.handle(), st.st_mode & 07777);
-    } else if (ok) {
-        ::fchmod(f.handle(), 0644);
-    }
-    ok = ok && f.write(content) == content.size() && f.commit();
-    if (!ok)
-        error = path + QStringLiteral(": ") + f.errorString();
-    return ok;
-}
-} // namespace
-
-bool TcpipStackKeys::writeFile(const QString &path, const QByteArray &content, QString &error)
-{
-    FileBefore was{path, std::nullopt};
-    if (QFileInfo::exists(path))
-        was.content = readSmall(path);
-    if (!replaceFile(path, content, error))
-        return false;
-    m_filesBefore << was;
-    return true;
-}
-
-void TcpipStackKeys::restore()
-{
-    QString ignored;
-    for (auto it = m_filesBefore.crbegin(); it != m_filesBefore.crend(); ++it) {
-        if (it->content)
-            replaceFile(it->path, *it->content, ignored);
-        else
-            QFile::remove(it->path);
-    }
-    for (auto it = m_kernelBefore.crbegin(); it != m_kernelBefore.crend(); ++it)
-        writeKernel(it->first, it->second, ignored);
-    m_filesBefore.clear();
-    m_kernelBefore.clear();
+    if (!m_helper)
+        return;
+    m_helper->write(keep ? "keep\n" : "undo\n");
+    m_helper->closeWriteChannel();
+    m_helper->waitForFinished(kHelperEndMs);
+    m_helper.reset();
 }

@@ -2,47 +2,59 @@
 
 #include "platform/LiveKeys.h"
 #include "platform/PppDialup.h"
+#include "platform/TcpipKernel.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QProcess;
 
 // The TCP/IP keys below HKEY_LOCAL_MACHINE as a view of the Linux network stack, for every
 // Windows family at once. The adapter lists ("Enum\Root\Net", the network cards, the TCP/IP
 // adapters, with the Bindings, Driver and class keys that lead to an adapter's values) list
 // the machine's interfaces from the sys root's class/net, ppp links first, loopback left
-// out, each under its interface name. The values read and write the kernel's own:
+// out, each under its interface name. The values read and write the kernel's own
+// (TcpipKernel):
 //
 //   value                                 kernel
 //   DefaultTTL                            net.ipv4.ip_default_ttl
 //   PMTUDiscovery, EnablePMTUDiscovery    net.ipv4.ip_no_pmtu_disc, inverted
 //   PMTUBlackHoleDetect, EnablePMTUBHDetect  net.ipv4.tcp_mtu_probing
-//   DefaultRcvWindow, TcpWindowSize       the default of net.ipv4.tcp_rmem (at least 4096);
-//                                         TcpWindowSize is not set while that is the
-//                                         kernel's own default, and deleting it restores it
+//   DefaultRcvWindow, TcpWindowSize       the default of net.ipv4.tcp_rmem (at least 4096, at
+//                                         most net.core.rmem_max); TcpWindowSize is not set
+//                                         while that is the kernel's own default, and
+//                                         deleting it restores it
 //   MaxMTU, MTU, IPMTU of an adapter      the interface's MTU (MaxMSS: MTU - 40)
 //   NdisWan IPMTU                         the MTU of the ppp links (stored without one):
 //                                         reads the first one's; written as read it
 //                                         changes none, changed it sets them all
 //
 // Every other value stays stored. Values are read in the types of their family (Windows
-// 95 numbers, 98/ME texts, NT numbers). A group of changes lands whole: the kernel values,
-// then the drop-in file of the sysctl folder that keeps them for the next start and the
-// "mtu" option of a ppp link's peer file; when one of them fails, the others are set back.
-// Of two writes to one kernel value in a group, the one that changes it counts.
+// 95 numbers, 98/ME texts, NT numbers). A group of changes lands whole (TcpipKernel::land);
+// of two writes to one kernel value in a group, the one that changes it counts. A process
+// that has the right (CAP_NET_ADMIN and a sysctl folder it may write) lands it itself; any
+// other hands it to the helper program, started through the launcher (pkexec), which asks
+// the desktop for the administrator's right.
 class TcpipStackKeys : public LiveKeys {
 public:
     struct Options {
-        // proc: the sysctls below its sys/; sys: the interfaces below its class/net; peers
-        // and run: a ppp link's peer file. With the system's /sys an MTU is set through
-        // the kernel's call (SIOCSIFMTU), else in the interface's mtu file.
+        // proc: the sysctls below its sys/; sys: the interfaces below its class/net (the
+        // system's /sys takes an MTU through the kernel's call); peers and run: a ppp link's
+        // peer file.
         PppRoots roots;
         QString sysctlFolder = QStringLiteral("/etc/sysctl.d");
         // Whether the process may change network settings; CAP_NET_ADMIN when empty.
         std::function<bool()> mayChange;
+        // Without that right (or a sysctl folder it may write) the changes go to the helper,
+        // started by the launcher (a program on the PATH or a path) with its path as the
+        // argument: the helper's path, absolute or from the program's folder. No launcher:
+        // such a process cannot change the values.
+        QString launcher;
+        QString helper;
         // The family the values' types follow; the program's when empty.
         std::function<int()> family;
         // The text of an IPMTU choice of a Windows 98/ME adapter (1500, 1000, 576); the
@@ -52,30 +64,30 @@ public:
         bool recordOnly = false;
     };
 
-    // The drop-in file the view owns in the sysctl folder.
-    static constexpr const char *kDropInName = "60-brontel-tcpip.conf";
-    // The default of net.ipv4.tcp_rmem when nothing sets it, and its least value.
-    static constexpr int kKernelRcvDefault = 131072;
-    static constexpr int kKernelRcvLeast = 4096;
+    using Interface = TcpipKernel::Interface;
 
     TcpipStackKeys();
     explicit TcpipStackKeys(Options options);
+    ~TcpipStackKeys() override;
 
     const Options &options() const { return m_options; }
-    QString dropInFile() const;
+    QString dropInFile() const { return m_kernel.dropInFile(); }
+    // The launcher found (on the PATH for a name), empty when missing; the helper's
+    // absolute path.
+    QString launcherPath() const;
+    QString helperPath() const;
 
-    // One network interface as the lists show it: a ppp link is of the ppp type or named
-    // "ppp" and a number; the lists hold the ppp links first, each group by interface index.
-    struct Interface {
-        QString name;
-        bool ppp = false;
-        int index = 0;
-    };
+    // The interfaces as the lists show them (TcpipKernel::interfaces), read once while a
+    // Reading lives; listings() counts how often they were read.
     QList<Interface> interfaces() const;
+    int listings() const { return m_listings; }
     // The ppp link whose MTU the NdisWan IPMTU reads; empty without one.
     QString firstPppLink() const;
 
     Refusal changeRefusal() override;
+    Refusal lastRefusal() override { return m_lastRefusal; }
+    void beginReading() override;
+    void endReading() override;
     std::optional<bool> keyExists(const QString &path) override;
     std::optional<QStringList> subkeyNames(const QString &path) override;
     QStringList valueNames(const QString &path) override;
@@ -94,38 +106,33 @@ public:
 
 private:
     struct Where;
-    // A kernel value a group sets: a sysctl by its name, or "if/<name>" for an MTU.
-    struct Change {
-        QString target;
-        QString value;
-        bool changes = false; // differs from the value in force
-        bool unset = false;   // back to the kernel's default (no line in the drop-in)
-    };
-    struct FileBefore {
-        QString path;
-        std::optional<QByteArray> content; // nullopt: the file was not there
-    };
+    using Change = TcpipKernel::Change;
 
     Where where(const QString &path) const;
     int family() const;
-    std::optional<QString> kernel(const QString &target) const;
-    bool writeKernel(const QString &target, const QString &value, QString &error);
     std::optional<int> number(const QString &target) const;
+    // Whether the process may change network settings; whether it lands changes itself.
+    bool hasRight() const;
+    bool direct() const;
     // The changes of one write, added to the group.
     bool plan(const Where &w, const QString &name, std::optional<int64_t> value, QString &error);
-    void add(const QString &target, const QString &value, bool unset = false);
+    bool add(const QString &target, int64_t value, QString &error, bool unset = false);
     bool land(QString &error);
-    bool persist(QString &error);
-    bool writeFile(const QString &path, const QByteArray &content, QString &error);
-    void restore();
+    bool landThroughHelper(QString &error);
+    // The word to a helper that landed a group: keep it or take it back.
+    void endHelper(bool keep);
+    // A group that failed before it landed: the reason, and the refusal when it is one.
+    bool refuse(const QString &error, QString &out, Refusal refusal = {});
 
     Options m_options;
+    TcpipKernel m_kernel;
     bool m_inGroup = false;
     QList<Change> m_group;
     QString m_groupError; // a write of the group that was refused
-    // What the last group changed, for undoGroup.
-    QList<std::pair<QString, QString>> m_kernelBefore;
-    QList<FileBefore> m_filesBefore;
-    // recordOnly: the kernel values as changed.
-    QHash<QString, QString> m_recorded;
+    Refusal m_lastRefusal;
+    // The helper that landed the group, waiting for its word.
+    std::unique_ptr<QProcess> m_helper;
+    int m_readings = 0;
+    mutable std::optional<QList<Interface>> m_listing;
+    mutable int m_listings = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/SimPlatform.h"
 #include "platform/WindowsVersion.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,25 @@ TEST(RunConfiguration, WindowsFamilyFromTheEnvironment)
         // The installed query gives a version of the same family.
         EXPECT_EQ(windowsFamilyOf(ProcessInstance<WindowsVersion>::get().query()), c.family);
     }
+}
+
+// The program's view of the TCP/IP values: a user without the right applies them through
+// pkexec and the helper installed off the PATH, found from the program's folder; under sim
+// the changes are only recorded.
+TEST(RunConfiguration, TheTcpipValuesAreAppliedThroughPkexecAndTheHelper)
+{
+    for (bool sim : {false, true}) {
+        SCOPED_TRACE(sim);
+        const RunConfiguration config = RunConfiguration::fromEnvironment(
+            sim ? environment({{"BRONTEL_PLATFORM", "sim"}}) : QProcessEnvironment());
+        ASSERT_TRUE(config.tcpipStack);
+        EXPECT_EQ(config.tcpipStack->recordOnly, sim);
+        EXPECT_EQ(config.tcpipStack->launcher, "pkexec");
+        EXPECT_TRUE(QDir::isRelativePath(config.tcpipStack->helper));
+        EXPECT_TRUE(config.tcpipStack->helper.endsWith("/libexec/brontel/brontel-tcpip"))
+            << config.tcpipStack->helper.toStdString();
+    }
+    EXPECT_FALSE(RunConfiguration::forTests("store.db").tcpipStack);
 }
 
 TEST(RunConfiguration, StoreSimAndUserFilesFromTheEnvironment)

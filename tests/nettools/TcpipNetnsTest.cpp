@@ -34,69 +34,14 @@ QString sysctl(const char *name)
     return readTrimmed(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));
 }
 
-// What of the machine's own network settings the page could touch.
-std::map<QString, QString> hostSettings()
-{
-    std::map<QString, QString> s;
-    for (const char *name : {"ip_default_ttl", "ip_no_pmtu_disc", "tcp_mtu_probing", "tcp_rmem"})
-        s[name] = sysctl(name);
-    for (const QString &i : QDir("/sys/class/net").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        s["mtu " + i] = readTrimmed("/sys/class/net/" + i + "/mtu");
-    for (const char *folder : {"/etc/sysctl.d", "/etc/ppp/peers"})
-        for (const QString &f : QDir(folder).entryList(QDir::Files))
-            s[QString(folder) + "/" + f] = readTrimmed(QString(folder) + "/" + f);
-    return s;
-}
-
-// Runs this test binary's child test inside the namespace, through the given wrapper
-// (setpriv to drop a right); true when it passed.
-void runChild(const QString &ns, const QStringList &wrapper, const QString &filter)
-{
-    QProcess child;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(kChildVar, "1");
-    child.setProcessEnvironment(e);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        "ip", QStringList{"netns", "exec", ns} + wrapper +
-                  QStringList{QCoreApplication::applicationFilePath(), "--gtest_filter=" + filter});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString log = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << log.toStdString();
-    EXPECT_TRUE(log.contains("[  PASSED  ] 1 test")) << log.toStdString();
-}
-
-class TcpipNetns : public ::testing::Test {
+class TcpipNetns : public TcpipNamespaceTest {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsSet(kChildVar))
-            GTEST_SKIP() << "the namespace half runs as TcpipNetnsChild";
-        const QString why = TestNamespaces::unavailable();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        m_host = hostSettings();
-        m_ns = std::make_unique<TestNamespaces>();
-        n = m_ns->add("tcpip");
-        ASSERT_FALSE(n.isEmpty());
-        ASSERT_TRUE(m_ns->ip(n, {"link", "add", "ppp0", "type", "veth", "peer", "name", "lan0"}));
-    }
-    void TearDown() override
-    {
-        m_ns.reset();
-        if (!m_host.empty()) {
-            EXPECT_EQ(hostSettings(), m_host);
-        }
-    }
-    std::unique_ptr<TestNamespaces> m_ns;
-    std::map<QString, QString> m_host;
-    QString n;
+    TcpipNetns() : TcpipNamespaceTest(kChildVar, "tcpip") {}
 };
 
 TEST_F(TcpipNetns, ThePageReadsAndSetsTheNamespacesValues)
 {
-    runChild(n, {}, "TcpipNetnsChild.*");
+    runChild("TcpipNetnsChild.*");
 }
 
 // The right is dropped as the ICMP tests drop cap_net_raw.
@@ -104,20 +49,19 @@ TEST_F(TcpipNetns, WithoutTheRightNothingIsWritten)
 {
     if (QStandardPaths::findExecutable("setpriv").isEmpty())
         GTEST_SKIP() << "setpriv (util-linux) is not installed";
-    runChild(n, {"setpriv", "--bounding-set", "-net_admin", "--inh-caps", "-net_admin", "--"},
-             "TcpipNoRightChild.*");
+    runChild("TcpipNoRightChild.*",
+             {"setpriv", "--bounding-set", "-net_admin", "--inh-caps", "-net_admin", "--"});
 }
 
-// CAP_NET_ADMIN is the whole right: a user other than root that has it alone changes the
-// values, the MTU as well.
-TEST_F(TcpipNetns, TheNetworkRightAloneIsEnough)
+// A user other than root with CAP_NET_ADMIN and a sysctl folder it may write (the test's
+// own) changes the values itself, the MTU as well.
+TEST_F(TcpipNetns, TheNetworkRightAndAWritableFolderApplyDirectly)
 {
     if (QStandardPaths::findExecutable("setpriv").isEmpty())
         GTEST_SKIP() << "setpriv (util-linux) is not installed";
-    runChild(n,
+    runChild("TcpipAdminOnlyChild.*",
              {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-              "--inh-caps=+net_admin", "--ambient-caps=+net_admin", "--"},
-             "TcpipAdminOnlyChild.*");
+              "--inh-caps=+net_admin", "--ambient-caps=+net_admin", "--"});
 }
 
 class TcpipInNamespace : public NetToolsWindowTest {
@@ -157,7 +101,7 @@ protected:
         EXPECT_EQ(page.Check_PMTU[1]->isChecked(), sysctl("tcp_mtu_probing") != "0");
         const int rcv = receiveBuffer();
         EXPECT_EQ(page.TextRCV->text().toInt(),
-                  family >= 4 && rcv == TcpipStackKeys::kKernelRcvDefault ? -1 : rcv);
+                  family >= 4 && rcv == TcpipKernel::kRcvDefault ? -1 : rcv);
         EXPECT_EQ(page.comMTU->currentData().toInt(), family == 5 ? 1500 : mtu("ppp0"));
     }
 };
@@ -202,7 +146,7 @@ TEST_F(TcpipNetnsChild, FamiliesReadAndSaveTheKernelsValues)
         EXPECT_EQ(sysctl("ip_no_pmtu_disc") == "0", pmtu);
         EXPECT_EQ(sysctl("tcp_mtu_probing") != "0", blackHole);
         // The kernel takes no buffer below its least one.
-        EXPECT_EQ(receiveBuffer(), std::max(window, TcpipStackKeys::kKernelRcvLeast));
+        EXPECT_EQ(receiveBuffer(), std::max(window, TcpipKernel::kRcvLeast));
         if (family != 5) {
             EXPECT_EQ(mtu("ppp0"), chosenMtu);
         }
@@ -210,9 +154,8 @@ TEST_F(TcpipNetnsChild, FamiliesReadAndSaveTheKernelsValues)
         // Read back: what is in force.
         expectShown(page, family);
         EXPECT_EQ(page.comTTL->currentData().toInt(), ttl);
-        EXPECT_EQ(page.comRCV->currentData().toInt(),
-                  std::max(window, TcpipStackKeys::kKernelRcvLeast));
-        QFile dropIn(m_env.path("sysctl.d/") + TcpipStackKeys::kDropInName);
+        EXPECT_EQ(page.comRCV->currentData().toInt(), std::max(window, TcpipKernel::kRcvLeast));
+        QFile dropIn(m_env.path("sysctl.d/") + TcpipKernel::kDropInName);
         ASSERT_TRUE(dropIn.open(QIODevice::ReadOnly));
         EXPECT_TRUE(dropIn.readAll().contains(
             "net.ipv4.ip_default_ttl = " + QByteArray::number(ttl) + "\n"));

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -330,6 +331,9 @@ TEST_F(TcpipTuningTest, TheDescriptionsFitTheirPlace)
             shown.append({label, label->text()});
         shown.append({page.LabelReason, text(1320)});
         shown.append({page.LabelReason, AppResources().sprintf(1321, {"/etc/sysctl.d"})});
+        shown.append({page.LabelReason, text(1325)});
+        shown.append({page.LabelReason,
+                      AppResources().sprintf(1326, {"/usr/libexec/brontel/brontel-tcpip"})});
         for (const auto &[label, words] : shown) {
             SCOPED_TRACE(words.toStdString());
             label->setText(words);
@@ -449,6 +453,9 @@ TEST_F(TcpipTuningTest, WithoutTheRightApplyIsDisabledAndSaysWhy)
         {{LiveKeys::Refusal::NoRight, {}}, text(1320)},
         {{LiveKeys::Refusal::FolderNotWritable, "/etc/sysctl.d"},
          AppResources().sprintf(1321, {"/etc/sysctl.d"})},
+        {{LiveKeys::Refusal::NoLauncher, "pkexec"}, text(1325)},
+        {{LiveKeys::Refusal::NoHelper, "/usr/libexec/brontel/brontel-tcpip"},
+         AppResources().sprintf(1326, {"/usr/libexec/brontel/brontel-tcpip"})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reason.toStdString());
@@ -528,6 +535,95 @@ TEST_F(TcpipTuningTest, ASaveRefusedForTheRightIsToldInTheProgramsLanguage)
     // Read again: Apply is disabled with the same reason.
     EXPECT_FALSE(page.Bef_MTUSave->isEnabled());
     EXPECT_EQ(page.LabelReason->text(), text(1320));
+}
+
+namespace {
+// An executable script of the test's own.
+QString script(const TestEnv &env, const QString &name, const QByteArray &text)
+{
+    const QString path = env.path(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write("#!/bin/sh\n" + text) < 0)
+        return {};
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+} // namespace
+
+// A user without the right: Apply asks for it through pkexec, which starts the helper once
+// the desktop has given it. Where it is not given, the box says so in the program's words and
+// nothing changes; the helper never runs. The stand-in of pkexec answers as pkexec does.
+TEST_F(TcpipTuningTest, ARightNotGivenIsToldAndChangesNothing)
+{
+    FakeNetworkStack net(m_env.path("net"));
+    net.interface("eth0", 1, 0x1003, 2, 1500);
+    const QString ran = m_env.path("helper-ran");
+    const QString helper = script(m_env, "helper", "touch '" + ran.toUtf8() + "'\n");
+    const struct {
+        const char *says;
+        int code;
+        int32_t text;
+    } cases[] = {
+        {"", 126, 1327},
+        {"Error executing command as another user: Not authorized\n\nThis incident has been "
+         "reported.\n",
+         127, 1328},
+        {"Error executing command as another user: No authentication agent found.\n", 127, 1329},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.boxes.clear();
+        auto o = net.options();
+        o.mayChange = [] { return false; };
+        o.launcher = script(m_env, "pkexec",
+                            "printf '%s' '" + QByteArray(c.says) + "' >&2\nexit " +
+                                QByteArray::number(c.code) + "\n");
+        o.helper = helper;
+        ScopedInstance<LiveKeys> installed(std::make_unique<TcpipStackKeys>(o));
+        TcpipTuningPage page(1);
+        page.AdapterListFill();
+        ASSERT_TRUE(page.Bef_MTUSave->isEnabled()) << page.LabelReason->text().toStdString();
+        page.comTTL->setCurrentIndex(99);
+        page.OptionNDICache[1]->click();
+        page.Bef_MTUSave->click();
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].style, 16);
+        EXPECT_TRUE(boxes.boxes[0].text.contains(text(c.text)))
+            << boxes.boxes[0].text.toStdString();
+        EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
+        EXPECT_EQ(storedLocal(kNdi, "default"), "missing");
+        EXPECT_TRUE(net.dropIn().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(ran));
+        EXPECT_EQ(page.comTTL->currentData().toInt(), 64);
+    }
+}
+
+// One page load, one change of adapter and one save each list the interfaces once at most
+// (Windows 2000 reads no value of an adapter).
+TEST_F(TcpipTuningTest, APageLoadOrSaveListsTheInterfacesOnce)
+{
+    FakeNetworkStack net(m_env.path("net"));
+    net.interface("eth0", 1, 0x1003, 2, 1500);
+    net.interface("ppp0", 512, 0x10d1, 7, 1492);
+    auto keys = std::make_unique<TcpipStackKeys>(net.options());
+    TcpipStackKeys &view = *keys;
+    ScopedInstance<LiveKeys> installed(std::move(keys));
+    for (int32_t family : {1, 3, 4, 5}) {
+        SCOPED_TRACE(family);
+        TcpipTuningPage page(family);
+        const int before = view.listings();
+        page.AdapterListFill();
+        EXPECT_EQ(view.listings(), before + 1);
+        page.comMain->setCurrentIndex(1);
+        int now = view.listings();
+        page.TcpipSettingsRead();
+        EXPECT_LE(view.listings(), now + 1);
+        now = view.listings();
+        page.Bef_MTUSave->click();
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+        EXPECT_LE(view.listings(), now + 1);
+    }
 }
 
 TEST_F(TcpipTuningTest, NoAdapterNoReadNoSave)

@@ -49,3 +49,44 @@ TEST(PppPeerFile, PeerNamesThatMayReachPppd)
         EXPECT_FALSE(PppValidPeerName(bad)) << bad;
 }
 } // namespace
+
+namespace {
+// The option set on a file reads back as set, after the words the file had, whatever state
+// the file's end leaves the reading in.
+TEST(PppPeerFile, AnOptionSetReadsBackAfterTheFilesWords)
+{
+    const struct {
+        const char *text, *expected;
+    } cases[] = {
+        {"", "mtu 1000\n"},
+        {"noauth", "noauth\nmtu 1000\n"},
+        {"noauth\n", "noauth\nmtu 1000\n"},
+        {"noauth ", "noauth \nmtu 1000\n"},
+        {"# only a comment", "# only a comment\nmtu 1000\n"},
+        {"mtu 1492 # the provider's\nnoauth\n", "mtu 1000 # the provider's\nnoauth\n"},
+        // A quote left open: closed where the reading ended it.
+        {"connect \"chat -v", "connect \"chat -v\"\nmtu 1000\n"},
+        {"connect \"chat -v\n", "connect \"chat -v\n\"\nmtu 1000\n"},
+        {"user 'me", "user 'me'\nmtu 1000\n"},
+        // A backslash before the line end takes the line end into the word.
+        {"name a\\\n", "name a\\\n\nmtu 1000\n"},
+        // A backslash with nothing after it stays one backslash.
+        {"name a\\", "name a\\\\\nmtu 1000\n"},
+        {"connect \"a\\", "connect \"a\\\\\"\nmtu 1000\n"},
+        // The option without its value at the end takes the value.
+        {"noauth\nmtu", "noauth\nmtu\n1000\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const QString out = PppPeerFile::withOption(text, "mtu", "1000");
+        EXPECT_EQ(out, QString::fromUtf8(c.expected));
+        EXPECT_EQ(PppPeerFile::optionValue(out, "mtu"), "1000");
+        // Added: the words the file had come first, as they were.
+        const QStringList before = PppPeerFile::words(text);
+        if (PppPeerFile::optionValue(text, "mtu").isEmpty()) {
+            EXPECT_EQ(PppPeerFile::words(out).mid(0, before.size()), before);
+        }
+    }
+}
+} // namespace

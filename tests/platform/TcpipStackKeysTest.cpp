@@ -6,6 +6,8 @@
 #include "FakeNetworkStack.h"
 #include "TestEnv.h"
 
+#include <QCoreApplication>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -334,4 +336,120 @@ TEST_F(TcpipStackKeysTest, RecordedChangesLeaveTheSystemAlone)
     EXPECT_EQ(simRecordLines(),
               (QStringList{"tcpip: net.ipv4.ip_default_ttl = 99", "tcpip: if/eth0 = 1400"}));
     clearSimRecord();
+}
+
+// What a group needs to be taken back lives as long as the group: once it has landed and
+// its store commit is done, a later group (one of stored values alone, such as the
+// connection's save record) whose commit fails takes nothing of it back. A group whose own
+// store commit fails is taken back.
+TEST_F(TcpipStackKeysTest, ALandedGroupIsTakenBackByItsOwnCommitAlone)
+{
+    {
+        RegistryTransaction group;
+        ASSERT_EQ(store.setValue(kHklm, kParams, "DefaultTTL", number(128)), Status::Ok);
+        ASSERT_TRUE(group.commit());
+    }
+    const QByteArray dropIn = net.dropIn();
+    ASSERT_TRUE(dropIn.contains("net.ipv4.ip_default_ttl = 128\n"));
+    // A later group of stored values alone, whose store commit fails.
+    QString error;
+    m_keys->beginGroup();
+    ASSERT_TRUE(m_keys->commitGroup(error));
+    m_keys->undoGroup();
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "128");
+    EXPECT_EQ(net.dropIn(), dropIn);
+    // A group of its own whose store commit fails.
+    m_keys->beginGroup();
+    ASSERT_EQ(store.setValue(kHklm, kParams, "DefaultTTL", number(99)), Status::Ok);
+    ASSERT_TRUE(m_keys->commitGroup(error));
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "99");
+    m_keys->undoGroup();
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "128");
+    EXPECT_EQ(net.dropIn(), dropIn);
+}
+
+// The receive window is held to the kernel's limit of a socket's buffer; the window in force
+// may stay above it.
+TEST_F(TcpipStackKeysTest, TheReceiveWindowIsHeldToTheKernelsLimit)
+{
+    net.put("proc/sys/net/core/rmem_max", "212992\n");
+    EXPECT_EQ(store.setValue(kHklm, kParams, "TcpWindowSize", number(212993)), Status::Failed);
+    EXPECT_TRUE(store.lastError().contains("net.core.rmem_max")) << store.lastError().toStdString();
+    EXPECT_EQ(m_keys->lastRefusal().kind, LiveKeys::Refusal::AboveLimit);
+    EXPECT_EQ(m_keys->lastRefusal().limit, 212992);
+    EXPECT_EQ(store.setValue(kHklm, kParams, "TcpWindowSize", number(INT32_MAX)), Status::Failed);
+    EXPECT_EQ(net.sysctlValue("tcp_rmem"), "4096 131072 6291456");
+    EXPECT_TRUE(net.dropIn().isEmpty());
+    ASSERT_EQ(store.setValue(kHklm, kParams, "TcpWindowSize", number(212992)), Status::Ok);
+    EXPECT_EQ(m_keys->lastRefusal().kind, LiveKeys::Refusal::None);
+    EXPECT_EQ(net.sysctlValue("tcp_rmem"), "4096 212992 6291456");
+    net.sysctl("tcp_rmem", "4096 300000 6291456");
+    ASSERT_EQ(store.setValue(kHklm, kParams, "TcpWindowSize", number(300000)), Status::Ok);
+}
+
+// While a reading lives the interfaces are listed once, not again for every value.
+TEST_F(TcpipStackKeysTest, AReadingListsTheInterfacesOnce)
+{
+    auto readAll = [&] {
+        QStringList names;
+        store.subkeyNames(kHklm, kAdapters, names);
+        for (const QString &n : names) {
+            shown(store, "SYSTEM\\CurrentControlSet\\Services\\" + n + "\\Parameters\\Tcpip",
+                  "MTU");
+            shown(store, kClass + "NetTrans\\" + n, "MaxMTU");
+        }
+        shown(store, kNdisWan, "IPMTU");
+    };
+    m_family = 4;
+    const int before = m_keys->listings();
+    {
+        LiveKeys::Reading reading(*m_keys);
+        LiveKeys::Reading nested(*m_keys);
+        readAll();
+        EXPECT_EQ(m_keys->listings(), before + 1);
+    }
+    readAll();
+    EXPECT_GT(m_keys->listings(), before + 2);
+}
+
+// A process with the right lands the changes itself; any other asks for it through the
+// launcher and the helper, and says which of them is missing.
+TEST_F(TcpipStackKeysTest, WithoutTheRightTheLauncherAndTheHelperAreNeeded)
+{
+    const QString program = QStandardPaths::findExecutable("true");
+    ASSERT_FALSE(program.isEmpty());
+    using R = LiveKeys::Refusal;
+    const struct {
+        bool right;
+        bool folder; // the sysctl folder may be written
+        QString launcher, helper;
+        R::Kind kind;
+        QString path;
+    } cases[] = {
+        {true, true, "", "", R::None, ""},
+        {true, true, "/no/pkexec", "/no/helper", R::None, ""},
+        {false, true, "", "", R::NoRight, ""},
+        {true, false, "", "", R::FolderNotWritable, net.sysctlFolder()},
+        {false, true, "/no/pkexec", program, R::NoLauncher, "/no/pkexec"},
+        {false, true, "no-such-launcher-on-the-path", program, R::NoLauncher,
+         "no-such-launcher-on-the-path"},
+        {false, false, "true", "/no/helper", R::NoHelper, "/no/helper"},
+        {false, true, program, "helper/none", R::NoHelper,
+         QCoreApplication::applicationDirPath() + "/helper/none"},
+        {false, false, "true", program, R::None, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.launcher + " " + c.helper).toStdString());
+        QFile::remove(net.sysctlFolder());
+        if (!c.folder)
+            net.put("sysctl.d", "a file");
+        auto o = net.options();
+        o.mayChange = [&c] { return c.right; };
+        o.launcher = c.launcher;
+        o.helper = c.helper;
+        install(o);
+        const R r = m_keys->changeRefusal();
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_EQ(r.path, c.path);
+    }
 }

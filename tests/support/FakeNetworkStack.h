@@ -7,8 +7,9 @@
 #include <QString>
 
 // The folders the network stack's keys read and write, made up below one temporary folder:
-// the sysctls of proc/sys/net/ipv4, the interfaces of sys/class/net, a sysctl folder, and
-// a running pppd (a pid file, its proc entries and its peer file).
+// the sysctls of proc/sys/net/ipv4 (and the receive buffers' limit), the interfaces of
+// sys/class/net, a sysctl folder, and a running pppd (a pid file, its proc entries and its peer
+// file).
 class FakeNetworkStack {
 public:
     explicit FakeNetworkStack(const QString &root) : m_root(root)
@@ -17,6 +18,7 @@ public:
         sysctl("ip_no_pmtu_disc", "0");
         sysctl("tcp_mtu_probing", "0");
         sysctl("tcp_rmem", "4096\t131072\t6291456");
+        put("proc/sys/net/core/rmem_max", "212992\n");
         interface("lo", 772, 0x9, 1, 65536);
         QDir().mkpath(m_root + "/run");
         QDir().mkpath(m_root + "/peers");
@@ -55,10 +57,7 @@ public:
         put("peers/" + peer, peerText);
     }
     QByteArray peer(const QString &name) const { return get("peers/" + name); }
-    QByteArray dropIn() const
-    {
-        return get("sysctl.d/" + QLatin1String(TcpipStackKeys::kDropInName));
-    }
+    QByteArray dropIn() const { return get("sysctl.d/" + QLatin1String(TcpipKernel::kDropInName)); }
 
     TcpipStackKeys::Options options() const
     {

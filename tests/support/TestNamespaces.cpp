@@ -1,6 +1,11 @@
 #include "TestNamespaces.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -101,5 +106,73 @@ EnterNamespace::~EnterNamespace()
         if (m_ok)
             ::setns(m_home, CLONE_NEWNET);
         ::close(m_home);
+    }
+}
+
+void runChildTests(const QString &ns, const char *childVar, const QString &filter,
+                   const QStringList &wrapper)
+{
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    // The mount namespace the child must not be in.
+    e.insert(QString::fromLatin1(childVar),
+             QFileInfo(QStringLiteral("/proc/self/ns/mnt")).symLinkTarget());
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("ip"), QStringList{"netns", "exec", ns} + wrapper +
+                                          QStringList{QCoreApplication::applicationFilePath(),
+                                                      "--gtest_filter=" + filter});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString log = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains("[  PASSED  ] 1 test")) << log.toStdString();
+}
+
+bool ownMountNamespace(const char *childVar)
+{
+    const QString own = QFileInfo(QStringLiteral("/proc/self/ns/mnt")).symLinkTarget();
+    const QString parents = qEnvironmentVariable(childVar);
+    return !own.isEmpty() && !parents.isEmpty() && own != parents;
+}
+
+std::map<QString, QString> hostNetworkSettings()
+{
+    auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified()
+                                           : QString();
+    };
+    std::map<QString, QString> s;
+    for (const char *name : {"ipv4/ip_default_ttl", "ipv4/ip_no_pmtu_disc", "ipv4/tcp_mtu_probing",
+                             "ipv4/tcp_rmem", "core/rmem_max"})
+        s[name] = read(QStringLiteral("/proc/sys/net/") + QLatin1String(name));
+    for (const QString &i : QDir("/sys/class/net").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        s["mtu " + i] = read("/sys/class/net/" + i + "/mtu");
+    for (const char *folder : {"/etc/sysctl.d", "/etc/ppp/peers"})
+        for (const QString &f : QDir(folder).entryList(QDir::Files))
+            s[QString(folder) + "/" + f] = read(QString(folder) + "/" + f);
+    return s;
+}
+
+void TcpipNamespaceTest::SetUp()
+{
+    if (qEnvironmentVariableIsSet(m_childVar))
+        GTEST_SKIP() << "the inner half runs inside the namespace";
+    const QString why = TestNamespaces::unavailable();
+    if (!why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    m_host = hostNetworkSettings();
+    m_ns = std::make_unique<TestNamespaces>();
+    n = m_ns->add(m_role);
+    ASSERT_FALSE(n.isEmpty());
+    ASSERT_TRUE(m_ns->ip(n, {"link", "add", "ppp0", "type", "veth", "peer", "name", "lan0"}));
+}
+
+void TcpipNamespaceTest::TearDown()
+{
+    m_ns.reset();
+    if (!m_host.empty()) {
+        EXPECT_EQ(hostNetworkSettings(), m_host);
     }
 }

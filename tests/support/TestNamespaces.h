@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
 // Runs ip with the arguments; its exit code, -1 when it did not run.
 int runIp(const QStringList &args, QString *output = nullptr);
 
@@ -39,4 +44,41 @@ public:
 private:
     int m_home = -1;
     bool m_ok = false;
+};
+
+// Runs this test binary's tests that match the filter inside the namespace (ip netns exec,
+// which gives them a mount namespace of their own and the namespace's /sys too), through
+// the wrapper (setpriv to drop a right), with childVar set; one test must pass there.
+void runChildTests(const QString &ns, const char *childVar, const QString &filter,
+                   const QStringList &wrapper = {});
+// In such a child: whether it has a mount namespace of its own, not its parent test's.
+bool ownMountNamespace(const char *childVar);
+// What of the machine's own network settings a test of the TCP/IP values could touch: the
+// sysctls, every interface's MTU, the files of /etc/sysctl.d and /etc/ppp/peers.
+std::map<QString, QString> hostNetworkSettings();
+
+// The outer half of a test of the TCP/IP values: a network namespace of its own with a veth
+// pair "ppp0" - "lan0", in which runChild runs the inner half; the machine's own network
+// settings must be as they were afterwards. Skipped where namespaces cannot be made, and in
+// the inner half itself (childVar set).
+class TcpipNamespaceTest : public ::testing::Test {
+protected:
+    TcpipNamespaceTest(const char *childVar, const QString &role)
+        : m_childVar(childVar), m_role(role)
+    {
+    }
+    void SetUp() override;
+    void TearDown() override;
+    void runChild(const QString &filter, const QStringList &wrapper = {})
+    {
+        runChildTests(n, m_childVar, filter, wrapper);
+    }
+
+    std::unique_ptr<TestNamespaces> m_ns;
+    QString n;
+
+private:
+    const char *m_childVar;
+    QString m_role;
+    std::map<QString, QString> m_host;
 };

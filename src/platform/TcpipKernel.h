@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+// The kernel's TCP/IP values that the tuning page sets, and a save of them that lands whole:
+// the kernel values, then the drop-in file of the sysctl folder that keeps them for the next
+// start and the "mtu" option of a ppp link's peer file; when one part fails the others are
+// set back. The program lands a save itself where it may (TcpipStackKeys); a user without the
+// right hands it as a change set to the helper (brontel-tcpip), which checks every line of it
+// against this system and lands it as root. What may be set:
+//
+//   target                     value
+//   net.ipv4.ip_default_ttl    1 to 255
+//   net.ipv4.ip_no_pmtu_disc   0 to 3
+//   net.ipv4.tcp_mtu_probing   0 to 2
+//   net.ipv4.tcp_rmem          a default (the receive window) of 4096 up to net.core.rmem_max,
+//                              or the one in force; min and max are widened to hold it
+//   if/<interface>             the MTU of a listed interface, 68 to 65535
+class TcpipKernel {
+public:
+    struct Options {
+        // proc: the sysctls below its sys/; sys: the interfaces below its class/net (the
+        // system's own /sys takes an MTU through the kernel's call, SIOCSIFMTU; another one
+        // has it in the interface's mtu file); peers: the ppp peer files; sysctl: the folder
+        // of the drop-in file.
+        QString proc = QStringLiteral("/proc");
+        QString sys = QStringLiteral("/sys");
+        QString peers = QStringLiteral("/etc/ppp/peers");
+        QString sysctl = QStringLiteral("/etc/sysctl.d");
+        // Set: a write is told to it ("target = value") and kept in memory; the system and
+        // its files are left alone.
+        std::function<void(const QString &)> record;
+    };
+    // A kernel value a save sets.
+    struct Change {
+        QString target;
+        QString value;        // tcp_rmem: min, default and max
+        bool changes = false; // differs from the value in force
+        bool unset = false;   // back to the kernel's default (no line in the drop-in)
+        QString peer;         // an MTU of a ppp link: the name of the link's peer file
+    };
+    // One network interface as the lists show it: a ppp link is of the ppp type or named
+    // "ppp" and a number.
+    struct Interface {
+        QString name;
+        bool ppp = false;
+        int index = 0;
+    };
+
+    // The drop-in file in the sysctl folder.
+    static constexpr const char *kDropInName = "60-brontel-tcpip.conf";
+    // The default of net.ipv4.tcp_rmem when nothing sets it, and its least value.
+    static constexpr int kRcvDefault = 131072;
+    static constexpr int kRcvLeast = 4096;
+    static constexpr const char *kTtl = "net.ipv4.ip_default_ttl";
+    static constexpr const char *kNoPmtuDisc = "net.ipv4.ip_no_pmtu_disc";
+    static constexpr const char *kMtuProbing = "net.ipv4.tcp_mtu_probing";
+    static constexpr const char *kRmem = "net.ipv4.tcp_rmem";
+    // The target of an interface's MTU.
+    static QString mtuTarget(const QString &iface) { return QStringLiteral("if/") + iface; }
+    // The interface of an MTU's target; empty for a sysctl.
+    static QString mtuInterface(const QString &target);
+
+    TcpipKernel() : TcpipKernel(Options{}) {}
+    explicit TcpipKernel(Options options) : m_options(std::move(options)) {}
+
+    const Options &options() const { return m_options; }
+    QString dropInFile() const;
+
+    // The interfaces of class/net, ppp links first, each group by interface index; loopback
+    // and names a registry key cannot hold are left out.
+    QList<Interface> interfaces() const;
+
+    // The value in force; nullopt when it cannot be read.
+    std::optional<QString> read(const QString &target) const;
+    bool write(const QString &target, const QString &value, QString &error);
+    // tcp_rmem with that default window, min and max as in force widened to hold it;
+    // nullopt when tcp_rmem cannot be read.
+    std::optional<QString> receiveBuffer(int64_t window) const;
+    // Whether the target may take the value (by the table above, the interface aside);
+    // false with the reason, and for a receive window above net.core.rmem_max the limit in
+    // *limit.
+    bool allows(const QString &target, int64_t value, QString &error,
+                int64_t *limit = nullptr) const;
+
+    // Lands the changes: on failure the ones made are set back (false, with the reason).
+    // What undo() needs to take a landed save back is kept until forget() or the next land.
+    bool land(const QList<Change> &changes, QString &error);
+    void undo();
+    void forget();
+
+    // The change set the helper is given on its standard input: a first line, a line for
+    // each change, a last line; nothing else. readChangeSet checks it against this system:
+    // its form and size, every target and value by the table above, every interface among
+    // the listed ones, every peer a file of the peers folder.
+    static constexpr int kMaxChangeSet = 16384;
+    static QByteArray changeSet(const QList<Change> &changes);
+    bool readChangeSet(const QByteArray &text, QList<Change> &changes, QString &error) const;
+
+private:
+    struct FileBefore {
+        QString path;
+        std::optional<QByteArray> content; // nullopt: the file was not there
+    };
+    QString file(const QString &target) const;
+    bool persist(const QList<Change> &changes, QString &error);
+    bool writeFile(const QString &path, const QByteArray &content, QString &error);
+
+    Options m_options;
+    // What the last save changed, for undo().
+    QList<std::pair<QString, QString>> m_kernelBefore;
+    QList<FileBefore> m_filesBefore;
+    // Recording: the values as written.
+    QHash<QString, QString> m_recorded;
+};
