@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,20 +121,42 @@ TEST_F(DovecotTest, LogsInOverStlsAndReadsTheHeaders)
     c->LogOff();
 }
 
-TEST_F(DovecotTest, UntrustedCertificateIsALoginErrorWithTheReason)
+TEST_F(DovecotTest, ACertificateNotConfirmedIsALoginErrorThatSaysThePasswordWasNotSent)
 {
-    // The authority of this suite is not trusted here.
-    auto c = client("alice", "secret");
-    try {
-        c->Login();
-        FAIL() << "logged in over an unchecked certificate";
-    } catch (const ProgramError &e) {
-        EXPECT_EQ(e.code(), 3u);
-        const QString head = AppResources().LoadResString(1208) + "\r\n";
-        EXPECT_TRUE(e.description().startsWith(head)) << e.description().toStdString();
-        EXPECT_GT(e.description().size(), head.size() + 5);
+    struct Case {
+        const char *what;
+        bool trusted;
+        const char *library;
+    } cases[] = {
+        {"an authority the system does not trust", false, "BR_English.rcc"},
+        {"the same, in German", false, "BR_German.rcc"},
+        {"a trusted certificate for another name", true, "BR_English.rcc"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        AppResources().Load(appDir() + '/' + k.library);
+        std::optional<Trusted> trusted;
+        if (k.trusted)
+            trusted.emplace(*s_cert);
+        // The certificate names localhost.
+        auto c = client("alice", "secret", "127.0.0.1");
+        try {
+            c->Login();
+            ADD_FAILURE() << "logged in over a certificate not confirmed";
+        } catch (const ProgramError &e) {
+            EXPECT_EQ(e.code(), 3u);
+            if (!k.trusted) {
+                // What to do, in the program's language, and none of Qt's sentences.
+                EXPECT_EQ(e.description(), AppResources().LoadResString(1213));
+            } else {
+                const QString head = AppResources().LoadResString(1208) + "\r\n";
+                EXPECT_TRUE(e.description().startsWith(head)) << e.description().toStdString();
+                EXPECT_TRUE(e.description().contains("host name", Qt::CaseInsensitive))
+                    << e.description().toStdString();
+            }
+        }
+        EXPECT_FALSE(c->loggedIn());
     }
-    EXPECT_FALSE(c->loggedIn());
 }
 
 TEST_F(DovecotTest, WrongPasswordAndAThousandMessages)
