@@ -25,7 +25,7 @@ bool typesText(const QObject *o)
 
 // Takes the text off every key press with Alt that goes to a text box and hands the box the
 // key without it: the box's and the window's handlers see the key, nothing is typed. (AltGr
-// is not Alt: what it types still comes.)
+// is not Alt, and comes as Ctrl+Alt on some systems: what it types still comes.)
 class AltLetterGuard : public QObject {
 public:
     explicit AltLetterGuard(QObject *parent) : QObject(parent) {}
@@ -36,7 +36,9 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-        if (!(key->modifiers() & Qt::AltModifier) || key->text().isEmpty() || !typesText(watched))
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (!(mods & Qt::AltModifier) || (mods & Qt::ControlModifier) || key->text().isEmpty() ||
+            !typesText(watched))
             return false;
         QKeyEvent bare(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
                        key->nativeVirtualKey(), key->nativeModifiers(), QString(),

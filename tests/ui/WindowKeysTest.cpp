@@ -111,10 +111,12 @@ TEST_F(WindowKeysTest, AltWithALetterTypesNothingIntoAnyTextBox)
         // What AltGr types (not Alt) still comes, and so do plain letters.
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_At, QStringLiteral("@"),
                             Qt::GroupSwitchModifier);
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Q, QStringLiteral("@"),
+                            Qt::ControlModifier | Qt::AltModifier);
         QTest::keyClicks(box, QStringLiteral("4"));
         EXPECT_EQ(b.text(box).remove(QLatin1Char(' ')), b.kind == std::string("number box")
                                                             ? QStringLiteral("124")
-                                                            : QStringLiteral("12@4"));
+                                                            : QStringLiteral("12@@4"));
         delete w;
     }
 }
