@@ -223,8 +223,11 @@ void cPOP3Mailkonto::upgradeToTls()
     m_wait = nullptr;
     if (!m_sock->IsEncrypted()) {
         const QString reason = m_sock->TlsFailure().isEmpty() ? text(1211) : m_sock->TlsFailure();
+        const bool untrusted = m_sock->TlsUntrusted();
         m_sock->Close();
-        raise(3, text(1208) + QStringLiteral("\r\n") + reason);
+        // An unknown authority is the usual case (a server's own certificate): what to do
+        // about it, in the program's language.
+        raise(3, untrusted ? text(1213) : text(1208) + QStringLiteral("\r\n") + reason);
     }
     m_buffer.clear();
 }

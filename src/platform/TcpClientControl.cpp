@@ -27,6 +27,22 @@ int32_t errorNumber(QAbstractSocket::SocketError e)
     }
 }
 
+// The certificate, or its chain, ends at no authority the system trusts.
+bool untrusted(QSslError::SslError e)
+{
+    switch (e) {
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TcpClientControl::TcpClientControl(QObject *parent) : QObject(parent) {}
@@ -74,8 +90,10 @@ void TcpClientControl::makeSocket()
     connect(s, &QSslSocket::encrypted, this, [this] { emit Encrypted(); });
     connect(s, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
         QStringList texts;
-        for (const QSslError &e : errors)
+        for (const QSslError &e : errors) {
             texts << e.errorString();
+            m_tlsUntrusted = m_tlsUntrusted || untrusted(e.error());
+        }
         m_tlsFailure = texts.join(QStringLiteral("; "));
     });
 }
@@ -103,6 +121,7 @@ void TcpClientControl::Connect()
 {
     Close();
     m_tlsFailure.clear();
+    m_tlsUntrusted = false;
     if (Protocol != sckTCPProtocol) {
         m_endState = sckError;
         emit Error(sckProtocolNotSupported, QStringLiteral("Protocol not supported"));
@@ -156,6 +175,7 @@ void TcpClientControl::StartTls()
         return;
     }
     m_tlsFailure.clear();
+    m_tlsUntrusted = false;
     m_socket->setPeerVerifyMode(QSslSocket::VerifyPeer);
     m_socket->startClientEncryption();
 }

@@ -66,6 +66,8 @@ public:
     void StartTls();
     bool IsEncrypted() const;
     QString TlsFailure() const { return m_tlsFailure; }
+    // The last TLS failure was a certificate that leads to no authority the system trusts.
+    bool TlsUntrusted() const { return m_tlsUntrusted; }
 
 signals:
     void Connected();
@@ -80,4 +82,5 @@ private:
     QPointer<QSslSocket> m_socket;
     int16_t m_endState = sckClosed; // what a socket that is no longer connected shows
     QString m_tlsFailure;
+    bool m_tlsUntrusted = false;
 };

@@ -1,5 +1,6 @@
 #include "TabStrip.h"
 
+#include "FocusOrder.h"
 #include "PixelDraw.h"
 #include "SkinnedWindow.h"
 
@@ -84,6 +85,25 @@ int shiftBits(Qt::KeyboardModifiers mods)
            (mods & Qt::AltModifier ? 4 : 0);
 }
 
+// The first tab whose access key is keyCode with Alt held (shift bit 4), enabled or not; -1
+// when there is none.
+int accessKeyTab(QWidget *window, int keyCode, int shift)
+{
+    if (!(shift & 4))
+        return -1;
+    const int n = RegisterCount(window);
+    for (int i = 0; i < n; ++i) {
+        const RegisterPage *pg = page(window, i);
+        if (!pg)
+            continue;
+        const TabStrip::Caption cap = pageCaption(pg);
+        if (cap.accessKey > 0 && cap.accessKey <= cap.text.size() &&
+            cap.text[cap.accessKey - 1].toUpper().unicode() == keyCode)
+            return i;
+    }
+    return -1;
+}
+
 // Lets the window see every key pressed in it before its controls do.
 class KeyPreview : public QObject {
 public:
@@ -96,12 +116,20 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window() == m_window) {
-            // A key that travels up to the window's parents passes here once per step;
-            // selecting the same tab again changes nothing.
-            const auto *key = static_cast<QKeyEvent *>(event);
-            RegisterKeyDown(m_window, key->key(), shiftBits(key->modifiers()));
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) ||
+            !watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != m_window)
+            return false;
+        // A key that travels up to the window's parents passes here once per step;
+        // selecting the same tab again changes nothing.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int shift = shiftBits(key->modifiers());
+        RegisterKeyDown(m_window, key->key(), shift);
+        // A tab's access key is the tab's: no control's access key of the page that was
+        // showing (nor of the one now showing) takes it. The key then comes as a key press.
+        if (event->type() == QEvent::ShortcutOverride &&
+            accessKeyTab(m_window, key->key(), shift) >= 0) {
+            key->accept();
+            return true;
         }
         return false;
     }
@@ -285,22 +313,9 @@ void RegisterClick(QWidget *window, double x)
 
 void RegisterKeyDown(QWidget *window, int keyCode, int shift)
 {
-    if (!(shift & 4))
-        return;
-    const int n = RegisterCount(window);
-    for (int i = 0; i < n; ++i) {
-        const RegisterPage *pg = page(window, i);
-        if (!pg)
-            continue;
-        const TabStrip::Caption cap = pageCaption(pg);
-        if (cap.accessKey <= 0 || cap.accessKey > cap.text.size())
-            continue;
-        if (cap.text[cap.accessKey - 1].toUpper().unicode() == keyCode) {
-            if (pg->isEnabled())
-                RegisterSelect(window, i);
-            return;
-        }
-    }
+    const int i = accessKeyTab(window, keyCode, shift);
+    if (const RegisterPage *pg = i >= 0 ? page(window, i) : nullptr; pg && pg->isEnabled())
+        RegisterSelect(window, i);
 }
 
 void RegisterSelect(QWidget *window, int index)
@@ -323,6 +338,8 @@ void RegisterSelect(QWidget *window, int index)
     if (auto *skinned = qobject_cast<SkinnedWindow *>(window))
         skinned->PaintCaption();
     window->update();
+    // The page shown has its controls where they show now.
+    FocusOrder::apply(window);
 }
 
 void RegisterPaint(QWidget *window)

@@ -16,6 +16,8 @@
 // A window creates one RegisterHeader and its RegisterPage controls (index 0, 1, ...) and
 // calls RegisterInit from its load handler. From then on the strip follows mouse presses
 // on the header and Alt + access key in the window by itself, and repaints with the window.
+// A tab's access key goes before a control's with the same letter: it selects the tab and
+// presses no control.
 
 // The header RegisterTop.
 class RegisterHeader : public QWidget {

@@ -11,10 +11,13 @@ class QWidget;
 // are released, but only when the window received their press itself: the release of an Esc
 // that closed a drop-down list, a menu, the tray menu or a dialog is not the window's. Enter
 // presses the focused push button, else the window's visible and enabled default button.
+// Tab follows the layout: each time the window shows, its focus chain is put into reading
+// order (FocusOrder). Alt with a letter is an access key and never types into a text box,
+// in any window of the program: the box and its window get the key without its text.
 // A window passes its key presses and releases (its own and those its controls left) here.
 class WindowKeys : public QObject {
 public:
-    explicit WindowKeys(QWidget *window) : m_window(window) {}
+    explicit WindowKeys(QWidget *window);
 
     // True when the key was taken; the event is then accepted.
     bool keyPress(QKeyEvent *event);

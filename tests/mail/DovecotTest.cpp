@@ -9,7 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <iostream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +83,14 @@ protected:
         return c;
     }
 
+    // A plain connection to the server's port at host comes through.
+    static bool reachable(const QString &host)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(host, quint16(s_server->port()));
+        return socket.waitForConnected(5000);
+    }
+
     static inline QTemporaryDir *s_dir = nullptr;
     static inline TestCertificate *s_cert = nullptr;
     static inline DovecotServer *s_server = nullptr;
@@ -119,20 +131,48 @@ TEST_F(DovecotTest, LogsInOverStlsAndReadsTheHeaders)
     c->LogOff();
 }
 
-TEST_F(DovecotTest, UntrustedCertificateIsALoginErrorWithTheReason)
+TEST_F(DovecotTest, ACertificateNotConfirmedIsALoginErrorThatSaysThePasswordWasNotSent)
 {
-    // The authority of this suite is not trusted here.
-    auto c = client("alice", "secret");
-    try {
-        c->Login();
-        FAIL() << "logged in over an unchecked certificate";
-    } catch (const ProgramError &e) {
-        EXPECT_EQ(e.code(), 3u);
-        const QString head = AppResources().LoadResString(1208) + "\r\n";
-        EXPECT_TRUE(e.description().startsWith(head)) << e.description().toStdString();
-        EXPECT_GT(e.description().size(), head.size() + 5);
+    struct Case {
+        const char *what;
+        bool trusted;
+        const char *library;
+    } cases[] = {
+        {"an authority the system does not trust", false, "BR_English.rcc"},
+        {"the same, in German", false, "BR_German.rcc"},
+        {"a trusted certificate for another name", true, "BR_English.rcc"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        // The certificate names localhost and 127.0.0.1, not the IPv6 form of that address.
+        const QString host = k.trusted ? "::ffff:127.0.0.1" : "127.0.0.1";
+        if (!reachable(host)) {
+            std::cout << "[   NOTE   ] " << k.what << ": " << host.toStdString()
+                      << " cannot be reached here\n";
+            continue;
+        }
+        AppResources().Load(appDir() + '/' + k.library);
+        std::optional<Trusted> trusted;
+        if (k.trusted)
+            trusted.emplace(*s_cert);
+        auto c = client("alice", "secret", host);
+        try {
+            c->Login();
+            ADD_FAILURE() << "logged in over a certificate not confirmed";
+        } catch (const ProgramError &e) {
+            EXPECT_EQ(e.code(), 3u);
+            if (!k.trusted) {
+                // What to do, in the program's language, and none of Qt's sentences.
+                EXPECT_EQ(e.description(), AppResources().LoadResString(1213));
+            } else {
+                const QString head = AppResources().LoadResString(1208) + "\r\n";
+                EXPECT_TRUE(e.description().startsWith(head)) << e.description().toStdString();
+                EXPECT_TRUE(e.description().contains("host name", Qt::CaseInsensitive))
+                    << e.description().toStdString();
+            }
+        }
+        EXPECT_FALSE(c->loggedIn());
     }
-    EXPECT_FALSE(c->loggedIn());
 }
 
 TEST_F(DovecotTest, WrongPasswordAndAThousandMessages)

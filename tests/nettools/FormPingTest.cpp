@@ -252,6 +252,9 @@ TEST_F(FormPingTest, AddressKindCommaAndFilters)
 {
     FormPing *w = open();
     QLineEdit *domain = w->BoxDomain->lineEdit();
+    // Typed where the user clicked (were the focus in the host box, the address would disable
+    // that box and the focus would move into this one, selecting what it holds).
+    w->BoxDomain->setFocus();
     domain->clear();
     QTest::keyClicks(domain, "10,0,0,1");
     EXPECT_EQ(w->BoxDomain->currentText(), "10.0.0.1");

@@ -250,6 +250,7 @@ TEST_F(TcpClientControlTls, UntrustedCertificateEndsTheConnectionWithTheReason)
     ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 1; }, 10000));
     EXPECT_EQ(errors[0][0].toInt(), TcpClientControl::sckTlsFailed);
     EXPECT_FALSE(c.TlsFailure().isEmpty());
+    EXPECT_TRUE(c.TlsUntrusted()) << c.TlsFailure().toStdString();
     EXPECT_EQ(errors[0][1].toString(), c.TlsFailure());
     EXPECT_EQ(encrypted.count(), 0);
     EXPECT_FALSE(c.IsEncrypted());
@@ -279,4 +280,5 @@ TEST_F(TcpClientControlTls, CertificateForAnotherNameIsRefused)
     EXPECT_EQ(errors[0][0].toInt(), TcpClientControl::sckTlsFailed);
     EXPECT_TRUE(c.TlsFailure().contains(QStringLiteral("host name"), Qt::CaseInsensitive))
         << c.TlsFailure().toStdString();
+    EXPECT_FALSE(c.TlsUntrusted()) << "the authority is trusted, only the name is wrong";
 }

@@ -61,7 +61,7 @@ TEST_F(TrayMenuModelTest, OnlineWithEntriesAndConnectionsEveryWindowThere)
     in.windows = allWindows();
     const QStringList expected = {
         "-BRONTEL | -1 |  | own",
-        "&Status window | 9 | Status | own",
+        "Status &window | 9 | Status | own",
         "&About BRONTEL | 0 | Info | own",
         "&Links | 11 |  | own",
         "&Links>-&Links | -1 | ",

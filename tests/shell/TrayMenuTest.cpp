@@ -22,7 +22,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -426,4 +428,34 @@ TEST_F(TrayMenuTest, InfoOpensTheAboutBoxOwnedByTheMainWindow)
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->parentWidget(), &main);
     delete about;
+}
+
+TEST_F(TrayMenuTest, NoTwoItemsOfOneMenuShareAnAccessLetter)
+{
+    advance(2000);
+    for (const char *library : {"BR_English.rcc", "BR_German.rcc"}) {
+        SCOPED_TRACE(library);
+        AppResources().Load(appDir() + '/' + library);
+        TrayMenu tray;
+        tray.createMainMenu();
+        auto m = tray.menu();
+        ASSERT_TRUE(m);
+        // Each menu level: the item that owns its letter first.
+        QMap<QPair<int32_t, int>, QString> owner;
+        int letters = 0;
+        for (int32_t i = 1; i <= m->count(); ++i) {
+            if (m->isHeading(i))
+                continue;
+            const QString caption = m->item(i)->caption;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+            if (mnemonic.isEmpty())
+                continue;
+            ++letters;
+            const QPair<int32_t, int> key(m->parentOf(i), mnemonic[0].key());
+            EXPECT_FALSE(owner.contains(key))
+                << caption.toStdString() << " has the letter of " << owner[key].toStdString();
+            owner.insert(key, caption);
+        }
+        EXPECT_GT(letters, 25);
+    }
 }

@@ -174,7 +174,7 @@ TEST_F(TimeWindow, OfflineShowsNoServerTimeAndTheCountdownStands)
     EXPECT_EQ(w->Label2->text(), "30");
     EXPECT_EQ(srv.connections(), 0);
     EXPECT_EQ(w->Label1[5]->text(), AppResources().LoadResString(929));
-    EXPECT_EQ(w->Label1[20]->text(), "2 time servers listed");
+    EXPECT_EQ(w->Label1[20]->text(), "Time servers in the list: 2");
 }
 
 TEST_F(TimeWindow, LiveComparisonWithAUtcServer)

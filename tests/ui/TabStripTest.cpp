@@ -3,6 +3,9 @@
 #include "ui/SkinnedWindow.h"
 #include "ui/TabStrip.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -113,6 +116,41 @@ TEST_F(TabStripTest, AltAndAccessKeySelect)
     QTest::keyPress(w, Qt::Key_P, Qt::AltModifier);
     QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(RegisterSelected(w), 2);
+}
+
+TEST_F(TabStripTest, ATabsAccessKeyGoesBeforeAControlsWithTheSameLetter)
+{
+    SkinnedWindow *w = makeWindow(2);
+    RegisterInit(w, 0, QStringLiteral("&General,&Clock"));
+    // A check box of page 0, a button of page 1 and one of the whole window all have C;
+    // the window's Exit button has X, which no tab has.
+    auto *cpu = new QCheckBox(QStringLiteral("&CPU dial"), list[0]);
+    auto *connect = new QPushButton(QStringLiteral("At &connection"), list[1]);
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), w->picBody);
+    auto *exit = new QPushButton(QStringLiteral("E&xit"), w->picBody);
+    cancel->move(10, 240);
+    exit->move(100, 240);
+    int pressed = 0, exits = 0;
+    for (QAbstractButton *b :
+         {static_cast<QAbstractButton *>(connect), static_cast<QAbstractButton *>(cancel)})
+        QObject::connect(b, &QAbstractButton::clicked, [&] { ++pressed; });
+    QObject::connect(exit, &QAbstractButton::clicked, [&] { ++exits; });
+    for (QWidget *c : std::initializer_list<QWidget *>{cpu, connect, cancel, exit})
+        c->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    cpu->setFocus();
+
+    QTest::keyClick(cpu, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(RegisterSelected(w), 1);
+    // Again, with the tab shown: still no control of it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(RegisterSelected(w), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    QTest::qWait(300); // a button's pressed look
+    EXPECT_FALSE(cpu->isChecked());
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(exits, 1) << "a letter of no tab stays the control's";
 }
 
 TEST_F(TabStripTest, ClickSelectsTheTabUnderThePress)

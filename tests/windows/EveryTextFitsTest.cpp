@@ -1,6 +1,8 @@
 // Every window and page in English and German: each text fits the room its control gives it,
-// and no two controls of a page overlap unless one holds the other.
+// and no two controls of a page overlap unless one holds the other; no two access keys share
+// a letter; Tab follows the layout.
 #include "../settings/SettingsTestSupport.h"
+#include "KeyCheck.h"
 #include "TestEnv.h"
 #include "TextFit.h"
 
@@ -179,7 +181,9 @@ protected:
     {
         ASSERT_TRUE(window);
         settle();
-        m_findings << TextFit::check(window, name, page.isEmpty() ? QStringLiteral("-") : page);
+        for (const QString &f : m_check(window, name, page.isEmpty() ? QStringLiteral("-") : page))
+            if (!m_findings.contains(f))
+                m_findings << f;
         ++m_looks;
     }
 
@@ -225,9 +229,21 @@ protected:
 
     static QString text(int32_t n) { return AppResources().LoadResString(n); }
 
+    // Opens every window and page in turn and looks at each with check.
+    void lookAtEveryWindow(
+        const std::function<QStringList(QWidget *, const QString &, const QString &)> &check);
+
+    void expectNoFindings()
+    {
+        EXPECT_GT(m_looks, 30);
+        EXPECT_TRUE(m_findings.isEmpty()) << m_findings.size() << " findings:\n"
+                                          << m_findings.join(QLatin1Char('\n')).toStdString();
+    }
+
     QFont m_desktopFont;
     TestEnv m_env;
     ManualMsgBoxTimer *m_boxTimer = nullptr;
+    std::function<QStringList(QWidget *, const QString &, const QString &)> m_check;
     QStringList m_findings;
     int m_looks = 0;
 };
@@ -240,7 +256,29 @@ TEST_P(EveryTextFits, InEveryWindowAndPage)
             << face << " comes out as " << family.toStdString()
             << ": the check measures with the Liberation fonts (fonts-liberation, scripts/setup)";
     }
+    lookAtEveryWindow(&TextFit::check);
+    expectNoFindings();
+}
 
+// A tab, a control of the page showing or a control of the whole window: no two of them
+// answer one Alt+letter, where the program's language library gives either text.
+TEST_P(EveryTextFits, NoTwoAccessKeysOfAPageShareALetter)
+{
+    lookAtEveryWindow(&KeyCheck::accessKeys);
+    expectNoFindings();
+}
+
+// Tab goes through the controls of every window and page in reading order.
+TEST_P(EveryTextFits, TabFollowsTheLayout)
+{
+    lookAtEveryWindow(&KeyCheck::tabOrder);
+    expectNoFindings();
+}
+
+void EveryTextFits::lookAtEveryWindow(
+    const std::function<QStringList(QWidget *, const QString &, const QString &)> &check)
+{
+    m_check = check;
     // The window framework's boxes: every button set and icon (6: the offline exit question's
     // Cancel and hidden OK, style 70), each button as the default counting down, with a month
     // log's file name, and a text too tall for the label while Cancel counts down.
@@ -421,10 +459,6 @@ TEST_P(EveryTextFits, InEveryWindowAndPage)
         lookAtPages(FormTime::current(), QStringLiteral("FormTime"));
         closeAll();
     }
-
-    EXPECT_GT(m_looks, 30);
-    EXPECT_TRUE(m_findings.isEmpty()) << m_findings.size() << " findings:\n"
-                                      << m_findings.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(, EveryTextFits, ::testing::ValuesIn(kLanguages),

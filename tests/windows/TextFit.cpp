@@ -128,23 +128,7 @@ private:
                qobject_cast<const RegisterHeader *>(w);
     }
 
-    QString name(const QWidget *w) const
-    {
-        QStringList path;
-        for (const QWidget *p = w; p && p != m_window; p = p->parentWidget()) {
-            if (p->objectName() == QLatin1String("picBody"))
-                continue;
-            path.prepend(p->objectName().isEmpty()
-                             ? QString::fromLatin1(p->metaObject()->className())
-                             : p->objectName());
-        }
-        const QRect r = inWindow(w, m_window);
-        return path.join(QLatin1Char('/')) + QStringLiteral(" at %1,%2 %3x%4")
-                                                 .arg(r.x())
-                                                 .arg(r.y())
-                                                 .arg(r.width())
-                                                 .arg(r.height());
-    }
+    QString name(const QWidget *w) const { return TextFit::controlName(w, m_window); }
 
     void report(const QWidget *w, const QString &text, const QString &problem)
     {
@@ -526,6 +510,20 @@ private:
 QStringList TextFit::check(QWidget *window, const QString &windowName, const QString &page)
 {
     return Checker(window, windowName, page).run();
+}
+
+QString TextFit::controlName(const QWidget *w, const QWidget *window)
+{
+    QStringList path;
+    for (const QWidget *p = w; p && p != window; p = p->parentWidget()) {
+        if (p->objectName() == QLatin1String("picBody"))
+            continue;
+        path.prepend(p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className())
+                                               : p->objectName());
+    }
+    const QRect r = inWindow(w, window);
+    return path.join(QLatin1Char('/')) +
+           QStringLiteral(" at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 QStringList TextFit::designFamilies()

@@ -14,6 +14,10 @@ public:
     // clock"); both are free text.
     static QStringList check(QWidget *window, const QString &windowName, const QString &page);
 
+    // A control as the findings name it: its path of object names below the window and its
+    // place in the window.
+    static QString controlName(const QWidget *w, const QWidget *window);
+
     // The font families the windows' design fonts come out as on this machine.
     static QStringList designFamilies();
 };
