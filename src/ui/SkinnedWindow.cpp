@@ -191,16 +191,14 @@ void SkinnedWindow::minimizeImageClicked()
 void SkinnedWindow::rollupImageClicked()
 {
     PlayWave(Sound::Click);
+    // The size stays fixed at each height, so that tiling desktops keep floating the window.
     if (!m_rolledUp) {
         m_heightBeforeRollup = height();
-        m_minimumHeightBeforeRollup = minimumHeight();
-        setMinimumHeight(0);
-        resize(width(), picCaption->height());
+        setFixedSize(width(), picCaption->height());
         m_rolledUp = true;
         imgRollup->setFrontVisible(false);
     } else {
-        setMinimumHeight(m_minimumHeightBeforeRollup);
-        resize(width(), m_heightBeforeRollup);
+        setFixedSize(width(), m_heightBeforeRollup);
         m_rolledUp = false;
         imgRollup->setFrontVisible(true);
     }
@@ -250,6 +248,9 @@ void SkinnedWindow::resizeEvent(QResizeEvent *event)
 
 void SkinnedWindow::showEvent(QShowEvent *event)
 {
+    // The design size is the only size: the window manager learns it before the window is
+    // mapped, and a tiling one floats the window instead of tiling it.
+    setFixedSize(size());
     QWidget::showEvent(event);
     PaintCaption();
 }

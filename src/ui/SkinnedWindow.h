@@ -100,7 +100,6 @@ private:
     QImage m_captionPicture;
     bool m_rolledUp = false;
     int m_heightBeforeRollup = 0;
-    int m_minimumHeightBeforeRollup = 0;
     bool m_unloading = false;
     bool m_shownInLoad = false;
     WindowKeys m_keys;

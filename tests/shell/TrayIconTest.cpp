@@ -85,7 +85,7 @@ TEST_F(TrayIconTest, ButtonMessagesOpenTheMenuOnceAtATime)
     TrayIcon tray;
     tray.add();
     int opened = 0;
-    tray.onClick = [&] {
+    tray.onClick = [&](std::optional<QPoint>) {
         ++opened;
         EXPECT_TRUE(tray.busy());
         // A click while the menu or its action is open is ignored.
@@ -110,7 +110,7 @@ TEST_F(TrayIconTest, BusyFlagIsClearedWhenTheActionFails)
 {
     TrayIcon tray;
     tray.add();
-    tray.onClick = [] { throw std::runtime_error("action failed"); };
+    tray.onClick = [](std::optional<QPoint>) { throw std::runtime_error("action failed"); };
     EXPECT_THROW(area->send(2, WM_RBUTTONUP), std::runtime_error);
     EXPECT_FALSE(tray.busy());
 }
