@@ -166,3 +166,11 @@ QDBusMessage SessionBus::menuClick(const QString &service, const QString &path, 
     call << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
     return m_connection.call(call, QDBus::Block, 5000);
 }
+
+void SessionBus::activate(const QString &service, const QPoint &at) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, "/StatusNotifierItem",
+                                                       "org.kde.StatusNotifierItem", "Activate");
+    call << at.x() << at.y();
+    m_connection.call(call, QDBus::Block, 5000);
+}

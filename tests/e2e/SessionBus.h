@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QList>
 #include <QProcess>
+#include <QPoint>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,8 @@ public:
     };
     // The whole menu at service and path; an id of -1 when it cannot be read (why in *error).
     MenuItem menuLayout(const QString &service, const QString &path, QString *error = nullptr) const;
+    // A host's left click on the item (Activate) at that point of the screen.
+    void activate(const QString &service, const QPoint &at) const;
     // Event "clicked" on the item, as a host sends it when the user chooses it.
     QDBusMessage menuClick(const QString &service, const QString &path, int id) const;
 

@@ -1,0 +1,150 @@
+// The real program in a tiling Wayland session: sway with waybar's tray, the program on
+// XWayland, driven by the compositor's own pointer.
+
+#include "HarnessReady.h"
+#include "ProgramRun.h"
+#include "SessionBus.h"
+#include "SwaySession.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString itemOf(SessionBus &bus, qint64 pid)
+{
+    const QString prefix = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(pid);
+    for (const QString &name : bus.connection().interface()->registeredServiceNames().value())
+        if (name.startsWith(prefix))
+            return name;
+    return QString();
+}
+
+// The item of that label in the menu, looked for through the submenus.
+const SessionBus::MenuItem *findLabel(const SessionBus::MenuItem &menu, const QString &label)
+{
+    if (menu.label() == label)
+        return &menu;
+    for (const SessionBus::MenuItem &c : menu.children)
+        if (const SessionBus::MenuItem *found = findLabel(c, label))
+            return found;
+    return nullptr;
+}
+
+std::string viewsText(const QList<SwaySession::View> &views)
+{
+    QString out;
+    for (const SwaySession::View &v : views)
+        out += QStringLiteral("\"%1\" %2 %3,%4 %5x%6; ")
+                   .arg(v.name, v.floating ? "floating" : "tiled")
+                   .arg(v.rect.x())
+                   .arg(v.rect.y())
+                   .arg(v.rect.width())
+                   .arg(v.rect.height());
+    return out.toStdString();
+}
+
+} // namespace
+
+TEST(SwayDesktop, TheMenuOpensAtTheIconAndTheWindowsAndBoxesFloatAndTheStatusWindowIsRound)
+{
+    SwaySession sway;
+    HARNESS_READY(sway.ok(), sway.reason().toStdString());
+    ProgramRun run;
+    sway.prepare(run);
+    // Another program dials at once: the status window opens a second after the start.
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "external \"T-Online\" at 0s connect 1s\n");
+    ASSERT_TRUE(run.start());
+    const qint64 pid = run.process().processId();
+    auto view = [&](const QString &name) {
+        for (const SwaySession::View &v : sway.viewsOf(pid))
+            if (v.name.startsWith(name))
+                return v;
+        return SwaySession::View();
+    };
+
+    // The icon in waybar's tray, and the status window, floating (it has a fixed size).
+    QRect icon;
+    ASSERT_TRUE(sway.waitFor([&] { return !(icon = sway.trayIcon()).isEmpty(); }, 20000))
+        << "no icon in waybar's tray";
+    SwaySession::View status;
+    ASSERT_TRUE(sway.waitFor([&] { return !(status = view("Status")).name.isEmpty(); }, 20000))
+        << "the status window did not open: " << viewsText(sway.viewsOf(pid));
+    EXPECT_TRUE(status.floating) << viewsText(sway.viewsOf(pid));
+    EXPECT_EQ(status.rect.size(), QSize(187, 244));
+    // Round: beside the dial, below the caption, the desktop shows through.
+    ASSERT_TRUE(sway.waitFor(
+        [&] {
+            const QImage screen = sway.screenshot();
+            return !screen.isNull() &&
+                   (screen.pixel(status.rect.topLeft() + QPoint(1, 40)) & 0xffffff) != 0;
+        },
+        10000))
+        << "the status window is a black square";
+
+    // A left click on waybar's icon is Activate with the point of the click, which the
+    // compositor knows and XWayland's pointer does not: the program's menu opens at the icon.
+    // (Headless sway gives its clients no pointer without an input device, so the test sends
+    // what waybar sends for the click.)
+    const QString item = itemOf(sway.bus(), pid);
+    ASSERT_FALSE(item.isEmpty());
+    const QString xPointer = sway.xTool("xdotool", {"getmouselocation"});
+    ASSERT_FALSE(xPointer.contains(QStringLiteral("x:%1 ").arg(icon.center().x())));
+    sway.bus().activate(item, icon.center());
+    QList<QRect> menus;
+    ASSERT_TRUE(sway.waitFor([&] { return !(menus = sway.popupsOf(pid)).isEmpty(); }, 10000))
+        << "Activate opened no menu";
+    const QRect menu = menus.last();
+    EXPECT_TRUE(menu.adjusted(-24, -24, 24, 24).intersects(icon))
+        << "the menu opened at " << menu.x() << "," << menu.y() << ", the icon is at "
+        << icon.x() << "," << icon.y() << "; XWayland's pointer: " << xPointer.toStdString();
+    sway.xTool("xdotool", {"key", "Escape"});
+    ASSERT_TRUE(sway.waitFor([&] { return sway.popupsOf(pid).isEmpty(); }, 10000))
+        << "Esc left the menu open";
+
+    // Choices in the tray menu as waybar draws it: the details window, the mail check's
+    // notice (no account) and the exit question each float at their own size; the boxes
+    // answer themselves (after 10 s: OK, Yes).
+    const QString menuPath = sway.bus().itemProperty(item, "Menu").value<QDBusObjectPath>().path();
+    QString error;
+    const SessionBus::MenuItem layout = sway.bus().menuLayout(item, menuPath, &error);
+    ASSERT_GE(layout.id, 0) << error.toStdString();
+    auto choose = [&](const QString &label) {
+        const SessionBus::MenuItem *it = findLabel(layout, label);
+        ASSERT_NE(it, nullptr) << label.toStdString();
+        sway.bus().menuClick(item, menuPath, it->id);
+    };
+
+    choose("Connection _details");
+    SwaySession::View details;
+    ASSERT_TRUE(sway.waitFor(
+        [&] { return !(details = view("Connection details")).name.isEmpty(); }, 10000))
+        << viewsText(sway.viewsOf(pid));
+    EXPECT_TRUE(details.floating) << viewsText(sway.viewsOf(pid));
+    EXPECT_LT(details.rect.width(), 1024);
+
+    choose("Check _mail now");
+    SwaySession::View box;
+    ASSERT_TRUE(sway.waitFor([&] { return !(box = view("BRONTEL")).name.isEmpty(); }, 10000))
+        << "no mail notice: " << viewsText(sway.viewsOf(pid));
+    EXPECT_TRUE(box.floating) << viewsText(sway.viewsOf(pid));
+    EXPECT_EQ(box.rect.size(), QSize(442, 222));
+    ASSERT_TRUE(run.waitFor([&] { return !run.record().filter("box: answered 1 ").isEmpty(); },
+                            40000))
+        << "the notice did not answer itself: " << run.boxes().join('\n').toStdString()
+        << (run.running() ? "" : "; the program ended");
+
+    choose("E_xit BRONTEL");
+    ASSERT_TRUE(sway.waitFor(
+        [&] { return !run.record().filter("box: shown style 36 ").isEmpty() &&
+                     !(box = view("BRONTEL")).name.isEmpty(); },
+        10000))
+        << "no exit question: " << viewsText(sway.viewsOf(pid));
+    EXPECT_TRUE(box.floating) << viewsText(sway.viewsOf(pid));
+    ASSERT_TRUE(run.waitForExit(20000)) << "the program did not end";
+    EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+}
