@@ -1,5 +1,6 @@
 #include "NotificationArea.h"
 
+#include "ProcessInstance.h"
 #include "StatusNotifierArea.h"
 
 #include <QGuiApplication>
@@ -12,22 +13,10 @@ namespace {
 
 constexpr int kTipLength = 63;
 
-// The area holds Qt objects: it is released with the application (main drops it before the
-// application object goes). Qt's end of the process when the X server is gone (exit() from
-// inside the event loop) leaves it to the process's end.
-struct AreaSlot {
-    std::unique_ptr<NotificationArea> area;
-    ~AreaSlot()
-    {
-        if (QCoreApplication::instance())
-            (void)area.release();
-    }
-};
-
 std::unique_ptr<NotificationArea> &areaSlot()
 {
-    static AreaSlot slot;
-    return slot.area;
+    static ProcessSlot<NotificationArea> slot;
+    return slot.value;
 }
 
 int32_t mouseMessage(QSystemTrayIcon::ActivationReason reason)
