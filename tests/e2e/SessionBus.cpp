@@ -142,13 +142,22 @@ QVariant SessionBus::itemProperty(const QString &service, const QString &name) c
     return reply.arguments().first().value<QDBusVariant>().variant();
 }
 
-SessionBus::MenuItem SessionBus::menuLayout(const QString &service, const QString &path,
-                                            QString *error) const
+QDBusMessage SessionBus::activate(const QString &service, const QPoint &at) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, "/StatusNotifierItem",
+                                                       "org.kde.StatusNotifierItem", "Activate");
+    call << at.x() << at.y();
+    return m_connection.call(call, QDBus::Block, 5000);
+}
+
+SessionBus::MenuItem SessionBus::menuLayout(const QDBusConnection &connection,
+                                            const QString &service, const QString &path,
+                                            QString *error)
 {
     QDBusMessage call =
         QDBusMessage::createMethodCall(service, path, "com.canonical.dbusmenu", "GetLayout");
     call << 0 << -1 << QStringList();
-    const QDBusMessage reply = m_connection.call(call, QDBus::Block, 5000);
+    const QDBusMessage reply = connection.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
         if (error)
             *error = reply.errorName() + ": " + reply.errorMessage();
@@ -165,12 +174,4 @@ QDBusMessage SessionBus::menuClick(const QString &service, const QString &path, 
         QDBusMessage::createMethodCall(service, path, "com.canonical.dbusmenu", "Event");
     call << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
     return m_connection.call(call, QDBus::Block, 5000);
-}
-
-void SessionBus::activate(const QString &service, const QPoint &at) const
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(service, "/StatusNotifierItem",
-                                                       "org.kde.StatusNotifierItem", "Activate");
-    call << at.x() << at.y();
-    m_connection.call(call, QDBus::Block, 5000);
 }

@@ -3,8 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QList>
-#include <QProcess>
 #include <QPoint>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -34,6 +34,8 @@ public:
     QStringList registeredItems() const;
     // A property of the item of that service (org.kde.StatusNotifierItem at /StatusNotifierItem).
     QVariant itemProperty(const QString &service, const QString &name) const;
+    // A left click on the item at that point of the screen, as a host sends it (Activate).
+    QDBusMessage activate(const QString &service, const QPoint &at) const;
 
     // One item of a menu of the com.canonical.dbusmenu kind, as GetLayout gives it.
     struct MenuItem {
@@ -46,9 +48,12 @@ public:
         const MenuItem *child(const QString &label) const;
     };
     // The whole menu at service and path; an id of -1 when it cannot be read (why in *error).
-    MenuItem menuLayout(const QString &service, const QString &path, QString *error = nullptr) const;
-    // A host's left click on the item (Activate) at that point of the screen.
-    void activate(const QString &service, const QPoint &at) const;
+    MenuItem menuLayout(const QString &service, const QString &path, QString *error = nullptr) const
+    {
+        return menuLayout(m_connection, service, path, error);
+    }
+    static MenuItem menuLayout(const QDBusConnection &connection, const QString &service,
+                               const QString &path, QString *error = nullptr);
     // Event "clicked" on the item, as a host sends it when the user chooses it.
     QDBusMessage menuClick(const QString &service, const QString &path, int id) const;
 

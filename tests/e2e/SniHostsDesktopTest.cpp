@@ -100,8 +100,9 @@ TEST(StatusNotifierHosts, OnXfcesPanelTheItemHasTheTrayMenuAndBothClicksReachThe
         SCOPED_TRACE(caption.toStdString());
         const SessionBus::MenuItem &it = menu.children[i];
         EXPECT_EQ(it.label(), topLevel[i].heading ? QString(caption).remove('&') : labelOf(caption));
-        if (topLevel[i].heading)
+        if (topLevel[i].heading) {
             EXPECT_FALSE(it.enabled());
+        }
     }
     // Offline: the status window and the hang-up submenu are disabled; the dial submenu
     // holds the entry.

@@ -8,6 +8,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
+#include <QThread>
+#include <QVersionNumber>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ std::string viewsText(const QList<SwaySession::View> &views)
 
 } // namespace
 
-TEST(SwayDesktop, TheMenuOpensAtTheIconAndTheWindowsAndBoxesFloatAndTheStatusWindowIsRound)
+TEST(SwayDesktop, TheMenuOpensAtTheIconWindowsAndBoxesFloatAndTheStatusWindowIsRoundAndMoves)
 {
     SwaySession sway;
     HARNESS_READY(sway.ok(), sway.reason().toStdString());
@@ -85,29 +87,62 @@ TEST(SwayDesktop, TheMenuOpensAtTheIconAndTheWindowsAndBoxesFloatAndTheStatusWin
         10000))
         << "the status window is a black square";
 
-    // A left click on waybar's icon is Activate with the point of the click, which the
-    // compositor knows and XWayland's pointer does not: the program's menu opens at the icon.
-    // (Headless sway gives its clients no pointer without an input device, so the test sends
-    // what waybar sends for the click.)
+    // XWayland's pointer stays over the status window while the compositor's goes on to the
+    // tray: the left click on waybar's icon reaches the program, which opens its menu at the
+    // point waybar gives. Before 0.10 waybar gives the point within the icon, not on the
+    // screen (a bug of its own, mended in 0.10), so there the menu opens at that point.
+    const QVersionNumber waybar = QVersionNumber::fromString(
+        sway.xTool("waybar", {"--version"}).section('v', -1).trimmed());
+    const bool screenPoints = waybar >= QVersionNumber(0, 10);
+    const QPoint click = icon.center();
+    const QRect sent = screenPoints ? icon : QRect(click - icon.topLeft(), QSize(1, 1));
+    auto menuAt = [&](const QRect &where, const char *how) {
+        QList<QRect> menus;
+        ASSERT_TRUE(sway.waitFor([&] { return !(menus = sway.popupsOf(pid)).isEmpty(); }, 10000))
+            << how << " opened no menu";
+        const QRect menu = menus.last();
+        EXPECT_TRUE(menu.adjusted(-24, -24, 24, 24).intersects(where))
+            << how << ": the menu opened at " << menu.x() << "," << menu.y() << ", expected at "
+            << where.x() << "," << where.y() << " (waybar " << waybar.toString().toStdString()
+            << ")";
+        sway.xTool("xdotool", {"key", "Escape"});
+        ASSERT_TRUE(sway.waitFor([&] { return sway.popupsOf(pid).isEmpty(); }, 10000))
+            << "Esc left the menu open";
+    };
+    sway.pointerTo(status.rect.center());
+    sway.click(click);
+    menuAt(sent, "waybar's left click");
+    if (HasFatalFailure())
+        return;
+    // And a host that gives the screen's point (waybar 0.10 and later) has it at the icon.
     const QString item = itemOf(sway.bus(), pid);
     ASSERT_FALSE(item.isEmpty());
-    const QString xPointer = sway.xTool("xdotool", {"getmouselocation"});
-    ASSERT_FALSE(xPointer.contains(QStringLiteral("x:%1 ").arg(icon.center().x())));
-    sway.bus().activate(item, icon.center());
-    QList<QRect> menus;
-    ASSERT_TRUE(sway.waitFor([&] { return !(menus = sway.popupsOf(pid)).isEmpty(); }, 10000))
-        << "Activate opened no menu";
-    const QRect menu = menus.last();
-    EXPECT_TRUE(menu.adjusted(-24, -24, 24, 24).intersects(icon))
-        << "the menu opened at " << menu.x() << "," << menu.y() << ", the icon is at "
-        << icon.x() << "," << icon.y() << "; XWayland's pointer: " << xPointer.toStdString();
-    sway.xTool("xdotool", {"key", "Escape"});
-    ASSERT_TRUE(sway.waitFor([&] { return sway.popupsOf(pid).isEmpty(); }, 10000))
-        << "Esc left the menu open";
+    sway.pointerTo(status.rect.center());
+    sway.bus().activate(item, click);
+    menuAt(icon, "Activate at the icon");
+    if (HasFatalFailure())
+        return;
 
-    // Choices in the tray menu as waybar draws it: the details window, the mail check's
-    // notice (no account) and the exit question each float at their own size; the boxes
-    // answer themselves (after 10 s: OK, Yes).
+    // The caption drag moves the status window, by the compositor's own move.
+    const QPoint grip = status.rect.topLeft() + QPoint(40, 10);
+    sway.pointerTo(grip);
+    sway.press();
+    // The program asks for the move when the press has reached it over XWayland; the
+    // compositor moves the window with the pointer from then on.
+    QThread::msleep(500);
+    for (int step = 1; step <= 5; ++step) {
+        sway.pointerBy(QPoint(20, 10));
+        QThread::msleep(50);
+    }
+    sway.release();
+    EXPECT_TRUE(sway.waitFor(
+        [&] { return view("Status").rect.topLeft() == status.rect.topLeft() + QPoint(100, 50); },
+        10000))
+        << "the drag did not move the status window: " << viewsText(sway.viewsOf(pid));
+
+    // Choices in the tray menu as waybar draws it (sent as waybar sends them): the details
+    // window, the mail check's notice (no account) and the exit question each float at their
+    // own size; the boxes answer themselves (after 10 s: OK, Yes).
     const QString menuPath = sway.bus().itemProperty(item, "Menu").value<QDBusObjectPath>().path();
     QString error;
     const SessionBus::MenuItem layout = sway.bus().menuLayout(item, menuPath, &error);

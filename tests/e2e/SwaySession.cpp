@@ -68,11 +68,22 @@ SwaySession::SwaySession()
             return;
         }
     }
+    if (!QFile::exists(appDir() + "/virtual_pointer")) {
+        m_reason = "virtual_pointer is not built (libwayland-dev)";
+        return;
+    }
     m_ok = startSway();
 }
 
 SwaySession::~SwaySession()
 {
+    if (m_pointer.state() != QProcess::NotRunning) {
+        m_pointer.closeWriteChannel();
+        if (!m_pointer.waitForFinished(3000)) {
+            m_pointer.kill();
+            m_pointer.waitForFinished(3000);
+        }
+    }
     if (m_sway.state() != QProcess::NotRunning) {
         m_sway.terminate();
         if (!m_sway.waitForFinished(5000)) {
@@ -189,6 +200,17 @@ bool SwaySession::startSway()
             return false;
         }
     }
+    // The seat's pointer.
+    m_pointer.setProcessEnvironment(toolEnvironment());
+    m_pointer.setStandardErrorFile(m_dir.filePath("pointer.log"));
+    m_pointer.start(appDir() + "/virtual_pointer", {});
+    if (!m_pointer.waitForStarted(5000) ||
+        !waitFor([&] { return m_pointer.canReadLine() || m_pointer.state() == QProcess::NotRunning; },
+                 10000) ||
+        m_pointer.readLine().trimmed() != "ready") {
+        m_reason = "no pointer device for sway (virtual_pointer)";
+        return false;
+    }
     if (!waitFor([&] { return m_bus->hasOwner("org.kde.StatusNotifierWatcher"); }, 20000)) {
         m_reason = "waybar's tray did not come up: " + logTail();
         return false;
@@ -269,6 +291,36 @@ QList<QRect> SwaySession::popupsOf(qint64 pid) const
         out.append(r);
     }
     return out;
+}
+
+void SwaySession::pointerTo(const QPoint &p) const
+{
+    swaymsg({"seat", "-", "cursor", "set", QString::number(p.x()), QString::number(p.y())});
+}
+
+void SwaySession::pointerBy(const QPoint &delta)
+{
+    m_pointer.write(QStringLiteral("move %1 %2\n").arg(delta.x()).arg(delta.y()).toLatin1());
+    waitFor([&] { return m_pointer.canReadLine() || m_pointer.state() == QProcess::NotRunning; },
+            5000);
+    m_pointer.readLine();
+}
+
+void SwaySession::press() const
+{
+    swaymsg({"seat", "-", "cursor", "press", "button1"});
+}
+
+void SwaySession::release() const
+{
+    swaymsg({"seat", "-", "cursor", "release", "button1"});
+}
+
+void SwaySession::click(const QPoint &p) const
+{
+    pointerTo(p);
+    press();
+    release();
 }
 
 QImage SwaySession::screenshot(const QString &file) const

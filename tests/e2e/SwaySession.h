@@ -20,8 +20,9 @@ class ProgramRun;
 // waybar along the top with only its tray (a StatusNotifierItem host with its own watcher)
 // on a session bus of the test's own. sway refuses to run as root: as root it runs as the
 // unprivileged user "nobody", in folders of its own, and lets root onto XWayland's display.
-// Pictures come from grim. Headless sway has no input device, so it gives its clients no
-// pointer. Everything it starts ends with it.
+// Headless sway has no input device: a virtual pointer of the test's own gives its seat one,
+// and the compositor's own pointer (swaymsg seat cursor) then reaches the clients as a
+// person's does. Pictures come from grim. Everything it starts ends with it.
 class SwaySession {
 public:
     SwaySession();
@@ -52,6 +53,15 @@ public:
     // Unmanaged X windows of a process on the screen (its menus): their rectangles.
     QList<QRect> popupsOf(qint64 pid) const;
 
+    // The compositor's pointer: to a point, a press and release of the left button there.
+    void pointerTo(const QPoint &p) const;
+    // Moves the pointer by that much as a device does (a window move the compositor runs
+    // follows a device's motion, not swaymsg's).
+    void pointerBy(const QPoint &delta);
+    void press() const;
+    void release() const;
+    void click(const QPoint &p) const;
+
     // The screen as the compositor shows it (grim); null when it failed.
     QImage screenshot(const QString &file = QString()) const;
     // Where the tray shows an icon: the bounding box of the bar's pixels that are not the
@@ -73,4 +83,5 @@ private:
     QString m_ipc;
     std::unique_ptr<SessionBus> m_bus;
     QProcess m_sway;
+    QProcess m_pointer;
 };
