@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 using PixelDraw::grey;
 
 namespace {
@@ -188,17 +190,31 @@ void SkinnedWindow::minimizeImageClicked()
     showMinimized();
 }
 
+void SkinnedWindow::resize(const QSize &size)
+{
+    if (minimumWidth() == maximumWidth())
+        setFixedWidth(size.width());
+    if (minimumHeight() == maximumHeight())
+        setFixedHeight(size.height());
+    QWidget::resize(size);
+}
+
 void SkinnedWindow::rollupImageClicked()
 {
     PlayWave(Sound::Click);
-    // The size stays fixed at each height, so that tiling desktops keep floating the window.
+    // The height is fixed at the caption's while rolled up, so that tiling desktops keep
+    // floating the window; unrolled, the limits of before come back.
     if (!m_rolledUp) {
         m_heightBeforeRollup = height();
-        setFixedSize(width(), picCaption->height());
+        m_minimumHeightBeforeRollup = minimumHeight();
+        m_maximumHeightBeforeRollup = maximumHeight();
+        setFixedHeight(picCaption->height());
         m_rolledUp = true;
         imgRollup->setFrontVisible(false);
     } else {
-        setFixedSize(width(), m_heightBeforeRollup);
+        setMaximumHeight(std::max(m_maximumHeightBeforeRollup, m_heightBeforeRollup));
+        setMinimumHeight(m_minimumHeightBeforeRollup);
+        QWidget::resize(width(), m_heightBeforeRollup);
         m_rolledUp = false;
         imgRollup->setFrontVisible(true);
     }
