@@ -183,3 +183,63 @@ TEST(SwayDesktop, TheMenuOpensAtTheIconWindowsAndBoxesFloatAndTheStatusWindowIsR
     EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0);
 }
+
+// The program on Wayland itself (no X display): the tray menu opened by waybar's left click
+// and the windows all float; none is tiled over the screen.
+TEST(SwayDesktop, OnWaylandItselfTheTrayMenuTheWindowsAndTheBoxesFloat)
+{
+    SwaySession sway;
+    HARNESS_READY(sway.ok(), sway.reason().toStdString());
+    ProgramRun run;
+    sway.prepare(run);
+    run.unsetEnv("DISPLAY");
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "external \"T-Online\" at 0s connect 1s\n");
+    ASSERT_TRUE(run.start());
+    const qint64 pid = run.process().processId();
+    auto view = [&](const QString &name) {
+        for (const SwaySession::View &v : sway.viewsOf(pid))
+            if (v.name.startsWith(name))
+                return v;
+        return SwaySession::View();
+    };
+    SwaySession::View status;
+    ASSERT_TRUE(sway.waitFor([&] { return !(status = view("Status")).name.isEmpty(); }, 20000))
+        << "the status window did not open: " << viewsText(sway.viewsOf(pid));
+    EXPECT_TRUE(status.floating) << viewsText(sway.viewsOf(pid));
+
+    QString item;
+    ASSERT_TRUE(sway.waitFor([&] { return !(item = itemOf(sway.bus(), pid)).isEmpty(); }, 10000))
+        << "no tray item";
+    const QString menuPath = sway.bus().itemProperty(item, "Menu").value<QDBusObjectPath>().path();
+    QString error;
+    const SessionBus::MenuItem layout = sway.bus().menuLayout(item, menuPath, &error);
+    ASSERT_GE(layout.id, 0) << error.toStdString();
+    for (const auto &[label, window] : {std::pair{"Connection _details", "Connection details"},
+                                        std::pair{"Check _mail now", "BRONTEL"}}) {
+        const SessionBus::MenuItem *it = findLabel(layout, label);
+        ASSERT_NE(it, nullptr) << label;
+        sway.bus().menuClick(item, menuPath, it->id);
+        SwaySession::View v;
+        ASSERT_TRUE(sway.waitFor([&] { return !(v = view(window)).name.isEmpty(); }, 10000))
+            << window << " did not open: " << viewsText(sway.viewsOf(pid));
+        EXPECT_TRUE(v.floating) << viewsText(sway.viewsOf(pid));
+    }
+    // The tray takes the next click once the notice has answered itself (after 10 s).
+    ASSERT_TRUE(run.waitFor([&] { return !run.record().filter("box: answered 1 ").isEmpty(); },
+                            40000))
+        << "the notice did not answer itself";
+
+    QRect icon;
+    ASSERT_TRUE(sway.waitFor([&] { return !(icon = sway.trayIcon()).isEmpty(); }, 10000))
+        << "no icon in waybar's tray";
+    const qsizetype before = sway.viewsOf(pid).size();
+    sway.click(icon.center());
+    QList<SwaySession::View> views;
+    ASSERT_TRUE(sway.waitFor([&] { return (views = sway.viewsOf(pid)).size() > before; }, 10000))
+        << "the left click opened no menu: " << viewsText(views);
+    const SwaySession::View menu = views.last();
+    EXPECT_LT(menu.rect.width(), 400) << viewsText(views);
+    for (const SwaySession::View &v : views)
+        EXPECT_TRUE(v.floating) << viewsText(views);
+}
