@@ -123,6 +123,24 @@ TEST(SwayDesktop, TheMenuOpensAtTheIconWindowsAndBoxesFloatAndTheStatusWindowIsR
     if (HasFatalFailure())
         return;
 
+    // A right click: waybar draws the exported menu below the icon.
+    const QRect below(icon.right() - 300, icon.bottom() + 1, 300, 300);
+    const QImage quiet = sway.screenshot().copy(below);
+    sway.pointerTo(click);
+    sway.press(3);
+    sway.release(3);
+    auto changed = [&] {
+        const QImage now = sway.screenshot().copy(below);
+        int differ = 0;
+        for (int y = 0; y < now.height(); y += 4)
+            for (int x = 0; x < now.width(); x += 4)
+                differ += now.pixel(x, y) != quiet.pixel(x, y);
+        return differ > 200;
+    };
+    EXPECT_TRUE(sway.waitFor(changed, 10000)) << "waybar drew no menu below the icon";
+    sway.click(QPoint(5, 700));
+    EXPECT_TRUE(sway.waitFor([&] { return !changed(); }, 10000)) << "waybar's menu stayed open";
+
     // The caption drag moves the status window, by the compositor's own move.
     const QPoint grip = status.rect.topLeft() + QPoint(40, 10);
     sway.pointerTo(grip);

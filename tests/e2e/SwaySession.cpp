@@ -306,14 +306,14 @@ void SwaySession::pointerBy(const QPoint &delta)
     m_pointer.readLine();
 }
 
-void SwaySession::press() const
+void SwaySession::press(int button) const
 {
-    swaymsg({"seat", "-", "cursor", "press", "button1"});
+    swaymsg({"seat", "-", "cursor", "press", QStringLiteral("button%1").arg(button)});
 }
 
-void SwaySession::release() const
+void SwaySession::release(int button) const
 {
-    swaymsg({"seat", "-", "cursor", "release", "button1"});
+    swaymsg({"seat", "-", "cursor", "release", QStringLiteral("button%1").arg(button)});
 }
 
 void SwaySession::click(const QPoint &p) const

@@ -58,8 +58,8 @@ public:
     // Moves the pointer by that much as a device does (a window move the compositor runs
     // follows a device's motion, not swaymsg's).
     void pointerBy(const QPoint &delta);
-    void press() const;
-    void release() const;
+    void press(int button = 1) const;
+    void release(int button = 1) const;
     void click(const QPoint &p) const;
 
     // The screen as the compositor shows it (grim); null when it failed.
