@@ -35,6 +35,24 @@ const SessionBus::MenuItem *findLabel(const SessionBus::MenuItem &menu, const QS
     return nullptr;
 }
 
+// Starts the program while another program dials at once: the status window opens a second
+// after the start.
+bool startOnline(ProgramRun &run)
+{
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "external \"T-Online\" at 0s connect 1s\n");
+    return run.start();
+}
+
+// The process's window whose title begins so; an empty one when there is none.
+SwaySession::View viewNamed(const SwaySession &sway, qint64 pid, const QString &name)
+{
+    for (const SwaySession::View &v : sway.viewsOf(pid))
+        if (v.name.startsWith(name))
+            return v;
+    return SwaySession::View();
+}
+
 std::string viewsText(const QList<SwaySession::View> &views)
 {
     QString out;
@@ -56,17 +74,9 @@ TEST(SwayDesktop, TheMenuOpensAtTheIconWindowsAndBoxesFloatAndTheStatusWindowIsR
     HARNESS_READY(sway.ok(), sway.reason().toStdString());
     ProgramRun run;
     sway.prepare(run);
-    // Another program dials at once: the status window opens a second after the start.
-    run.setScenario("entry \"T-Online\" number 0191011\n"
-                    "external \"T-Online\" at 0s connect 1s\n");
-    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(startOnline(run));
     const qint64 pid = run.process().processId();
-    auto view = [&](const QString &name) {
-        for (const SwaySession::View &v : sway.viewsOf(pid))
-            if (v.name.startsWith(name))
-                return v;
-        return SwaySession::View();
-    };
+    auto view = [&](const QString &name) { return viewNamed(sway, pid, name); };
 
     // The icon in waybar's tray, and the status window, floating (it has a fixed size).
     QRect icon;
@@ -211,16 +221,9 @@ TEST(SwayDesktop, OnWaylandItselfTheTrayMenuTheWindowsAndTheBoxesFloat)
     ProgramRun run;
     sway.prepare(run);
     run.unsetEnv("DISPLAY");
-    run.setScenario("entry \"T-Online\" number 0191011\n"
-                    "external \"T-Online\" at 0s connect 1s\n");
-    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(startOnline(run));
     const qint64 pid = run.process().processId();
-    auto view = [&](const QString &name) {
-        for (const SwaySession::View &v : sway.viewsOf(pid))
-            if (v.name.startsWith(name))
-                return v;
-        return SwaySession::View();
-    };
+    auto view = [&](const QString &name) { return viewNamed(sway, pid, name); };
     SwaySession::View status;
     ASSERT_TRUE(sway.waitFor([&] { return !(status = view("Status")).name.isEmpty(); }, 20000))
         << "the status window did not open: " << viewsText(sway.viewsOf(pid));
