@@ -51,9 +51,10 @@ QString platformLimits(const QString &platformName)
         return QString();
     return QStringLiteral(
         "running on Wayland, where the windows cannot open at their remembered positions or "
-        "stay on top of other windows, do not zoom to and from the tray, and the message boxes "
-        "open where the desktop puts them. On X all of this works: with XWayland (DISPLAY set) "
-        "and QT_QPA_PLATFORM unset the program runs there.");
+        "stay on top of other windows, do not zoom to and from the tray, and the tray menu and "
+        "the message boxes open where the desktop puts them; only a StatusNotifierItem tray "
+        "shows the icon. On X all of this works: with XWayland (DISPLAY set) and "
+        "QT_QPA_PLATFORM unset the program runs there.");
 }
 
 RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &env)

@@ -184,7 +184,7 @@ void SimUser::clickTray(const Action &action)
     if (auto *area = dynamic_cast<RecordingNotificationArea *>(&NotificationArea::instance());
         area && area->send(TrayIcon::kIconId, WM_RBUTTONUP))
         return;
-    main->trayIcon().notifyIconMessage(WM_MOUSEMOVE, WM_RBUTTONUP);
+    main->trayIcon().notifyIconMessage(WM_MOUSEMOVE, WM_RBUTTONUP, std::nullopt);
 }
 
 namespace {

@@ -172,7 +172,8 @@ void FormMail::xTimer_ThatTime()
     }
 }
 
-void FormMail::notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam)
+void FormMail::notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam,
+                                 std::optional<QPoint>)
 {
     if (uCallbackMessage != WM_MOUSEMOVE || lParam < WM_LBUTTONDOWN || lParam > WM_RBUTTONDBLCLK)
         return;

@@ -30,7 +30,8 @@ public:
 
     TimerObject *xTimer() { return &m_timer; }
     void xTimer_ThatTime();
-    void notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam) override;
+    void notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam,
+                           std::optional<QPoint> anchor) override;
 
     const QString &summary() const { return m_summary; }
     int32_t lastAnnounced() const { return m_lastAnnounced; }

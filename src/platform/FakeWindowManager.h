@@ -15,6 +15,8 @@ public:
     bool screenVisible() const override { return m_screenVisible; }
     bool windowsKnowTheirPlace() const override { return m_knowPlace; }
     void setTopMost(QWidget *window, bool on) const override;
+    // The window system's move is not there: windows move themselves.
+    bool startSystemMove(QWidget *) const override { return false; }
 
     void setCursorPos(const QPoint &p) { m_cursor = p; }
     void setNotificationArea(const QRect &r) { m_tray = r; }

@@ -1,5 +1,8 @@
 #include "NotificationArea.h"
 
+#include "ProcessInstance.h"
+#include "StatusNotifierArea.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QObject>
@@ -12,8 +15,8 @@ constexpr int kTipLength = 63;
 
 std::unique_ptr<NotificationArea> &areaSlot()
 {
-    static std::unique_ptr<NotificationArea> p;
-    return p;
+    static ProcessSlot<NotificationArea> slot;
+    return slot.value;
 }
 
 int32_t mouseMessage(QSystemTrayIcon::ActivationReason reason)
@@ -63,7 +66,7 @@ public:
                 [this, key, window](QSystemTrayIcon::ActivationReason reason) {
                     const uint32_t cb = m_callbacks.value(key);
                     if (cb)
-                        window->notifyIconMessage(cb, mouseMessage(reason));
+                        window->notifyIconMessage(cb, mouseMessage(reason), std::nullopt);
                 },
                 Qt::QueuedConnection);
             m_icons[key] = tray;
@@ -124,6 +127,96 @@ private:
     QHash<Key, uint32_t> m_callbacks;
 };
 
+// The desktop's notification area: the StatusNotifierItem host while the session bus has
+// one, else the X tray. The icons move when a host comes or goes. Qt's own tray icon would
+// itself be an item of such a host when it finds one; it is only made while there is none,
+// so it stays on the X tray. Wayland has no X tray.
+class DesktopNotificationArea : public NotificationArea {
+public:
+    DesktopNotificationArea()
+        : m_xTray(QGuiApplication::platformName() == QLatin1String("xcb"))
+    {
+        m_statusNotifier.hostChanged = [this] { choose(); };
+        m_onStatusNotifier = m_statusNotifier.present();
+    }
+
+    bool notify(uint32_t message, const NotifyIconData &data) override
+    {
+        auto it = std::find_if(m_icons.begin(), m_icons.end(), [&](const NotifyIconData &d) {
+            return d.hWnd == data.hWnd && d.uID == data.uID;
+        });
+        const bool ok = active() && active()->notify(message, data);
+        if (message == NIM_ADD && it == m_icons.end() && data.hWnd) {
+            m_icons.append(data);
+        } else if (message == NIM_MODIFY && it != m_icons.end()) {
+            // What a later move to the other area adds: the newest of each part.
+            if (data.uFlags & NotifyIconData::NIF_MESSAGE)
+                it->uCallbackMessage = data.uCallbackMessage;
+            if (data.uFlags & NotifyIconData::NIF_ICON)
+                it->hIcon = data.hIcon;
+            if (data.uFlags & NotifyIconData::NIF_TIP)
+                it->szTip = data.szTip;
+            it->uFlags |= data.uFlags;
+        } else if (message == NIM_DELETE && it != m_icons.end()) {
+            m_icons.erase(it);
+        }
+        return ok;
+    }
+
+    QRect iconGeometry(const NotifyIconWindow *hWnd, uint32_t uID) const override
+    {
+        return active() ? active()->iconGeometry(hWnd, uID) : QRect();
+    }
+
+    bool present() const override
+    {
+        if (m_onStatusNotifier)
+            return true;
+        return m_xTray && xTray().present();
+    }
+
+    void menuChanged(const NotifyIconWindow *hWnd, uint32_t uID) override
+    {
+        if (active())
+            active()->menuChanged(hWnd, uID);
+    }
+
+private:
+    NotificationArea *active() const
+    {
+        if (m_onStatusNotifier)
+            return &m_statusNotifier;
+        return m_xTray ? &xTray() : nullptr;
+    }
+
+    QtNotificationArea &xTray() const
+    {
+        if (!m_qt)
+            m_qt = std::make_unique<QtNotificationArea>();
+        return *m_qt;
+    }
+
+    void choose()
+    {
+        const bool host = m_statusNotifier.present();
+        if (host == m_onStatusNotifier)
+            return;
+        for (const NotifyIconData &d : std::as_const(m_icons))
+            if (active())
+                active()->notify(NIM_DELETE, d);
+        m_onStatusNotifier = host;
+        for (const NotifyIconData &d : std::as_const(m_icons))
+            if (active())
+                active()->notify(NIM_ADD, d);
+    }
+
+    bool m_xTray;
+    mutable StatusNotifierArea m_statusNotifier;
+    mutable std::unique_ptr<QtNotificationArea> m_qt;
+    bool m_onStatusNotifier = false;
+    QList<NotifyIconData> m_icons;
+};
+
 } // namespace
 
 std::unique_ptr<NotificationArea> NotificationArea::makeDefault()
@@ -131,7 +224,7 @@ std::unique_ptr<NotificationArea> NotificationArea::makeDefault()
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return std::make_unique<RecordingNotificationArea>();
-    return std::make_unique<QtNotificationArea>();
+    return std::make_unique<DesktopNotificationArea>();
 }
 
 NotificationArea &NotificationArea::instance()
@@ -210,13 +303,13 @@ const RecordingNotificationArea::Icon *RecordingNotificationArea::icon(uint32_t 
     return nullptr;
 }
 
-bool RecordingNotificationArea::send(uint32_t uID, int32_t lParam)
+bool RecordingNotificationArea::send(uint32_t uID, int32_t lParam, std::optional<QPoint> anchor)
 {
     const Icon *i = icon(uID);
     if (!i || !i->hWnd || !i->uCallbackMessage)
         return false;
     NotifyIconWindow *window = i->hWnd;
     const uint32_t cb = i->uCallbackMessage;
-    window->notifyIconMessage(cb, lParam);
+    window->notifyIconMessage(cb, lParam, anchor);
     return true;
 }

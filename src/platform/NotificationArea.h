@@ -1,19 +1,34 @@
 #pragma once
 
+#include "DBusMenu.h"
+
 #include <QIcon>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+
+// The menu of an icon where the desktop draws it: a popup menu's items and images.
+using NotifyIconMenu = DBusMenu::Menu;
 
 // The window that receives an icon's mouse messages: the callback message with the mouse
-// message in lParam.
+// message in lParam, and the point the desktop gave with the click where it gives one (a
+// StatusNotifierItem host; an X tray gives none: the cursor is there).
 class NotifyIconWindow {
 public:
     virtual ~NotifyIconWindow() = default;
-    virtual void notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam) = 0;
+    virtual void notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam,
+                                   std::optional<QPoint> anchor) = 0;
+
+    // Where the desktop draws the icon's menus (a StatusNotifierItem host), the menu it
+    // shows, and the choice made in it: an item's data and key.
+    virtual bool hasNotifyIconMenu() const { return false; }
+    virtual NotifyIconMenu notifyIconMenu() { return {}; }
+    virtual void notifyIconMenuChoice(int32_t itemData, const QString &key) {}
 };
 
 // One icon of the notification area, as add, modify and delete pass it.
@@ -58,8 +73,11 @@ public:
     // Whether the desktop has a notification area now (an X tray or a StatusNotifierItem
     // host); without one no icon can be seen.
     virtual bool present() const = 0;
+    // The icon's menu changed; a desktop that draws it fetches it again.
+    virtual void menuChanged(const NotifyIconWindow *hWnd, uint32_t uID) {}
 
-    // The desktop's tray (QSystemTrayIcon), or the recording area on the offscreen
+    // The desktop's tray: a StatusNotifierItem host where the session bus has one, else
+    // the X tray (QSystemTrayIcon; none on Wayland); the recording area on the offscreen
     // platform, where no tray exists.
     static std::unique_ptr<NotificationArea> makeDefault();
     static NotificationArea &instance();
@@ -91,7 +109,8 @@ public:
     bool present() const override { return areaPresent; }
 
     // False when no such icon is shown.
-    bool send(uint32_t uID, int32_t lParam);
+    bool send(uint32_t uID, int32_t lParam, std::optional<QPoint> anchor = std::nullopt);
+    void menuChanged(const NotifyIconWindow *hWnd, uint32_t uID) override { ++menuChanges; }
     const Icon *icon(uint32_t uID) const;
 
     static constexpr qsizetype kMaxCalls = 4096;
@@ -99,4 +118,5 @@ public:
     QList<Icon> icons;
     QRect geometry = QRect(1000, 740, 22, 22); // what iconGeometry answers for a shown icon
     bool areaPresent = true;                   // what present() answers
+    int menuChanges = 0;
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QProxyStyle>
 #include <QRegularExpression>
 #include <QStyleOptionMenuItem>
+#include <QWindow>
 #include <qdrawutil.h>
 
 namespace {
@@ -458,6 +460,17 @@ int32_t QMenuPresenter::present(PopupMenu &menu, QPoint at)
         }
         action->setData(i);
         action->setEnabled(it.enabled);
+    }
+    // On Wayland a menu is a popup of the window that had the last input; without one (the
+    // click in the desktop's tray came over D-Bus) it is a window of its own, and of a fixed
+    // size, so that tiling compositors float it instead of tiling it.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        if (QWindow *parent = QGuiApplication::focusWindow()) {
+            top.winId();
+            top.windowHandle()->setTransientParent(parent);
+        } else {
+            top.setFixedSize(top.sizeHint());
+        }
     }
     QAction *chosen = top.exec(at);
     return chosen ? chosen->data().toInt() : 0;

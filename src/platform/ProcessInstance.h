@@ -1,8 +1,28 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <memory>
 #include <utility>
+
+// Where a program-wide object lives. It is released with the application (main() and the
+// tests drop what they installed before the application object goes). An exit() while the
+// application object still exists (Xlib ends the process so when the X server is gone)
+// leaves it to the end of the process: the Qt objects it holds would be torn down after
+// Qt's own.
+template <class T> struct ProcessSlot {
+    std::unique_ptr<T> value;
+    ProcessSlot() = default;
+    ProcessSlot(const ProcessSlot &) = delete;
+    ProcessSlot &operator=(const ProcessSlot &) = delete;
+    ~ProcessSlot()
+    {
+        if (QCoreApplication::instance())
+            leftAtExit = value.release();
+    }
+    static inline T *leftAtExit = nullptr;
+};
 
 // A program-wide object that lives in one place. The run configuration (src/app) installs
 // the program's backends with set() or, for one that must open late, a factory; tests do
@@ -34,8 +54,8 @@ public:
 private:
     static std::unique_ptr<T> &slot()
     {
-        static std::unique_ptr<T> p;
-        return p;
+        static ProcessSlot<T> p;
+        return p.value;
     }
     static Factory &factory()
     {

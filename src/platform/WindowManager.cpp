@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 QPoint WindowManager::cursorPos() const
 {
@@ -16,6 +17,12 @@ void WindowManager::makeFrameless(QWidget *window, bool inTaskbar) const
     flags &= ~Qt::WindowType_Mask;
     flags |= inTaskbar ? Qt::Window : Qt::Tool;
     window->setWindowFlags(flags);
+}
+
+bool WindowManager::startSystemMove(QWidget *window) const
+{
+    QWindow *handle = window->windowHandle();
+    return handle && handle->startSystemMove();
 }
 
 void WindowManager::setRegion(QWidget *window, const QRegion &region) const

@@ -21,8 +21,13 @@ public:
     // The cursor in screen pixels.
     virtual QPoint cursorPos() const;
 
-    // A top-level window without system frame; inTaskbar false keeps it off the task bar.
+    // A top-level window without system frame; inTaskbar false keeps it off the task bar,
+    // as a utility window (tiling desktops float those).
     virtual void makeFrameless(QWidget *window, bool inTaskbar) const;
+
+    // Moves the window with the pointer by the window system's own move, from a press of
+    // the left button that is still held; false where the window system has none.
+    virtual bool startSystemMove(QWidget *window) const;
 
     // The window's shape: only the region belongs to the window (the rest shows through).
     virtual void setRegion(QWidget *window, const QRegion &region) const;

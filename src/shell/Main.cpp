@@ -149,7 +149,12 @@ Main::Main() : m_instance(std::make_unique<SingleInstance>())
     m_monitor = std::make_unique<ConnectionMonitor>(*m_host, *m_tick, events);
     connect(&events, &ConnectionEvents::polled, this,
             [this](int32_t frame) { m_trayIcon.SetTrayIcon(frame); });
-    m_trayIcon.onClick = [this] { m_trayMenu.showMenu(); };
+    m_trayIcon.onClick = [this](std::optional<QPoint> anchor) { m_trayMenu.showMenu(anchor); };
+    m_trayIcon.menu = [this] { return m_trayMenu.desktopMenu(); };
+    m_trayIcon.onMenuChoice = [this](int32_t itemData, const QString &key) {
+        m_trayMenu.choose(itemData, key);
+    };
+    m_trayMenu.changed = [this] { m_trayIcon.menuChanged(); };
     m_trayMenu.owner = this;
     m_trayMenu.closeMainWindow = [this] { closeMain(vbFormCode); };
 }

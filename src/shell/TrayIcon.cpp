@@ -12,6 +12,13 @@ bool opensMenu(int32_t message)
     return message >= WM_LBUTTONDOWN && message <= WM_RBUTTONDBLCLK;
 }
 
+// Set for the handling of one tray event.
+struct Busy {
+    bool &flag;
+    explicit Busy(bool &f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+};
+
 } // namespace
 
 TrayIcon::TrayIcon() = default;
@@ -81,15 +88,31 @@ QRect TrayIcon::geometry() const
     return NotificationArea::instance().iconGeometry(this, kIconId);
 }
 
-void TrayIcon::notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam)
+void TrayIcon::notifyIconMessage(uint32_t uCallbackMessage, int32_t lParam,
+                                 std::optional<QPoint> anchor)
 {
     if (m_busy || uCallbackMessage != WM_MOUSEMOVE)
         return;
-    struct Busy {
-        bool &flag;
-        explicit Busy(bool &f) : flag(f) { flag = true; }
-        ~Busy() { flag = false; }
-    } busy(m_busy);
+    Busy busy(m_busy);
     if (opensMenu(lParam) && onClick)
-        onClick();
+        onClick(anchor);
+}
+
+void TrayIcon::menuChanged()
+{
+    if (m_added)
+        NotificationArea::instance().menuChanged(this, kIconId);
+}
+
+NotifyIconMenu TrayIcon::notifyIconMenu()
+{
+    return menu ? menu() : NotifyIconMenu();
+}
+
+void TrayIcon::notifyIconMenuChoice(int32_t itemData, const QString &key)
+{
+    if (m_busy || !onMenuChoice)
+        return;
+    Busy busy(m_busy);
+    onMenuChoice(itemData, key);
 }

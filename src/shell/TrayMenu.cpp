@@ -137,6 +137,8 @@ void TrayMenu::createMainMenu()
     // first wanted, so that a run whose menu never opens loads no fonts for it.
     m_pendingItems = TrayMenuModel::build(currentInputs());
     m_pending = true;
+    if (changed)
+        changed();
 }
 
 void TrayMenu::buildPending()
@@ -218,21 +220,52 @@ void TrayMenu::m_cMenu_DrawItem(PopupMenu::DrawItemArgs &args)
     drawSideBarStrip(m_sideBar.Picture, args);
 }
 
-void TrayMenu::showMenu()
+NotifyIconMenu TrayMenu::desktopMenu()
 {
+    NotifyIconMenu out;
     try {
+        if (!m_cMenu && !m_pending)
+            createMainMenu();
+        buildPending();
+    } catch (const std::exception &) {
+        // The build's errors reach the user with the menu's next click.
+    }
+    if (!m_cMenu)
+        return out;
+    for (int32_t i = 1; i <= m_cMenu->count(); ++i)
+        out.items.append(*m_cMenu->item(i));
+    out.images = m_cMenu->imageList();
+    return out;
+}
+
+void TrayMenu::showMenu(std::optional<QPoint> anchor)
+{
+    runGuarded([&] {
         if (!m_cMenu && !m_pending)
             createMainMenu();
         buildPending();
         // The menu shown stays alive until it closes, even if a rebuild replaces it.
         std::shared_ptr<PopupMenu> shown = m_cMenu;
         shown->restore(QString::fromLatin1(kStoreName));
-        const QPoint at =
-            cursorPos ? cursorPos() : ProcessInstance<WindowManager>::get().cursorPos();
+        const QPoint at = anchor ? *anchor
+                          : cursorPos ? cursorPos()
+                                      : ProcessInstance<WindowManager>::get().cursorPos();
         const int32_t chosen = shown->show(at.x(), at.y());
         if (chosen < 1)
             return;
         dispatch(shown->itemData(chosen), shown->key(chosen));
+    });
+}
+
+void TrayMenu::choose(int32_t itemData, const QString &key)
+{
+    runGuarded([&] { dispatch(itemData, key); });
+}
+
+void TrayMenu::runGuarded(const std::function<void()> &step)
+{
+    try {
+        step();
     } catch (const ProgramError &e) {
         ShowMsgBox(ErrorText(e, QStringLiteral("Main - TrayIcon_MouseMove")), MsgBoxCode::Critical,
                    QStringLiteral("BRONTEL"));

@@ -2,6 +2,7 @@
 
 #include "TrayMenuModel.h"
 
+#include "platform/NotificationArea.h"
 #include "platform/PopupMenu.h"
 #include "status/cLogo.h"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 class cImageList;
@@ -35,9 +37,14 @@ public:
     // the caller. A menu that is open meanwhile stays as it was until it closes.
     void createMainMenu();
 
-    // What a tray click runs: the stored menu at the cursor, then the chosen item. Errors
-    // of the action are shown in the program's error box.
-    void showMenu();
+    // What a tray click runs: the stored menu at the point the desktop gave with the click
+    // (else at the cursor), then the chosen item. Errors of the action are shown in the
+    // program's error box.
+    void showMenu(std::optional<QPoint> anchor = std::nullopt);
+    // A choice in the menu as the desktop draws it: carried out as one in showMenu.
+    void choose(int32_t itemData, const QString &key);
+    // The menu of the last build, for a desktop that draws it.
+    NotifyIconMenu desktopMenu();
 
     // Carries out an item: data 1000 dial, 1001 edit, 1002 hang up the entry or connection
     // named by key; otherwise the key's action.
@@ -59,6 +66,8 @@ public:
     QWidget *owner = nullptr;
     std::function<void()> closeMainWindow;
     std::function<QPoint()> cursorPos;
+    // After every build.
+    std::function<void()> changed;
 
     // What the build reads of the program's state.
     static TrayMenuModel::Inputs currentInputs();
@@ -66,6 +75,8 @@ public:
 private:
     // Lays out the menu of the last createMainMenu and paints its bar, once.
     void buildPending();
+    // Runs a click's or a choice's step; its errors go to the program's error box.
+    void runGuarded(const std::function<void()> &step);
 
     QList<TrayMenuModel::Item> m_pendingItems;
     bool m_pending = false;

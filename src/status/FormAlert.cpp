@@ -69,7 +69,7 @@ FormAlert::FormAlert(QWidget *owner) : QWidget(owner, Qt::Window), SingleWindow(
     setObjectName(QStringLiteral("FormAlert"));
     ProcessInstance<WindowManager>::get().makeFrameless(this, false);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(kWidth, kHeight);
+    setFixedSize(kWidth, kHeight); // tiling desktops float a window of a fixed size
     setMinimumSize(kWidth, kCaptionHeight);
 
     m_captionPicture = QImage(kWidth, kCaptionHeight, QImage::Format_RGB32);
@@ -261,11 +261,11 @@ void FormAlert::rollupClicked()
     PlayWave(Sound::Click);
     if (!m_rolledUp) {
         m_rolledUp = true;
-        resize(width(), kCaptionHeight);
+        setFixedSize(width(), kCaptionHeight);
         imgRollup->setFrontVisible(false);
     } else {
         m_rolledUp = false;
-        resize(width(), kHeight);
+        setFixedSize(width(), kHeight);
         imgRollup->setFrontVisible(true);
     }
     QPointer<FormAlert> self(this);

@@ -120,10 +120,12 @@ FormAnzeige1::FormAnzeige1(QWidget *owner)
     ProcessInstance<WindowManager>::get().makeFrameless(this, true);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kWidth, kHeight);
+    // Round where the compositor draws alpha (a compositor may ignore the region): only the
+    // shape is painted, the rest stays transparent.
+    setAttribute(Qt::WA_TranslucentBackground);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
-    setAutoFillBackground(true);
     build();
     FormList::instance().add(this);
     becomeCurrent();
@@ -673,6 +675,9 @@ void FormAnzeige1::detailsClicked()
 void FormAnzeige1::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.setClipRegion(m_shape.isEmpty() ? QRegion(rect()) : m_shape);
+    p.fillRect(rect(), Qt::black);
+    p.setClipping(false);
     p.setPen(LedSchemeMiddle());
     p.drawLine(24, 79, 169, 79);
     p.drawLine(20, 145, 167, 145);

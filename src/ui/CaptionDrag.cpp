@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 CaptionDrag::CaptionDrag(QWidget *window, QWidget *captionBar)
@@ -19,6 +20,12 @@ bool CaptionDrag::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+            ProcessInstance<WindowManager>::get().startSystemMove(m_window)) {
+            m_dragging = false;
+            return true;
+        }
         m_lastCursor = ProcessInstance<WindowManager>::get().cursorPos();
         m_dragging = true;
         return true;

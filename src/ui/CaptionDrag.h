@@ -6,9 +6,11 @@
 
 class QImage;
 
-// Moves a window while a mouse button pressed on its caption bar is held. Positions come
-// from the screen cursor, not from the events, so the window follows the cursor even when
-// the cursor runs ahead of the bar. Installed on the bar; owned by it.
+// Moves a window while a mouse button pressed on its caption bar is held: by the window
+// system's own move for the left button where it has one (a window under XWayland or
+// Wayland cannot place itself), else by the program. Then positions come from the screen
+// cursor, not from the events, so the window follows the cursor even when the cursor runs
+// ahead of the bar. Installed on the bar; owned by it.
 class CaptionDrag : public QObject {
 public:
     CaptionDrag(QWidget *window, QWidget *captionBar);

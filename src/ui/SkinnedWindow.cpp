@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 using PixelDraw::grey;
 
 namespace {
@@ -188,19 +190,31 @@ void SkinnedWindow::minimizeImageClicked()
     showMinimized();
 }
 
+void SkinnedWindow::resize(const QSize &size)
+{
+    if (minimumWidth() == maximumWidth())
+        setFixedWidth(size.width());
+    if (minimumHeight() == maximumHeight())
+        setFixedHeight(size.height());
+    QWidget::resize(size);
+}
+
 void SkinnedWindow::rollupImageClicked()
 {
     PlayWave(Sound::Click);
+    // The height is fixed at the caption's while rolled up, so that tiling desktops keep
+    // floating the window; unrolled, the limits of before come back.
     if (!m_rolledUp) {
         m_heightBeforeRollup = height();
         m_minimumHeightBeforeRollup = minimumHeight();
-        setMinimumHeight(0);
-        resize(width(), picCaption->height());
+        m_maximumHeightBeforeRollup = maximumHeight();
+        setFixedHeight(picCaption->height());
         m_rolledUp = true;
         imgRollup->setFrontVisible(false);
     } else {
+        setMaximumHeight(std::max(m_maximumHeightBeforeRollup, m_heightBeforeRollup));
         setMinimumHeight(m_minimumHeightBeforeRollup);
-        resize(width(), m_heightBeforeRollup);
+        QWidget::resize(width(), m_heightBeforeRollup);
         m_rolledUp = false;
         imgRollup->setFrontVisible(true);
     }
@@ -250,6 +264,9 @@ void SkinnedWindow::resizeEvent(QResizeEvent *event)
 
 void SkinnedWindow::showEvent(QShowEvent *event)
 {
+    // The design size is the only size: the window manager learns it before the window is
+    // mapped, and a tiling one floats the window instead of tiling it.
+    setFixedSize(size());
     QWidget::showEvent(event);
     PaintCaption();
 }

@@ -51,6 +51,11 @@ public:
     // window is minimised.
     void PaintCaption();
 
+    // A resize by code sets the design size: a side of fixed length (every side once the
+    // window is shown) stays fixed, at its new length.
+    void resize(const QSize &size);
+    void resize(int w, int h) { resize(QSize(w, h)); }
+
     bool isRolledUp() const { return m_rolledUp; }
     // The height remembered at the last roll-up.
     int heightBeforeRollup() const { return m_heightBeforeRollup; }
@@ -101,6 +106,7 @@ private:
     bool m_rolledUp = false;
     int m_heightBeforeRollup = 0;
     int m_minimumHeightBeforeRollup = 0;
+    int m_maximumHeightBeforeRollup = 0;
     bool m_unloading = false;
     bool m_shownInLoad = false;
     WindowKeys m_keys;

@@ -25,7 +25,7 @@ frmBusy::frmBusy() : QWidget(nullptr)
     setObjectName(QStringLiteral("frmBusy"));
     ProcessInstance<WindowManager>::get().makeFrameless(this, false);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(328, 109);
+    setFixedSize(328, 109); // tiling desktops float a window of a fixed size
 
     Image1 = new QLabel(this);
     Image1->setGeometry(4, 4, 81, 89);

@@ -313,7 +313,7 @@ TEST(TrayDesktop, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheTray
     exitThroughTheMenu(desktop, run, menu);
 }
 
-TEST(TrayDesktop, OnAStatusNotifierTrayTheIconItsTipAndBothClicksWork)
+TEST(TrayDesktop, OnAStatusNotifierTrayTheIconItsTipItsMenuAndTheLeftClickWork)
 {
     VirtualDesktop desktop(withoutTray());
     if (!desktop.ok())
@@ -348,14 +348,12 @@ TEST(TrayDesktop, OnAStatusNotifierTrayTheIconItsTipAndBothClicksWork)
     EXPECT_EQ(host.toolTipTitle(item), "Brontel");
     EXPECT_TRUE(desktop.trayIconOf(pid).isEmpty());
 
-    // The right click opens the program's own menu on the X display; Esc closes it.
+    // For the right click the host draws the item's exported menu: the tray menu.
     const QStringList before = desktop.windowsOf(pid);
-    host.contextMenu(item, 500, 400);
-    ASSERT_FALSE(desktop.newWindowOf(run.process().processId(), before, 10000).isEmpty())
-        << "ContextMenu did not open the menu";
-    desktop.key("Escape");
-    ASSERT_TRUE(run.waitFor([&] { return desktop.windowsOf(pid) == before; }, 10000))
-        << "Esc left the menu open";
+    QString error;
+    const QStringList labels = host.menuLabels(item, &error);
+    EXPECT_EQ(labels.value(0), "BRONTEL") << error.toStdString();
+    EXPECT_EQ(labels.value(labels.size() - 1), "E_xit") << labels.join('|').toStdString();
 
     // A tray of this kind is a notification area: no notice comes (it would 5 s after the
     // start-up).

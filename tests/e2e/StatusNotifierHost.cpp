@@ -1,14 +1,13 @@
 #include "StatusNotifierHost.h"
 
+#include "SessionBus.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QStandardPaths>
-#include <QThread>
 
 namespace {
 
@@ -16,24 +15,6 @@ const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kItem = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kConnectionName = QStringLiteral("status-notifier-host");
-
-// A bus of the session kind that only this user may connect to (no other user is allowed),
-// listening on the given socket.
-QByteArray busConfiguration(const QString &socket)
-{
-    return QStringLiteral("<busconfig>\n"
-                          "  <type>session</type>\n"
-                          "  <listen>unix:path=%1</listen>\n"
-                          "  <auth>EXTERNAL</auth>\n"
-                          "  <policy context=\"default\">\n"
-                          "    <allow send_destination=\"*\"/>\n"
-                          "    <allow receive_sender=\"*\"/>\n"
-                          "    <allow own=\"*\"/>\n"
-                          "  </policy>\n"
-                          "</busconfig>\n")
-        .arg(socket.toHtmlEscaped())
-        .toUtf8();
-}
 
 // a(iiay) as the item sends it.
 QList<StatusNotifierHost::Pixmap> pixmapsOf(const QDBusArgument &arg)
@@ -81,32 +62,11 @@ void StatusNotifierWatcherAdaptor::RegisterStatusNotifierHost(const QString &)
 
 StatusNotifierHost::StatusNotifierHost() : m_connection(kConnectionName)
 {
-    if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) {
-        m_reason = "dbus-daemon is not installed";
+    if (!m_bus.ok()) {
+        m_reason = m_bus.reason();
         return;
     }
-    const QString socket = m_dir.filePath("bus");
-    const QString config = m_dir.filePath("bus.conf");
-    QFile f(config);
-    if (!f.open(QIODevice::WriteOnly) || f.write(busConfiguration(socket)) < 0) {
-        m_reason = "the bus configuration cannot be written";
-        return;
-    }
-    f.close();
-    m_bus.setStandardErrorFile(m_dir.filePath("bus.log"));
-    m_bus.start("dbus-daemon",
-                {"--nofork", "--nopidfile", "--config-file=" + config, "--print-address=1"});
-    QElapsedTimer t;
-    t.start();
-    while (!m_bus.canReadLine() && m_bus.state() != QProcess::NotRunning && t.elapsed() < 10000)
-        m_bus.waitForReadyRead(100);
-    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-    if (m_address.isEmpty()) {
-        QFile log(m_dir.filePath("bus.log"));
-        log.open(QIODevice::ReadOnly);
-        m_reason = "dbus-daemon did not start: " + QString::fromLocal8Bit(log.readAll()).trimmed();
-        return;
-    }
+    m_address = m_bus.address();
     m_connection = QDBusConnection::connectToBus(m_address, kConnectionName);
     if (!m_connection.isConnected()) {
         m_reason = "no connection to the private bus: " + m_connection.lastError().message();
@@ -127,13 +87,6 @@ StatusNotifierHost::~StatusNotifierHost()
     if (m_connection.isConnected()) {
         m_connection.unregisterObject("/StatusNotifierWatcher");
         QDBusConnection::disconnectFromBus(kConnectionName);
-    }
-    if (m_bus.state() != QProcess::NotRunning) {
-        m_bus.terminate();
-        if (!m_bus.waitForFinished(3000)) {
-            m_bus.kill();
-            m_bus.waitForFinished(3000);
-        }
     }
 }
 
@@ -190,9 +143,19 @@ void StatusNotifierHost::activate(const QString &item, int x, int y) const
     m_connection.call(call, QDBus::NoBlock);
 }
 
-void StatusNotifierHost::contextMenu(const QString &item, int x, int y) const
+QStringList StatusNotifierHost::menuLabels(const QString &item, QString *error) const
 {
-    QDBusMessage call = itemCall(item, kItem, "ContextMenu");
-    call << x << y;
-    m_connection.call(call, QDBus::NoBlock);
+    const QDBusMessage reply = property(item, "Menu");
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        *error = "no Menu property: " + reply.errorMessage();
+        return {};
+    }
+    const QString path =
+        reply.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+    const SessionBus::MenuItem menu =
+        SessionBus::menuLayout(m_connection, item.left(item.indexOf('/')), path, error);
+    QStringList labels;
+    for (const SessionBus::MenuItem &c : menu.children)
+        labels << c.label();
+    return labels;
 }

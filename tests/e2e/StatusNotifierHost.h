@@ -1,15 +1,15 @@
 #pragma once
 
+#include "SessionBus.h"
+
 #include <QByteArray>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QList>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 class StatusNotifierHost;
 
@@ -70,10 +70,12 @@ public:
     qint64 processOf(const QString &item) const;
     QList<Pixmap> iconPixmap(const QString &item) const;
     QString toolTipTitle(const QString &item) const;
-    // The left and the right click of a panel; the item answers when its handler is done, so
-    // they do not wait for it.
+    // The left click of a panel; the item answers when its handler is done, so it does not
+    // wait for it.
     void activate(const QString &item, int x, int y) const;
-    void contextMenu(const QString &item, int x, int y) const;
+    // What a panel draws for the right click: the item's exported menu (its top level's
+    // labels), "" and the reason when there is none.
+    QStringList menuLabels(const QString &item, QString *error) const;
 
 private:
     friend class StatusNotifierWatcherAdaptor;
@@ -84,8 +86,7 @@ private:
     bool m_ok = false;
     QString m_reason;
     QString m_address;
-    QTemporaryDir m_dir;
-    QProcess m_bus;
+    SessionBus m_bus;
     QDBusConnection m_connection;
     QStringList m_items;
 };

@@ -215,6 +215,11 @@ void VirtualDesktop::stopTray()
     stop(m_tray);
 }
 
+void VirtualDesktop::stopServer()
+{
+    stop(m_server);
+}
+
 void VirtualDesktop::prepare(ProgramRun &run) const
 {
     run.setEnv("DISPLAY", m_display);

@@ -54,6 +54,8 @@ public:
     // Starts the notification area later (or again after stopTray).
     bool startTray();
     void stopTray();
+    // Ends the X server under its clients, as a logout or a crash of the server does.
+    void stopServer();
 
     // Sets what a program on this display needs into run: DISPLAY, the xcb platform and no
     // session bus (so Qt uses the X tray protocol). On Weston, what a program of a Wayland

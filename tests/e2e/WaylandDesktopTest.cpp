@@ -141,6 +141,8 @@ TEST(WaylandDesktop, WithoutAnXDisplayItRunsOnWaylandSaysOnceWhatDoesNotWorkAndK
     EXPECT_TRUE(run.running());
     const QString errors = run.errors();
     EXPECT_EQ(errors.count("running on Wayland"), 1) << errors.toStdString();
+    // Qt's X tray is not tried there: no warning of Qt's beside the program's line.
+    EXPECT_FALSE(errors.contains("QObject::connect")) << errors.toStdString();
     EXPECT_TRUE(errors.contains("remembered positions")) << errors.toStdString();
     // Nothing of it is on the X display.
     EXPECT_TRUE(desktop.windowsOf(run.process().processId()).isEmpty());

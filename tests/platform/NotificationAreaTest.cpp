@@ -8,7 +8,10 @@ namespace {
 
 struct Window : NotifyIconWindow {
     QList<QPair<uint32_t, int32_t>> messages;
-    void notifyIconMessage(uint32_t cb, int32_t lParam) override { messages.append({cb, lParam}); }
+    void notifyIconMessage(uint32_t cb, int32_t lParam, std::optional<QPoint>) override
+    {
+        messages.append({cb, lParam});
+    }
 };
 
 QIcon colouredIcon(Qt::GlobalColor c)

@@ -59,11 +59,11 @@ TEST_F(NoTrayNoticeTest, SaysNothingWhereTheAreaIsOrTheProgramHasGone)
 
 TEST(NoTrayNoticeText, InBothLanguages)
 {
-    // A status notifier that starts later is not used before the program starts again.
+    // A tray of either kind that starts later gets the icon at once.
     const struct {
         const char *language, *startAgain;
-    } cases[] = {{"English", "only after BRONTEL is started again"},
-                 {"German", "erst nach einem Neustart von BRONTEL"}};
+    } cases[] = {{"English", "added later shows the icon at once, without a restart"},
+                 {"German", "zeigt das Symbol sofort, ohne Neustart"}};
     for (const auto &c : cases) {
         Resources r;
         r.Load(appDir() + "/BR_" + c.language + ".rcc");

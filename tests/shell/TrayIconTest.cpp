@@ -85,7 +85,7 @@ TEST_F(TrayIconTest, ButtonMessagesOpenTheMenuOnceAtATime)
     TrayIcon tray;
     tray.add();
     int opened = 0;
-    tray.onClick = [&] {
+    tray.onClick = [&](std::optional<QPoint>) {
         ++opened;
         EXPECT_TRUE(tray.busy());
         // A click while the menu or its action is open is ignored.
@@ -110,7 +110,39 @@ TEST_F(TrayIconTest, BusyFlagIsClearedWhenTheActionFails)
 {
     TrayIcon tray;
     tray.add();
-    tray.onClick = [] { throw std::runtime_error("action failed"); };
+    tray.onClick = [](std::optional<QPoint>) { throw std::runtime_error("action failed"); };
     EXPECT_THROW(area->send(2, WM_RBUTTONUP), std::runtime_error);
     EXPECT_FALSE(tray.busy());
+}
+
+TEST_F(TrayIconTest, TheDesktopsPointAndMenuChoicesReachTheMenuOnceAtATime)
+{
+    TrayIcon tray;
+    tray.add();
+    // The point a StatusNotifierItem host gives goes with the click.
+    std::optional<QPoint> at;
+    QList<QPair<int32_t, QString>> chosen;
+    tray.onClick = [&](std::optional<QPoint> anchor) {
+        at = anchor;
+        // A choice in the desktop's menu while the program's menu is open is ignored.
+        tray.notifyIconMenuChoice(1000, "A");
+    };
+    tray.onMenuChoice = [&](int32_t itemData, const QString &key) {
+        chosen.append({itemData, key});
+        EXPECT_TRUE(tray.busy());
+        // A click while the choice's action runs is ignored.
+        EXPECT_TRUE(area->send(2, WM_LBUTTONUP, QPoint(3, 4)));
+    };
+    EXPECT_TRUE(area->send(2, WM_LBUTTONUP, QPoint(1000, 750)));
+    EXPECT_EQ(at, QPoint(1000, 750));
+    EXPECT_TRUE(chosen.isEmpty());
+    tray.notifyIconMenuChoice(0, "Detail");
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0], qMakePair(int32_t(0), QString("Detail")));
+    EXPECT_EQ(at, QPoint(1000, 750));
+    EXPECT_FALSE(tray.busy());
+    // A rebuilt menu is announced to the area.
+    const int before = area->menuChanges;
+    tray.menuChanged();
+    EXPECT_EQ(area->menuChanges, before + 1);
 }

@@ -186,6 +186,26 @@ TEST_F(SkinnedWindowTest, RollupRemembersTheHeightAcrossResizes)
     EXPECT_TRUE(w->imgRollup->frontVisible());
 }
 
+// Tiling desktops float a window whose size hints fix its size: shown, at each height of
+// the roll-up, and after a resize by code.
+TEST_F(SkinnedWindowTest, AShownWindowsSizeIsFixedRolledUpUnrolledAndResized)
+{
+    SkinnedWindow *w = makeWindow(300, 200);
+    EXPECT_EQ(w->minimumSize(), QSize(300, 200));
+    EXPECT_EQ(w->maximumSize(), QSize(300, 200));
+    QTest::mouseClick(w->imgRollup, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(w->minimumSize(), QSize(300, 24));
+    EXPECT_EQ(w->maximumSize(), QSize(300, 24));
+    QTest::mouseClick(w->imgRollup, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(w->size(), QSize(300, 200));
+    EXPECT_EQ(w->minimumSize(), QSize(300, 200));
+    EXPECT_EQ(w->maximumSize(), QSize(300, 200));
+    w->resize(350, 220);
+    EXPECT_EQ(w->size(), QSize(350, 220));
+    EXPECT_EQ(w->minimumSize(), QSize(350, 220));
+    EXPECT_EQ(w->maximumSize(), QSize(350, 220));
+}
+
 TEST_F(SkinnedWindowTest, CloseImageClosesOnlyOnAReleaseOnIt)
 {
     struct Case {
