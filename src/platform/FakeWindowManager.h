@@ -6,7 +6,8 @@
 
 // A window manager for tests: the cursor, the tray's notification area and whether the
 // screen can be seen are what the test sets, stay-on-top requests are recorded ("topmost
-// <name> on|off") and still applied.
+// <name> on|off") and still applied; raising and activating are recorded apart ("raise
+// <name>", "activate <name>"), and an activated window becomes the active one.
 class FakeWindowManager : public WindowManager {
 public:
     QPoint cursorPos() const override { return m_cursor; }
@@ -15,6 +16,8 @@ public:
     bool screenVisible() const override { return m_screenVisible; }
     bool windowsKnowTheirPlace() const override { return m_knowPlace; }
     void setTopMost(QWidget *window, bool on) const override;
+    void raise(QWidget *window) const override;
+    void activate(QWidget *window) const override;
 
     void setCursorPos(const QPoint &p) { m_cursor = p; }
     void setNotificationArea(const QRect &r) { m_tray = r; }
@@ -22,6 +25,7 @@ public:
     void setWindowsKnowTheirPlace(bool on) { m_knowPlace = on; }
     void setScreenVisible(bool on) { m_screenVisible = on; }
     const QStringList &calls() const { return m_calls; }
+    const QStringList &stacking() const { return m_stacking; }
 
 private:
     QPoint m_cursor;
@@ -30,4 +34,5 @@ private:
     bool m_knowPlace = true;
     bool m_screenVisible = false;
     mutable QStringList m_calls;
+    mutable QStringList m_stacking;
 };
