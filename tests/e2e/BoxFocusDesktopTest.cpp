@@ -1,7 +1,7 @@
 // Boxes and the windows that must be read first, on a real X display with openbox and a
 // tray: each is the active window when it shows, above every other window of the program
 // (the topmost status window too), Esc and Enter answer it, the window behind stays as it
-// was and gets the focus back.
+// was and gets the focus back. A window closed behind its box goes once the box is done.
 
 #include "TrayProgram.h"
 
@@ -230,4 +230,46 @@ TEST_F(BoxFocusDesktop, TheTipOfTheDayIsAboveTheStatusWindowThatOpensAfterItAndA
     EXPECT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(tip); }, 10000))
         << "Enter did not close the tip of the day";
     EXPECT_TRUE(desktop.windowsOf(program.pid).contains(status));
+}
+
+TEST_F(BoxFocusDesktop, TheDiagnosticsWindowClosedBehindItsEchoesBoxGoesWhenTheBoxTimesOut)
+{
+    TrayProgram program(desktop);
+    ProgramRun &run = program.run;
+    ASSERT_TRUE(program.start(false));
+    // Window pixels of the design: the Echoes box, its label and the caption's close image.
+    const QPoint echoes(338, 124), label(280, 124), closeImage(629, 12);
+    for (const char *close : {"Escape", "alt+F4", "close image"}) {
+        SCOPED_TRACE(close);
+        ASSERT_TRUE(program.choose({"n", "p"}));
+        const QString window = program.window("Network diagnostics");
+        ASSERT_FALSE(window.isEmpty());
+        ASSERT_TRUE(active(program, window));
+        // No echoes: the box says so and counts down 5 s, inside the Echoes box's key press.
+        desktop.clickAt(window, echoes);
+        desktop.key("ctrl+a");
+        desktop.type("0");
+        const QString box = program.box(0);
+        ASSERT_FALSE(box.isEmpty()) << "no box";
+        ASSERT_TRUE(inFront(program, box));
+        const qsizetype before = run.record().filter("box: answered 1 by time-out").size();
+        if (QString(close) == "close image") {
+            desktop.clickAt(window, closeImage);
+        } else {
+            // The box is not modal: a click makes the window behind it active.
+            desktop.clickAt(window, label);
+            ASSERT_TRUE(active(program, window));
+            desktop.key(close);
+        }
+        ASSERT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(window); },
+                                10000))
+            << "the window stayed open";
+        ASSERT_TRUE(run.waitFor(
+            [&] { return run.record().filter("box: answered 1 by time-out").size() > before; },
+            15000))
+            << run.boxes().join('\n').toStdString();
+        QThread::msleep(500);
+        ASSERT_TRUE(run.running()) << "the program ended when the box was done";
+        EXPECT_FALSE(desktop.windowsOf(program.pid).contains(box));
+    }
 }
