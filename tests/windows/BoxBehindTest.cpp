@@ -1,6 +1,7 @@
 // Every window whose handler shows a box, closed behind the box while it waits (Esc, Alt+F4,
 // the close image or the frame's close), then the box answered or timed out: the window is
 // destroyed only after the handler has returned, and the program goes on.
+#include "../nettools/NetToolsTestSupport.h"
 #include "../ui/UiTestSupport.h"
 
 #include "dialup/RASEngine.h"
@@ -44,15 +45,6 @@
 #include <functional>
 
 namespace {
-
-// A line that is always online, so that no tool dials.
-class OnlineLine : public ToolDialLine {
-public:
-    bool online() override { return true; }
-    int16_t count() override { return 0; }
-    QString entryName(int32_t) override { return QString(); }
-    void hangUp(int32_t) override {}
-};
 
 enum class Close { Escape, AltF4, CloseImage, Frame, Unload };
 enum class Answer { Enter, Escape, TimeOut };
