@@ -265,7 +265,7 @@ template <class F> void FormIPtool::lookUp(F &&work)
     // A copy, so that the hang-up still runs when the window goes away during the waits.
     ToolDialing dialing = m_dialing;
     ToolDialSaved saved = dialing.ToolDial();
-    if (alive) {
+    if (stillOpen(alive)) {
         SocketsInitialize();
         work();
         SocketsCleanup();

@@ -46,6 +46,12 @@
 
 namespace {
 
+// Offline: a tool asks whether to dial before it goes on.
+class OfflineLine : public OnlineLine {
+public:
+    bool online() override { return false; }
+};
+
 enum class Close { Escape, AltF4, CloseImage, Frame, Unload };
 enum class Answer { Enter, Escape, TimeOut };
 
@@ -239,6 +245,19 @@ TEST_F(BoxBehindTest, AWindowClosedBehindItsBoxGoesOnlyAfterItsHandler)
              w->mnu_Activ[3]->click();
          },
          kSkinned, Answer::Enter},
+        {"address tools, the dial question before a name's look-up answered No",
+         [] {
+             appState().MarkerOption = "0";
+             auto *w = FormIPtool::Show(nullptr);
+             w->TextDNS->setText(QStringLiteral("localhost"));
+             return static_cast<QWidget *>(w);
+         },
+         [](QWidget *w) {
+             ProcessInstance<ToolDialLine>::set(std::make_unique<OfflineLine>());
+             static_cast<FormIPtool *>(w)->NameToAddressLookup();
+             ProcessInstance<ToolDialLine>::set(std::make_unique<OnlineLine>());
+         },
+         kSkinned, Answer::Escape},
         {"time tools, a synchronisation that fails",
          [] {
              appState().MarkerOption = "0";
