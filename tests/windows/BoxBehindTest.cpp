@@ -220,6 +220,8 @@ TEST_F(BoxBehindTest, AWindowClosedBehindItsBoxGoesOnlyAfterItsHandler)
         saved.setValueType(RegType::Text);
         saved.setValue(Base64().Encode(QString::fromLatin1(record.readAll()).trimmed()));
     }
+    // The account dialog's account number.
+    QLabel mailIndex(QStringLiteral("1"));
     const Case cases[] = {
         {"diagnostics, Echoes 0 typed (the box's own time-out)",
          [] {
@@ -277,8 +279,8 @@ TEST_F(BoxBehindTest, AWindowClosedBehindItsBoxGoesOnlyAfterItsHandler)
          [](QWidget *w) { static_cast<FormOption *>(w)->CheckEMail->click(); }, kSkinned,
          Answer::Enter},
         {"account dialog, a name that is no key",
-         [] {
-             auto *w = FormKontoEigenschaften::Show(new QLabel(QStringLiteral("1")), nullptr);
+         [&mailIndex] {
+             auto *w = FormKontoEigenschaften::Show(&mailIndex, nullptr);
              w->Text1->setText(QStringLiteral("Home\\Work"));
              return static_cast<QWidget *>(w);
          },
