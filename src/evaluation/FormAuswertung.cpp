@@ -15,6 +15,7 @@
 #include "services/SystemFolders.h"
 #include "services/TextHelpers.h"
 #include "services/WinVersion.h"
+#include "ui/BoxWait.h"
 #include "ui/ErrorText.h"
 #include "ui/MsgBox.h"
 #include "ui/UiFont.h"
@@ -278,7 +279,7 @@ void FormAuswertung::Command1_Click(int Index)
         frmBusy::Unload();
         ShowMsgBox(logPath + QStringLiteral("\r\n") + r.LoadResString(441), MsgBoxCode::OkOnly,
                    kTitle, 0);
-        if (self)
+        if (stillOpen(self))
             FillMonthList();
         return;
     }

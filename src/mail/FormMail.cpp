@@ -9,6 +9,7 @@
 #include "services/Resources.h"
 #include "services/clsProcess.h"
 #include "status/FormAnzeige1.h"
+#include "ui/BoxWait.h"
 #include "ui/MsgBox.h"
 
 #include <QCloseEvent>
@@ -197,7 +198,7 @@ void FormMail::click()
     const QString title = AppResources().LoadResString(751);
     if (ShowMsgBox(title + QStringLiteral("\r\n") + m_summary,
                    MsgBoxCode::YesNo | MsgBoxCode::DefaultButton2, title, 0) != MsgBoxCode::Yes ||
-        !self)
+        !stillOpen(self))
         return;
     clsProcess process;
     process.ProgramName(command);

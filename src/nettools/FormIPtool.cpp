@@ -8,6 +8,7 @@
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
 #include "services/TextHelpers.h"
+#include "ui/BoxWait.h"
 #include "ui/ErrorText.h"
 #include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
@@ -264,7 +265,7 @@ template <class F> void FormIPtool::lookUp(F &&work)
     // A copy, so that the hang-up still runs when the window goes away during the waits.
     ToolDialing dialing = m_dialing;
     ToolDialSaved saved = dialing.ToolDial();
-    if (alive) {
+    if (stillOpen(alive)) {
         SocketsInitialize();
         work();
         SocketsCleanup();
@@ -416,7 +417,7 @@ void FormIPtool::HostsEntryAdd()
     if (found >= 0) {
         if (ShowMsgBox(text(610), MsgBoxCode::YesNo, QStringLiteral("BRONTEL"), 0) !=
                 MsgBoxCode::Yes ||
-            !alive)
+            !stillOpen(alive))
             return;
         m_hosts.replace(found, line);
     } else {
@@ -487,7 +488,7 @@ void FormIPtool::HostsEntryAction(int index)
             return;
         if (ShowMsgBox(AppResources().sprintf(623, {HostsList::deleteShown(t)}), MsgBoxCode::YesNo,
                        QStringLiteral("BRONTEL"), 0) != MsgBoxCode::Yes ||
-            !alive)
+            !stillOpen(alive))
             return;
         m_hosts.remove(row);
         break;

@@ -17,6 +17,7 @@
 #include "services/ShowHelp.h"
 #include "services/SwatchBeats.h"
 #include "ui/AnimateForm.h"
+#include "ui/BoxWait.h"
 #include "ui/FormPosition.h"
 #include "ui/MsgBox.h"
 #include "ui/TabStrip.h"
@@ -413,7 +414,7 @@ void FormPing::pingLoopsChanged()
     QPointer<FormPing> self(this);
     ShowMsgBox(AppResources().LoadResString(v.notice), MsgBoxCode::OkOnly,
                QStringLiteral("BRONTEL"), 5);
-    if (self && !v.text.isEmpty()) {
+    if (stillOpen(self) && !v.text.isEmpty()) {
         m_settingLoops = true;
         ComboPingLoops->setEditText(v.text);
         m_settingLoops = false;

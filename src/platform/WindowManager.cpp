@@ -36,19 +36,35 @@ void WindowManager::setTopMost(QWidget *window, bool on) const
     const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_ShowWithoutActivating, true);
     if (has != on) {
-        // Changing the flag rebuilds the native window; keep where it stood.
-        const QPoint at = window->pos();
-        const bool wasVisible = window->isVisible();
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        window->move(at);
-        if (wasVisible)
-            window->show();
+        if (QWindow *native = window->windowHandle(); native && window->isVisible()) {
+            // A shown window changes its state where it is: it is not mapped anew and keeps
+            // its place and the focus.
+            const Qt::WindowFlags flags = window->windowFlags().setFlag(Qt::WindowStaysOnTopHint, on);
+            window->overrideWindowFlags(flags);
+            native->setFlags(flags);
+        } else {
+            // Changing the flag rebuilds the native window; keep where it stood.
+            const QPoint at = window->pos();
+            window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+            window->move(at);
+        }
     }
     if (!window->isVisible())
         window->show();
     if (on)
-        window->raise();
+        raise(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+}
+
+void WindowManager::raise(QWidget *window) const
+{
+    window->raise();
+}
+
+void WindowManager::activate(QWidget *window) const
+{
+    window->raise();
+    window->activateWindow();
 }
 
 QRect WindowManager::desktopRect() const

@@ -36,6 +36,11 @@ public:
     // resized. A window that already has the state is only raised.
     virtual void setTopMost(QWidget *window, bool on) const;
 
+    // Above the other windows of its layer, without the focus.
+    virtual void raise(QWidget *window) const;
+    // Raised and made the active window: it gets the keys.
+    virtual void activate(QWidget *window) const;
+
     // The desktop window: the primary screen, in screen pixels.
     virtual QRect desktopRect() const;
 

@@ -34,6 +34,7 @@
 #include "shell/StartList.h"
 #include "status/FormAnzeige1.h"
 #include "timetools/TimeServers.h"
+#include "ui/BoxWait.h"
 #include "ui/ErrorText.h"
 #include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
@@ -197,7 +198,7 @@ FormOption::~FormOption() = default;
 
 FormOption *FormOption::current()
 {
-    return s_current.data();
+    return BoxWait::holds(s_current) ? nullptr : s_current.data();
 }
 
 void FormOption::Show(QWidget *owner)
@@ -1040,9 +1041,11 @@ void FormOption::Bef_MailEdit_Click(int index)
         if (!item || !item->isSelected())
             return;
         const int32_t p = item->data(Qt::UserRole).toInt();
+        const QPointer<FormOption> alive(this);
         if (ShowMsgBox(AppResources().sprintf(1060, {item->text()}),
                        MsgBoxCode::OkCancel | MsgBoxCode::Exclamation, text(1023),
-                       0) != MsgBoxCode::Ok)
+                       0) != MsgBoxCode::Ok ||
+            !stillOpen(alive))
             return;
         MailAccounts().Remove(p);
         {
@@ -1074,13 +1077,13 @@ void FormOption::Bef_MailEdit_Click(int index)
     QEventLoop wait;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &wait, [&] {
-        if (!AccountDialogOpen() || !alive)
+        if (!AccountDialogOpen() || !stillOpen(alive))
             wait.quit();
     });
     poll.start(20);
     if (AccountDialogOpen())
         wait.exec();
-    if (!alive)
+    if (!stillOpen(alive))
         return;
     picBody->setEnabled(true);
     picCaption->setEnabled(true);
@@ -1672,7 +1675,11 @@ void FormOption::StartListEntry_Add(int16_t index)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QEventLoop wait;
         connect(dialog, &QDialog::finished, &wait, &QEventLoop::quit);
+        // Destroyed unfinished: with this window, closed meanwhile.
+        connect(dialog, &QObject::destroyed, &wait, &QEventLoop::quit);
         dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
         wait.exec();
     } catch (...) {
         const int32_t number = currentErrorNumber();
@@ -1680,7 +1687,7 @@ void FormOption::StartListEntry_Add(int16_t index)
                    MsgBoxCode::OkOnly, QStringLiteral("BRONTEL"), 0);
         return;
     }
-    if (alive)
+    if (stillOpen(alive))
         StartList_Refresh(index);
 }
 

@@ -23,6 +23,7 @@
 #include "services/SwatchBeats.h"
 #include "services/TextHelpers.h"
 #include "services/cRegistry.h"
+#include "ui/BoxWait.h"
 #include "ui/ErrorText.h"
 #include "ui/HandlerError.h"
 #include "ui/MsgBox.h"
@@ -578,7 +579,7 @@ void FormTime::SyncNow()
         if (!result.refusal.isEmpty())
             text += QStringLiteral("\r\n\r\n") + result.refusal;
         ShowMsgBox(text, MsgBoxCode::OkOnly, kTitle, 5);
-        if (!alive)
+        if (!stillOpen(alive))
             return;
     }
     setLed(0, ServerTime > 0 ? DarkRed : LitRed);

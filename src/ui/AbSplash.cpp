@@ -1,6 +1,7 @@
 #include "AbSplash.h"
 
 #include "AnimateForm.h"
+#include "BoxWait.h"
 #include "FormList.h"
 #include "FormPosition.h"
 #include "MsgBox.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -145,6 +147,7 @@ AbSplash::AbSplash(QWidget *owner)
     const QFileInfo exe(ExePath());
     lblPathEXE->setText(exe.absolutePath() + "/" + exe.fileName() + " ");
     FormList::instance().add(this);
+    FormList::instance().setInFront(this);
 }
 
 AbSplash *AbSplash::About(QWidget *frmParent, QString &lUserName, QString &lUserInfo)
@@ -170,6 +173,7 @@ AbSplash *AbSplash::About(QWidget *frmParent, QString &lUserName, QString &lUser
     box->winId();
     box->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
     box->show();
+    box->m_focus.takeFocus(box);
     return box;
 }
 
@@ -218,9 +222,14 @@ void AbSplash::openMakersPage()
 void AbSplash::showCredits()
 {
     hide();
+    const QPointer<AbSplash> self(this);
     ShowMsgBox(AppResources().LoadResString(65535), MsgBoxCode::Information,
                QStringLiteral("BRONTEL"), 5);
+    // Closed meanwhile (the tray menu's exit closes every window): it stays away.
+    if (!stillOpen(self) || m_unloading)
+        return;
     show();
+    m_focus.takeFocus(this);
 }
 
 bool AbSplash::eventFilter(QObject *watched, QEvent *event)
@@ -262,8 +271,12 @@ void AbSplash::closeEvent(QCloseEvent *event)
 {
     if (!m_unloading) {
         m_unloading = true;
+        const bool hadFocus = isActiveWindow();
+        const QPointer<AbSplash> self(this);
         SaveFormPos(this);
         AnimateForm(this, 10, 1, 0, 7, true);
+        if (self)
+            m_focus.giveBack(this, hadFocus);
     }
     event->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowFocus.h"
 #include "WindowKeys.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ class QPushButton;
 // lines with the registered user, links to the maker's web page, and a button that starts
 // the system information program. A plain dialog with the system's frame (fixed in size, it
 // asks for no minimise or maximise button, also as a toolbar window, see About); it opens
-// centred, stays on top while open,
+// centred and active, stays on top while open, also of the status window,
 // closes on Esc, presses OK on Enter, and saves its position and zooms into the tray when
 // it closes.
 class AbSplash : public QWidget {
@@ -63,4 +64,5 @@ private:
     explicit AbSplash(QWidget *owner);
     bool m_unloading = false;
     WindowKeys m_keys;
+    WindowFocus m_focus;
 };

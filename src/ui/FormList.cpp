@@ -32,6 +32,29 @@ QWidget *FormList::find(const QString &name) const
     return nullptr;
 }
 
+void FormList::setInFront(QWidget *form)
+{
+    if (form && !isInFront(form))
+        m_inFront.append(form);
+}
+
+bool FormList::isInFront(const QWidget *form) const
+{
+    for (const QPointer<QWidget> &p : m_inFront)
+        if (p && p == form)
+            return true;
+    return false;
+}
+
+bool FormList::anyTopMostBut(const QWidget *form) const
+{
+    for (const QPointer<QWidget> &p : m_forms)
+        if (p && p != form && p->isVisible() &&
+            p->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return true;
+    return false;
+}
+
 bool IsFormVisible(const QString &name)
 {
     const QWidget *form = FormList::instance().find(name);
@@ -40,6 +63,23 @@ bool IsFormVisible(const QString &name)
 
 void SetTopMost(QWidget *window, bool on)
 {
-    if (window)
-        ProcessInstance<WindowManager>::get().setTopMost(window, on);
+    if (!window)
+        return;
+    ProcessInstance<WindowManager>::get().setTopMost(window, on);
+    if (on && !FormList::instance().isInFront(window))
+        RaiseWindowsInFront(window);
+}
+
+void RaiseWindowsInFront(const QWidget *except)
+{
+    const FormList &forms = FormList::instance();
+    const WindowManager &wm = ProcessInstance<WindowManager>::get();
+    for (QWidget *w : forms.forms()) {
+        if (w == except || !w->isVisible() || !forms.isInFront(w))
+            continue;
+        if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && forms.anyTopMostBut(w))
+            wm.setTopMost(w, true); // in place: it keeps the focus
+        else
+            wm.raise(w);
+    }
 }

@@ -21,8 +21,17 @@ public:
     // The first loaded window of that name (case-sensitive), or nullptr.
     QWidget *find(const QString &name) const;
 
+    // A window the user must read or answer (a message box, the about box, the tip of the
+    // day) stands in front of the program's topmost windows, and is topmost itself while
+    // one of them is visible.
+    void setInFront(QWidget *form);
+    bool isInFront(const QWidget *form) const;
+    // Whether a visible window of the program other than that one stays on top.
+    bool anyTopMostBut(const QWidget *form) const;
+
 private:
     QList<QPointer<QWidget>> m_forms;
+    QList<QPointer<QWidget>> m_inFront;
 };
 
 // True when the first loaded window of that name is visible; false when it is hidden or no
@@ -30,5 +39,9 @@ private:
 bool IsFormVisible(const QString &name);
 
 // Makes the window stay on top of other windows (or not) and shows it without activating,
-// moving or resizing it.
+// moving or resizing it. The windows in front go above it again.
 void SetTopMost(QWidget *window, bool on);
+
+// Puts the visible windows in front above the program's topmost windows again, each made
+// topmost if it is not yet; except stays where it is.
+void RaiseWindowsInFront(const QWidget *except = nullptr);

@@ -1,5 +1,6 @@
 #include "MsgBox.h"
 
+#include "BoxWait.h"
 #include "MsgBoxQueue.h"
 #include "MsgBoxStyle.h"
 #include "UiHooks.h"
@@ -44,6 +45,8 @@ int16_t ShowMsgBox(const QString &text, int32_t style, const QString &title, int
             shown(text, style, title, timeout);
         frmMsgBox1::present();
     }
+    // No window goes away under the handler that called this while the box waits.
+    const BoxWait wait;
     while (!request->answered) {
         // Timers and the other windows go on while the box waits.
         QEventLoop loop;

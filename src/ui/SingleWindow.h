@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoxWait.h"
 #include "HandlerError.h"
 
 #include <QPointer>
@@ -10,8 +11,13 @@
 // SingleWindow<W>, and calls becomeCurrent() in its constructor.
 template <class W> class SingleWindow {
 public:
-    // The loaded window, nullptr while none is loaded.
-    static W *current() { return slot().data(); }
+    // The loaded window, nullptr while none is loaded (also once it was closed while a box
+    // waited: it is destroyed after the box).
+    static W *current()
+    {
+        W *w = slot().data();
+        return BoxWait::holds(w) ? nullptr : w;
+    }
 
 protected:
     // handlerSource goes before the handler's name in the error box ("FormAlert - ").

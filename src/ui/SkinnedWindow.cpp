@@ -86,6 +86,8 @@ SkinnedWindow::SkinnedWindow(const QString &formName, const Frame &frame, QWidge
     loadPictures();
     layoutPanels();
     FormList::instance().add(this);
+    if (frame.inFront)
+        FormList::instance().setInFront(this);
 }
 
 SkinnedWindow::~SkinnedWindow() = default;
@@ -107,12 +109,18 @@ void SkinnedWindow::showDuringLoad()
 void SkinnedWindow::placeAndShow()
 {
     QPointer<SkinnedWindow> self(this);
+    // Topmost from the start when it must stand above a window that is.
+    if (m_frame.inFront && FormList::instance().anyTopMostBut(this))
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (m_frame.restorePosition)
         RestoreFormPos(this, m_frame.centre);
     if (m_frame.zoomOpen)
         AnimateForm(this, 11, 0, 350, 7, true);
-    if (self && !isVisible())
+    if (!self || m_unloading)
+        return;
+    if (!isVisible())
         show();
+    m_focus.takeFocus(this);
 }
 
 void SkinnedWindow::bringToFront()
@@ -120,8 +128,7 @@ void SkinnedWindow::bringToFront()
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
-    raise();
-    activateWindow();
+    m_focus.takeFocus(this);
 }
 
 void SkinnedWindow::loadPictures()
@@ -247,12 +254,15 @@ void SkinnedWindow::closeEvent(QCloseEvent *event)
         return;
     }
     m_unloading = true;
+    const bool hadFocus = isActiveWindow();
     QPointer<SkinnedWindow> self(this);
     onUnload();
     if (self && m_frame.savePosition)
         SaveFormPos(this);
     if (self && m_frame.zoomClose)
         AnimateForm(this, 10, 1, 0, 7, true);
+    if (self)
+        m_focus.giveBack(this, hadFocus);
     event->accept();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowFocus.h"
 #include "WindowKeys.h"
 
 #include <QImage>
@@ -30,6 +31,7 @@ public:
         bool savePosition = true;    // SaveFormPos at close
         bool zoomClose = true;       // into the tray at close
         bool inTaskbar = true;
+        bool inFront = false; // above the program's topmost windows (FormList::setInFront)
     };
 
     static constexpr int kCaptionHeight = 24;
@@ -41,7 +43,7 @@ public:
     ~SkinnedWindow() override;
 
     // Loads and shows the window: onLoad(), its position, the zoom out of the tray (or,
-    // without zoom or while SlowCPU is on, simply shown).
+    // without zoom or while SlowCPU is on, simply shown), then in front and active.
     void open();
     // The window opened again while it is loaded: shown, out of its minimised state (the
     // desktop may have no task bar to restore it from), in front and active.
@@ -110,6 +112,7 @@ private:
     bool m_unloading = false;
     bool m_shownInLoad = false;
     WindowKeys m_keys;
+    WindowFocus m_focus;
 };
 
 // PaintCaption of a skinned window.

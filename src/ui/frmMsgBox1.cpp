@@ -1,6 +1,5 @@
 #include "frmMsgBox1.h"
 
-#include "FormList.h"
 #include "MsgBoxTimer.h"
 #include "PixelDraw.h"
 #include "UiFont.h"
@@ -88,6 +87,9 @@ SkinnedWindow::Frame boxFrame()
     f.savePosition = true;
     f.zoomClose = true;
     f.inTaskbar = false;
+    // In front of every window of the program, also of one that stays on top (the about
+    // box, the status window).
+    f.inFront = true;
     return f;
 }
 
@@ -174,16 +176,12 @@ void frmMsgBox1::present()
     if (box) {
         if (box->m_request != top) {
             box->configure(top);
+            box->bringToFront();
             ProcessInstance<MessageBeep>::get().play(box->m_layout.icon);
         }
         return;
     }
     box = new frmMsgBox1(serviceMainWindow());
-    // In front of every window of the program, also of one that stays on top (the about
-    // box, the status window).
-    for (QWidget *w : FormList::instance().forms())
-        if (w != box && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-            box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     s_current = box;
     box->configure(top);
     QPointer<frmMsgBox1> guard(box);

@@ -41,6 +41,8 @@ SkinnedWindow::Frame tipFrame()
     SkinnedWindow::Frame f;
     f.restorePosition = f.zoomOpen = f.savePosition = f.zoomClose = false;
     f.inTaskbar = false;
+    // The window read first at start-up: above the status window that opens with the line.
+    f.inFront = true;
     return f;
 }
 

@@ -1,220 +1,11 @@
 // The real program on a real X display with a window manager and a tray, driven through
 // the X server as a person's mouse and keys drive it.
 
-#include "ProgramRun.h"
 #include "StatusNotifierHost.h"
-#include "VirtualDesktop.h"
+#include "TrayProgram.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
-
-namespace {
-
-const QString kScenario = QStringLiteral("entry \"T-Online\" number 0191011\n"
-                                         "traffic \"T-Online\" rx 2000 tx 200\n");
-// Another program dials at once: the program is online a second after its start.
-const QString kOnline = QStringLiteral("external \"T-Online\" at 0s connect 1s\n");
-
-// Where the message box has its buttons, in window pixels: the 24-pixel caption, then the
-// body's buttons at y 156 (29 high); the right one at x 296, the middle one at x 156.
-const QPoint kBoxRightButton(296 + 64, 24 + 156 + 14);
-const QPoint kBoxMiddleButton(156 + 64, 24 + 156 + 14);
-
-// The program on the desktop: its tray icon, its tray menu and its message boxes as the X
-// server shows them.
-class TrayProgram {
-public:
-    explicit TrayProgram(VirtualDesktop &desktop) : desktop(desktop) { desktop.prepare(run); }
-
-    // Starts the program on the test scenario, online at once when asked, with more lines.
-    ::testing::AssertionResult start(bool online, const QString &more = QString())
-    {
-        run.setScenario(kScenario + (online ? kOnline : QString()) + more);
-        if (!run.start())
-            return ::testing::AssertionFailure() << "the program did not start";
-        pid = run.process().processId();
-        if (!iconShown())
-            return ::testing::AssertionFailure() << "no tray icon of the program";
-        if (online &&
-            !run.waitFor([&] { return !run.record().filter("startlist1").isEmpty(); }, 15000))
-            return ::testing::AssertionFailure() << "the line did not come up";
-        return ::testing::AssertionSuccess();
-    }
-
-    bool iconShown()
-    {
-        return run.waitFor([&] { return !(icon = desktop.trayIconOf(pid)).isEmpty(); }, 15000);
-    }
-
-    // The open menus (the tray menu and its open submenus), in the order they opened.
-    QStringList menus()
-    {
-        QStringList out;
-        for (const QString &w : desktop.windowsOf(pid, "^Brontel$"))
-            if (w != icon && desktop.isPopup(w))
-                out << w;
-        return out;
-    }
-
-    // Waits for one more open menu than before; its window, "" when none came.
-    QString nextMenu(const QStringList &before, int timeoutMs)
-    {
-        QString found;
-        run.waitFor(
-            [&] {
-                for (const QString &w : menus())
-                    if (!before.contains(w))
-                        found = w;
-                return !found.isEmpty();
-            },
-            timeoutMs);
-        return found;
-    }
-
-    // Opens the tray menu with a click of that button on the icon; the menu's window. A
-    // click that comes while the icon still handles the one before (a window zooming open)
-    // is not taken: it is given again.
-    QString openMenu(int button)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const QStringList before = menus();
-            desktop.clickWindow(icon, button);
-            const QString menu = nextMenu(before, 3000);
-            if (!menu.isEmpty())
-                return menu;
-        }
-        return QString();
-    }
-
-    // Access keys for the open menu: each but the last opens a submenu, the last chooses an
-    // item and closes the menus. A key that comes before the menu holds the keyboard goes
-    // elsewhere and leaves the menus as they were: it is given again.
-    ::testing::AssertionResult menuKeys(const QStringList &keys)
-    {
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            const bool last = i + 1 == keys.size();
-            const QStringList before = menus();
-            bool taken = false;
-            for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
-                desktop.key(keys[i]);
-                taken = run.waitFor(
-                    [&] {
-                        // A submenu that opens: a menu window that was not there before (the
-                        // pointer may have opened another one).
-                        const QStringList now = menus();
-                        return last ? now.isEmpty()
-                                    : std::any_of(now.begin(), now.end(), [&](const QString &w) {
-                                          return !before.contains(w);
-                                      });
-                    },
-                    2000);
-            }
-            if (!taken)
-                return ::testing::AssertionFailure()
-                       << "the menu did not take " << keys[i].toStdString();
-        }
-        return ::testing::AssertionSuccess();
-    }
-
-    // Opens the menu with a right click and gives it the access keys.
-    ::testing::AssertionResult choose(const QStringList &keys)
-    {
-        if (openMenu(3).isEmpty())
-            return ::testing::AssertionFailure() << "the tray menu did not open";
-        return menuKeys(keys);
-    }
-
-    // A window of the program with that title, once it shows; "" when none did.
-    QString window(const QString &title)
-    {
-        QString found;
-        run.waitFor(
-            [&] {
-                const QStringList w = desktop.windowsOf(pid, '^' + title + '$');
-                found = w.isEmpty() ? QString() : w.last();
-                return !found.isEmpty();
-            },
-            10000);
-        return found;
-    }
-
-    // Opens the menu, points at its last item (the exit submenu) and clicks the last item of
-    // that submenu ("Exit BRONTEL"), all with the mouse.
-    ::testing::AssertionResult chooseExit(int button)
-    {
-        const QString menu = openMenu(button);
-        if (menu.isEmpty())
-            return ::testing::AssertionFailure() << "the tray menu did not open";
-        const QRect m = desktop.geometry(menu);
-        const QStringList before = menus();
-        desktop.moveTo(QPoint(m.center().x(), m.bottom() - 11));
-        const QString submenu = nextMenu(before, 10000);
-        if (submenu.isEmpty())
-            return ::testing::AssertionFailure() << "the exit submenu did not open";
-        const QRect s = desktop.geometry(submenu);
-        desktop.click(QPoint(s.center().x(), s.bottom() - 11));
-        return ::testing::AssertionSuccess();
-    }
-
-    // The message box once it shows a new one with that style; "" when none came.
-    QString box(int style)
-    {
-        const QString shown = QStringLiteral("box: shown style %1 ").arg(style);
-        QString window;
-        run.waitFor(
-            [&] {
-                const QStringList boxes = run.record().filter("box: shown ");
-                qsizetype at = -1;
-                for (qsizetype i = m_boxesSeen; i < boxes.size(); ++i)
-                    if (boxes[i].startsWith(shown))
-                        at = i;
-                if (at < 0)
-                    return false;
-                const QStringList shownBoxes = desktop.windowsOf(pid, "^BRONTEL$");
-                if (!shownBoxes.isEmpty())
-                    window = shownBoxes.last();
-                if (!window.isEmpty())
-                    m_boxesSeen = at + 1;
-                return !window.isEmpty();
-            },
-            10000);
-        return window;
-    }
-
-    ::testing::AssertionResult endsWithCodeZero()
-    {
-        if (!run.waitForExit(30000))
-            return ::testing::AssertionFailure() << "the program did not end";
-        if (run.process().exitStatus() != QProcess::NormalExit)
-            return ::testing::AssertionFailure()
-                   << "the program ended by signal " << run.process().exitCode();
-        if (run.exitCode() != 0)
-            return ::testing::AssertionFailure() << "exit code " << run.exitCode();
-        return ::testing::AssertionSuccess();
-    }
-
-    VirtualDesktop &desktop;
-    ProgramRun run;
-    qint64 pid = 0;
-    QString icon;
-
-private:
-    qsizetype m_boxesSeen = 0;
-};
-
-// Every test: its own X display with the window manager and the tray.
-class Desktop : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!desktop.ok())
-            GTEST_SKIP() << desktop.reason().toStdString();
-    }
-
-    VirtualDesktop desktop;
-};
-
-} // namespace
 
 TEST_F(Desktop, AClickOnTheTrayIconOpensTheMenuAndEscClosesIt)
 {
@@ -274,8 +65,7 @@ void exitThroughTheMenu(const VirtualDesktop &desktop, ProgramRun &run, const QS
 TEST(TrayDesktop, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheTray)
 {
     VirtualDesktop desktop(withoutTray());
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
+    REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
     ProgramRun run;
     desktop.prepare(run);
     run.setScenario("entry \"T-Online\" number 0191011\n");
@@ -316,11 +106,9 @@ TEST(TrayDesktop, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheTray
 TEST(TrayDesktop, OnAStatusNotifierTrayTheIconItsTipItsMenuAndTheLeftClickWork)
 {
     VirtualDesktop desktop(withoutTray());
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
+    REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
     StatusNotifierHost host;
-    if (!host.ok())
-        GTEST_SKIP() << host.reason().toStdString();
+    REQUIRE_HARNESS(host.ok(), host.reason().toStdString());
     ProgramRun run;
     desktop.prepare(run);
     run.setEnv("DBUS_SESSION_BUS_ADDRESS", host.address());

@@ -2,6 +2,7 @@
 // the keys go through the X server as a person's keyboard sends them.
 
 #include "ProgramRun.h"
+#include "Harness.h"
 #include "VirtualDesktop.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,7 @@ class KeysDesktop : public ::testing::TestWithParam<Language> {
 protected:
     void SetUp() override
     {
-        if (!desktop.ok()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << desktop.reason().toStdString();
-            GTEST_SKIP() << desktop.reason().toStdString();
-        }
+        REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
         desktop.prepare(run);
         run.setSetting(QString(), "LanguageDLL", appDir() + '/' + GetParam().library);
         run.setScenario("entry \"T-Online\" number 0191011\n"

@@ -1,7 +1,7 @@
 // The real program when its X server goes away under it (a logout, a crash of the server),
 // with each of its windows open.
 
-#include "HarnessReady.h"
+#include "Harness.h"
 #include "ProgramRun.h"
 #include "VirtualDesktop.h"
 
@@ -15,7 +15,7 @@ TEST(LogoutDesktop, TheXServerGoingAwayEndsTheProgramWithoutACrashWhateverWindow
     for (const char *key : keys) {
         SCOPED_TRACE(key);
         VirtualDesktop desktop;
-        HARNESS_READY(desktop.ok(), desktop.reason().toStdString());
+        REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
         ProgramRun run;
         desktop.prepare(run);
         run.setScenario("entry \"T-Online\" number 0191011\n");

@@ -1,7 +1,7 @@
 // The real program with a real StatusNotifierItem host: Xfce's panel on an X display of the
 // test's own, clicked through the X server.
 
-#include "HarnessReady.h"
+#include "Harness.h"
 #include "ProgramRun.h"
 #include "SessionBus.h"
 #include "VirtualDesktop.h"
@@ -54,9 +54,9 @@ bool near(const QRect &window, const QRect &icon, int reach)
 TEST(StatusNotifierHosts, OnXfcesPanelTheItemHasTheTrayMenuAndBothClicksReachTheProgram)
 {
     VirtualDesktop desktop(withoutTray());
-    HARNESS_READY(desktop.ok(), desktop.reason().toStdString());
+    REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
     XfcePanel panel(desktop);
-    HARNESS_READY(panel.ok(), panel.reason().toStdString());
+    REQUIRE_HARNESS(panel.ok(), panel.reason().toStdString());
 
     // The program runs in German and starts before the panel.
     ProgramRun run;
@@ -66,7 +66,7 @@ TEST(StatusNotifierHosts, OnXfcesPanelTheItemHasTheTrayMenuAndBothClicksReachThe
     run.setScenario("entry \"T-Online\" number 0191011\n");
     ASSERT_TRUE(run.start());
     const qint64 pid = run.process().processId();
-    HARNESS_READY(panel.start(), panel.reason().toStdString());
+    REQUIRE_HARNESS(panel.start(), panel.reason().toStdString());
 
     // The item registers with the panel's watcher, as no menu itself and with a menu.
     QString item;

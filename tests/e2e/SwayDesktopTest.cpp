@@ -1,7 +1,7 @@
 // The real program in a tiling Wayland session: sway with waybar's tray, the program on
 // XWayland, driven by the compositor's own pointer.
 
-#include "HarnessReady.h"
+#include "Harness.h"
 #include "ProgramRun.h"
 #include "SessionBus.h"
 #include "SwaySession.h"
@@ -71,7 +71,7 @@ std::string viewsText(const QList<SwaySession::View> &views)
 TEST(SwayDesktop, TheMenuOpensAtTheIconWindowsAndBoxesFloatAndTheStatusWindowIsRoundAndMoves)
 {
     SwaySession sway;
-    HARNESS_READY(sway.ok(), sway.reason().toStdString());
+    REQUIRE_HARNESS(sway.ok(), sway.reason().toStdString());
     ProgramRun run;
     sway.prepare(run);
     ASSERT_TRUE(startOnline(run));
@@ -217,7 +217,7 @@ TEST(SwayDesktop, TheMenuOpensAtTheIconWindowsAndBoxesFloatAndTheStatusWindowIsR
 TEST(SwayDesktop, OnWaylandItselfTheTrayMenuTheWindowsAndTheBoxesFloat)
 {
     SwaySession sway;
-    HARNESS_READY(sway.ok(), sway.reason().toStdString());
+    REQUIRE_HARNESS(sway.ok(), sway.reason().toStdString());
     ProgramRun run;
     sway.prepare(run);
     run.unsetEnv("DISPLAY");

@@ -10,6 +10,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 namespace {
 
 QString shellQuoted(const QString &s)
@@ -377,6 +381,35 @@ QStringList VirtualDesktop::stackingOrder() const
 bool VirtualDesktop::isPopup(const QString &window) const
 {
     return tool("xwininfo", {"-id", window}).contains("Override Redirect State: yes");
+}
+
+bool VirtualDesktop::isViewable(const QString &window) const
+{
+    return tool("xwininfo", {"-id", window}).contains("Map State: IsViewable");
+}
+
+bool VirtualDesktop::keyboardGrabbed() const
+{
+    // A grab of our own on the root fails while another client holds the keyboard; when it
+    // succeeds it is let go at once.
+    xcb_connection_t *c = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_grab_keyboard_reply_t *reply = xcb_grab_keyboard_reply(
+        c,
+        xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                          XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    free(reply);
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return held;
 }
 
 void VirtualDesktop::moveTo(const QPoint &screenPos) const

@@ -82,6 +82,10 @@ public:
     QString windowName(const QString &window) const;
     // A window the window manager does not manage: a menu, a drop-down list, a tool tip.
     bool isPopup(const QString &window) const;
+    // Mapped, with every window above it to the root mapped too: it can be seen and clicked.
+    bool isViewable(const QString &window) const;
+    // Whether a client holds the keyboard grabbed (an open menu does): keys go to it alone.
+    bool keyboardGrabbed() const;
 
     // A window of pid that is not among before, once one shows (within timeoutMs); "" when
     // none did.

@@ -2,6 +2,7 @@
 // installed. With an X display there it runs on X, where its windows can place themselves and
 // find the tray; without one it runs on Wayland and says what does not work.
 
+#include "Harness.h"
 #include "ProgramRun.h"
 #include "VirtualDesktop.h"
 
@@ -57,8 +58,7 @@ std::string windowsText(const VirtualDesktop &desktop)
 TEST(WaylandDesktop, WithXWaylandTheProgramRunsOnXAndItsStatusWindowKnowsItsPlaceAndTheTray)
 {
     VirtualDesktop desktop(westonWithTray());
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
+    REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
     ProgramRun run;
     desktop.prepare(run);
     run.captureErrors();
@@ -125,8 +125,7 @@ TEST(WaylandDesktop, WithXWaylandTheProgramRunsOnXAndItsStatusWindowKnowsItsPlac
 TEST(WaylandDesktop, WithoutAnXDisplayItRunsOnWaylandSaysOnceWhatDoesNotWorkAndKeepsThePlaces)
 {
     VirtualDesktop desktop(westonWithTray());
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
+    REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
     ProgramRun run;
     desktop.prepare(run);
     run.unsetEnv("DISPLAY");

@@ -2,6 +2,7 @@
 // program that its menu entry names runs from there, finds everything it loads in its
 // program folder and needs nothing of the source or build tree.
 
+#include "Harness.h"
 #include "ProgramRun.h"
 #include "VirtualDesktop.h"
 
@@ -62,8 +63,7 @@ protected:
 TEST_F(InstalledProgram, TheMenuEntryStartsItFromItsFolderAndItsTrayIconShows)
 {
     VirtualDesktop desktop;
-    if (!desktop.ok())
-        GTEST_SKIP() << desktop.reason().toStdString();
+    REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
 
     // The menu's command, looked up on a PATH that holds the package's binary folder.
     const QString command = menuEntryKey("Exec");
