@@ -56,6 +56,16 @@ void WindowManager::setTopMost(QWidget *window, bool on) const
     window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
 }
 
+void WindowManager::floatOver(QWidget *window, QWidget *opener) const
+{
+    if (windowsKnowTheirPlace() || !opener || opener == window || !opener->isVisible())
+        return;
+    window->winId();
+    opener->winId();
+    if (QWindow *native = window->windowHandle())
+        native->setTransientParent(opener->windowHandle());
+}
+
 void WindowManager::raise(QWidget *window) const
 {
     window->raise();

@@ -36,6 +36,11 @@ public:
     // resized. A window that already has the state is only raised.
     virtual void setTopMost(QWidget *window, bool on) const;
 
+    // Where the compositor places the windows (Wayland): made transient for the visible
+    // window it opens over, before it is shown, so that the compositor floats it above that
+    // one (it stays not modal). Elsewhere nothing.
+    virtual void floatOver(QWidget *window, QWidget *opener) const;
+
     // Above the other windows of its layer, without the focus.
     virtual void raise(QWidget *window) const;
     // Raised and made the active window: it gets the keys.

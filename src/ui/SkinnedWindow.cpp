@@ -14,6 +14,7 @@
 #include "platform/WindowManager.h"
 #include "services/PlayWave.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -118,8 +119,11 @@ void SkinnedWindow::placeAndShow()
         AnimateForm(this, 11, 0, 350, 7, true);
     if (!self || m_unloading)
         return;
-    if (!isVisible())
+    if (!isVisible()) {
+        if (m_frame.inFront)
+            ProcessInstance<WindowManager>::get().floatOver(this, QApplication::activeWindow());
         show();
+    }
     m_focus.takeFocus(this);
 }
 

@@ -148,6 +148,19 @@ bool ProgramRun::start(const QProcessEnvironment &env, const QStringList &wrappe
     return waitFor([this, before] { return record().filter("startlist0").size() > before; }, 20000);
 }
 
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return condition();
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+    }
+    return true;
+}
+
 bool ProgramRun::waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer t;

@@ -10,6 +10,9 @@
 
 #include <functional>
 
+// Waits, letting this process's events run, until the condition holds or the time is over.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
+
 // One run of the real program on the simulated line: a temporary HOME and registry, a
 // scenario, settings stored beforehand, start lists with one entry each, and the files it
 // leaves behind.

@@ -4,13 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -346,13 +344,5 @@ QRect SwaySession::trayIcon() const
 
 bool SwaySession::waitFor(const std::function<bool()> &condition, int timeoutMs) const
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return condition();
-        QCoreApplication::processEvents();
-        QThread::msleep(50);
-    }
-    return true;
+    return waitUntil(condition, timeoutMs);
 }

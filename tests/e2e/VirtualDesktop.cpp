@@ -4,11 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -463,15 +461,7 @@ QString VirtualDesktop::activeWindow() const
 
 bool VirtualDesktop::waitFor(const std::function<bool()> &condition, int timeoutMs) const
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return condition();
-        QCoreApplication::processEvents();
-        QThread::msleep(50);
-    }
-    return true;
+    return waitUntil(condition, timeoutMs);
 }
 
 bool VirtualDesktop::screenshot(const QString &file) const

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -418,6 +419,33 @@ TEST_F(SkinnedWindowTest, SetTopMostKeepsPlaceAndSize)
     EXPECT_TRUE(w->isVisible()) << "shown by the call";
     EXPECT_EQ(m_wm->calls(), QStringList({"topmost FormTest on", "topmost FormTest on",
                                           "topmost FormTest off", "topmost FormTest on"}));
+}
+
+// Where the compositor places the windows, a window in front (a box) opened over another
+// is transient for it, so it floats above it; where windows place themselves it is not.
+TEST_F(SkinnedWindowTest, AWindowInFrontFloatsOverTheWindowItOpensOverWhereTheCompositorPlaces)
+{
+    for (const bool compositorPlaces : {true, false}) {
+        SCOPED_TRACE(compositorPlaces);
+        m_wm->setWindowsKnowTheirPlace(!compositorPlaces);
+        SkinnedWindow *opener = makeWindow();
+        m_wm->activate(opener);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(opener));
+        SkinnedWindow::Frame frame;
+        frame.restorePosition = frame.zoomOpen = frame.savePosition = frame.zoomClose = false;
+        frame.inFront = true;
+        frame.inTaskbar = false;
+        QPointer<SkinnedWindow> box(new SkinnedWindow(QStringLiteral("FormBox"), frame));
+        box->resize(200, 100);
+        box->open();
+        ASSERT_TRUE(box->windowHandle());
+        EXPECT_EQ(box->windowHandle()->transientParent(),
+                  compositorPlaces ? opener->windowHandle() : nullptr);
+        EXPECT_FALSE(box->isModal());
+        box->close();
+        opener->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(SkinnedWindowTest, IsFormVisibleAsksTheFirstLoadedWindowOfThatName)

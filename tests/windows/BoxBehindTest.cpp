@@ -309,7 +309,7 @@ TEST_F(BoxBehindTest, AWindowClosedBehindItsBoxGoesOnlyAfterItsHandler)
          [] { return static_cast<QWidget *>(FormMail::Load()); },
          [](QWidget *w) {
              static_cast<FormMail *>(w)->notifyIconMessage(WM_MOUSEMOVE,
-                                                           WM_LBUTTONUP);
+                                                           WM_LBUTTONUP, std::nullopt);
          },
          {Close::Unload}, Answer::Enter},
         {"new start-list entry, no name",
