@@ -236,8 +236,9 @@ TEST(SwayDesktop, OnWaylandItselfTheTrayMenuTheWindowsAndTheBoxesFloat)
     QString error;
     const SessionBus::MenuItem layout = sway.bus().menuLayout(item, menuPath, &error);
     ASSERT_GE(layout.id, 0) << error.toStdString();
-    for (const auto &[label, window] : {std::pair{"Connection _details", "Connection details"},
-                                        std::pair{"Check _mail now", "BRONTEL"}}) {
+    for (const auto &[label, title] : {std::pair{"Connection _details", "Connection details"},
+                                       std::pair{"Check _mail now", "BRONTEL"}}) {
+        const char *window = title; // a lambda takes no structured binding in clang 14
         const SessionBus::MenuItem *it = findLabel(layout, label);
         ASSERT_NE(it, nullptr) << label;
         sway.bus().menuClick(item, menuPath, it->id);
