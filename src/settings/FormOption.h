@@ -52,7 +52,7 @@ public:
     // Loads and shows the dialog, or brings the loaded one to the front on its page.
     static void Show(QWidget *owner);
 
-    // The start lists' operations, also called by their context menu.
+    // The start-list page's operations of its context menu.
     void StartListEntry_Add(int16_t index);
     void StartListEntry_Del(int16_t index);
     // Writes every setting and applies it; false (with the error shown) when nothing was

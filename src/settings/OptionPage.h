@@ -24,7 +24,6 @@ class OptionPage : public QObject {
     Q_OBJECT
 public:
     explicit OptionPage(RegisterPage &page) : m_page(page) {}
-    RegisterPage &page() const { return m_page; }
     // The language texts of the page's controls.
     virtual void applyTexts() = 0;
 
