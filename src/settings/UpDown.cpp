@@ -1,5 +1,7 @@
 #include "UpDown.h"
 
+#include "services/PlayWave.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -112,4 +114,21 @@ void UpDown::stepDown()
     emit DownClick();
     if (m_value > m_min)
         setValue(m_value - 1);
+}
+
+UpDown *lockedNumberBox(QWidget *parent, int x, int y, int32_t minimum, int32_t maximum,
+                        QLineEdit *&box)
+{
+    box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight);
+    box->setGeometry(x, y, 40, 22);
+    auto *spinner = new UpDown(parent, box, minimum, maximum);
+    spinner->setGeometry(x + 40, y, 16, 22);
+    box->setFocusProxy(spinner);
+    QObject::connect(box, &QLineEdit::textChanged, box, [box] {
+        if (box->window()->isVisible())
+            PlayWave(Sound::Click);
+    });
+    return spinner;
 }

@@ -55,3 +55,10 @@ private:
     int32_t m_value;
     int m_digits;
 };
+
+// A number box that only its spinner changes (the dialog's minute boxes): read-only and
+// right-aligned, it passes the focus on to the spinner and plays the click at every change
+// of its text while its window shows. The box stands at x, y (40 x 22), the spinner right
+// of it.
+UpDown *lockedNumberBox(QWidget *parent, int x, int y, int32_t minimum, int32_t maximum,
+                        QLineEdit *&box);

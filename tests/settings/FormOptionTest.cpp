@@ -52,39 +52,40 @@ clsKonto &addAccount(const QString &name, bool on = true, bool verified = true)
 // Every control of every page in a state other than its default.
 void changeEverything(FormOption *w)
 {
-    w->CheckAuto->setChecked(true);
-    w->CheckProto->setChecked(false);
-    w->CheckSound->setChecked(false);
-    w->CheckSlowCpu->setChecked(true);
-    w->Check_Status[1]->setChecked(false);
-    w->Check_anim->setChecked(true);
-    w->Check_CPU->setChecked(false);
-    w->Check_Status[0]->setChecked(false);
-    w->UpDown1[2]->setValue(17);
-    w->CheckEMail->setChecked(false);
-    w->ProvCombo->setCurrentIndex(0);
-    w->CheckATime->setChecked(false);
-    w->Option2[0]->setChecked(true);
-    w->Option4[1]->setChecked(true);
-    w->ComboTimeServer->setCurrentIndex(w->ComboTimeServer->findText("Beta"));
-    w->UpDown1[0]->setValue(12);
-    w->OptionWarnung[2]->setChecked(true);
-    w->CheckReset->setChecked(false);
-    w->UpDown1[1]->setValue(20);
-    w->Check_Shutdown[2]->setChecked(true);
-    w->Combo_Schema->setCurrentIndex(2);
-    w->Combo_LED->setCurrentIndex(4);
-    w->Combo_Speed->setCurrentIndex(w->Combo_Speed->findData(64000));
-    w->Option1[1]->setChecked(true);
-    w->ComboProv->setCurrentIndex(0);
-    w->OptionAlarmVol[1]->setChecked(true);
-    w->ComboME->setCurrentIndex(2);
-    w->TextVol->setText("1500");
-    w->OptionAlarmTime[1]->setChecked(true);
-    w->TimeEdit[0]->setText("001");
-    w->TimeEdit[1]->setText("02");
-    w->TimeEdit[2]->setText("03");
-    w->OptionAlarmArt[1]->setChecked(true);
+    w->generalPage().CheckAuto->setChecked(true);
+    w->generalPage().CheckProto->setChecked(false);
+    w->generalPage().CheckSound->setChecked(false);
+    w->generalPage().CheckSlowCpu->setChecked(true);
+    w->generalPage().Check_Status[1]->setChecked(false);
+    w->generalPage().Check_anim->setChecked(true);
+    w->generalPage().Check_CPU->setChecked(false);
+    w->generalPage().Check_Status[0]->setChecked(false);
+    w->mailPage().UpDown1->setValue(17);
+    w->mailPage().CheckEMail->setChecked(false);
+    w->mailPage().ProvCombo->setCurrentIndex(0);
+    w->clockPage().CheckATime->setChecked(false);
+    w->clockPage().Option2[0]->setChecked(true);
+    w->clockPage().Option4[1]->setChecked(true);
+    w->clockPage().ComboTimeServer->setCurrentIndex(
+        w->clockPage().ComboTimeServer->findText("Beta"));
+    w->idlePage().UpDown1[0]->setValue(12);
+    w->idlePage().OptionWarnung[2]->setChecked(true);
+    w->idlePage().CheckReset->setChecked(false);
+    w->idlePage().UpDown1[1]->setValue(20);
+    w->idlePage().Check_Shutdown[2]->setChecked(true);
+    w->displayPage().Combo_Schema->setCurrentIndex(2);
+    w->displayPage().Combo_LED->setCurrentIndex(4);
+    w->displayPage().Combo_Speed->setCurrentIndex(w->displayPage().Combo_Speed->findData(64000));
+    w->displayPage().Option1[1]->setChecked(true);
+    w->limitsPage().ComboProv->setCurrentIndex(0);
+    w->limitsPage().OptionAlarmVol[1]->setChecked(true);
+    w->limitsPage().ComboME->setCurrentIndex(2);
+    w->limitsPage().TextVol->setText("1500");
+    w->limitsPage().OptionAlarmTime[1]->setChecked(true);
+    w->limitsPage().TimeEdit[0]->setText("001");
+    w->limitsPage().TimeEdit[1]->setText("02");
+    w->limitsPage().TimeEdit[2]->setText("03");
+    w->limitsPage().OptionAlarmArt[1]->setChecked(true);
 }
 
 } // namespace
@@ -94,14 +95,14 @@ TEST_F(OptionTest, OpensOnTheMarkersPageAndAgainKeepsPageAndChanges)
     FormOption *w = open("7");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(RegisterSelected(w), 7);
-    EXPECT_EQ(w->Text2->toPlainText(), text(3));
+    EXPECT_EQ(w->infoPage().Text2->toPlainText(), text(3));
     EXPECT_EQ(w->windowTitle(), "Options");
     RegisterSelect(w, 3);
-    w->UpDown1[0]->setValue(9);
+    w->idlePage().UpDown1[0]->setValue(9);
     open("7");
     EXPECT_EQ(FormOption::current(), w);
     EXPECT_EQ(RegisterSelected(w), 3);
-    EXPECT_EQ(w->UpDown1[0]->value(), 9);
+    EXPECT_EQ(w->idlePage().UpDown1[0]->value(), 9);
     closeDialog();
     w = open("3");
     EXPECT_EQ(RegisterSelected(w), 3);
@@ -112,35 +113,36 @@ TEST_F(OptionTest, OpensOnTheMarkersPageAndAgainKeepsPageAndChanges)
 TEST_F(OptionTest, TheConnectionListsHoldThePhonebookAndTheLimitsShowTheFirstEntry)
 {
     FormOption *w = open();
-    for (QComboBox *c : {w->ProvCombo, w->ComboProv}) {
+    for (QComboBox *c : {w->mailPage().ProvCombo, w->limitsPage().ComboProv}) {
         ASSERT_EQ(c->count(), 2);
         EXPECT_EQ(c->itemText(0), "T-Online");
         EXPECT_EQ(c->itemText(1), "Arcor");
     }
-    EXPECT_EQ(w->ComboProv->currentIndex(), 0);
+    EXPECT_EQ(w->limitsPage().ComboProv->currentIndex(), 0);
     ASSERT_EQ(w->DialogAlarmLimits.size(), 2);
     EXPECT_EQ(w->DialogAlarmLimits[1].Name, "Arcor");
     // A new record: 1 Byte, 000:00:01, no limits, no alarm, the third warning kind.
-    EXPECT_EQ(w->TextVol->text(), "1");
-    EXPECT_EQ(w->ComboME->currentText(), "Byte");
-    EXPECT_EQ(w->TimeEdit[0]->text() + ":" + w->TimeEdit[1]->text() + ":" + w->TimeEdit[2]->text(),
+    EXPECT_EQ(w->limitsPage().TextVol->text(), "1");
+    EXPECT_EQ(w->limitsPage().ComboME->currentText(), "Byte");
+    EXPECT_EQ(w->limitsPage().TimeEdit[0]->text() + ":" + w->limitsPage().TimeEdit[1]->text() +
+                  ":" + w->limitsPage().TimeEdit[2]->text(),
               "000:00:01");
-    EXPECT_TRUE(w->OptionAlarmVol[0]->isChecked());
-    EXPECT_TRUE(w->OptionAlarmTime[0]->isChecked());
-    EXPECT_FALSE(w->CheckAlarmProv->isChecked());
-    EXPECT_TRUE(w->OptionAlarmArt[2]->isChecked());
-    EXPECT_FALSE(w->OptionAlarmArt[2]->isEnabled());
-    EXPECT_EQ(w->ComboME->count(), 4);
+    EXPECT_TRUE(w->limitsPage().OptionAlarmVol[0]->isChecked());
+    EXPECT_TRUE(w->limitsPage().OptionAlarmTime[0]->isChecked());
+    EXPECT_FALSE(w->limitsPage().CheckAlarmProv->isChecked());
+    EXPECT_TRUE(w->limitsPage().OptionAlarmArt[2]->isChecked());
+    EXPECT_FALSE(w->limitsPage().OptionAlarmArt[2]->isEnabled());
+    EXPECT_EQ(w->limitsPage().ComboME->count(), 4);
 }
 
 TEST_F(OptionTest, WithoutEntriesTheListsStayEmptyAndTheLimitsPageIsOff)
 {
     useScenario("");
     FormOption *w = open();
-    EXPECT_EQ(w->ProvCombo->count(), 0);
-    EXPECT_EQ(w->ComboProv->count(), 0);
+    EXPECT_EQ(w->mailPage().ProvCombo->count(), 0);
+    EXPECT_EQ(w->limitsPage().ComboProv->count(), 0);
     EXPECT_TRUE(w->DialogAlarmLimits.isEmpty());
-    EXPECT_FALSE(w->FrameAlarm[0]->isEnabled());
+    EXPECT_FALSE(w->limitsPage().FrameAlarm[0]->isEnabled());
     EXPECT_TRUE(w->Einstellungen_sichern());
     QStringList names;
     int32_t count = 0;
@@ -220,44 +222,45 @@ TEST_F(OptionTest, EverySettingGoesFromItsControlIntoTheStoreAndBack)
     ReadRunningSettings(RunningSettings(), nullptr, [] { return true; });
     MailAccounts() = ReadMailAccounts();
     w = open();
-    EXPECT_EQ(w->CheckAuto->checkState(), Qt::Checked);
-    EXPECT_FALSE(w->CheckProto->isChecked());
-    EXPECT_FALSE(w->CheckSound->isChecked());
-    EXPECT_TRUE(w->CheckSlowCpu->isChecked());
-    EXPECT_FALSE(w->Check_Status[0]->isChecked());
-    EXPECT_FALSE(w->Check_Status[1]->isChecked());
-    EXPECT_TRUE(w->Check_anim->isChecked());
-    EXPECT_FALSE(w->Check_CPU->isChecked());
-    EXPECT_EQ(w->UpDown1[2]->value(), 17);
-    EXPECT_FALSE(w->CheckEMail->isChecked());
-    EXPECT_EQ(w->ProvCombo->currentText(), "T-Online");
-    EXPECT_FALSE(w->CheckATime->isChecked());
-    EXPECT_TRUE(w->Option2[0]->isChecked());
-    EXPECT_TRUE(w->Option4[1]->isChecked());
-    EXPECT_EQ(w->UpDown1[0]->value(), 12);
-    EXPECT_TRUE(w->Check_Leerlauf[0]->isChecked());
-    EXPECT_TRUE(w->OptionWarnung[2]->isChecked());
-    EXPECT_FALSE(w->CheckReset->isChecked());
-    EXPECT_TRUE(w->Check_Leerlauf[1]->isChecked());
-    EXPECT_EQ(w->UpDown1[1]->value(), 20);
-    EXPECT_TRUE(w->Check_Shutdown[2]->isChecked());
-    EXPECT_EQ(w->Combo_Schema->currentIndex(), 2);
-    EXPECT_EQ(w->Combo_LED->currentData().toInt(), 4);
-    EXPECT_EQ(w->Combo_Speed->currentData().toInt(), 64000);
-    EXPECT_TRUE(w->Option1[1]->isChecked());
-    ASSERT_EQ(w->List1->count(), 1);
-    EXPECT_EQ(w->List1->item(0)->text(), "Work");
-    EXPECT_EQ(w->List1->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(w->generalPage().CheckAuto->checkState(), Qt::Checked);
+    EXPECT_FALSE(w->generalPage().CheckProto->isChecked());
+    EXPECT_FALSE(w->generalPage().CheckSound->isChecked());
+    EXPECT_TRUE(w->generalPage().CheckSlowCpu->isChecked());
+    EXPECT_FALSE(w->generalPage().Check_Status[0]->isChecked());
+    EXPECT_FALSE(w->generalPage().Check_Status[1]->isChecked());
+    EXPECT_TRUE(w->generalPage().Check_anim->isChecked());
+    EXPECT_FALSE(w->generalPage().Check_CPU->isChecked());
+    EXPECT_EQ(w->mailPage().UpDown1->value(), 17);
+    EXPECT_FALSE(w->mailPage().CheckEMail->isChecked());
+    EXPECT_EQ(w->mailPage().ProvCombo->currentText(), "T-Online");
+    EXPECT_FALSE(w->clockPage().CheckATime->isChecked());
+    EXPECT_TRUE(w->clockPage().Option2[0]->isChecked());
+    EXPECT_TRUE(w->clockPage().Option4[1]->isChecked());
+    EXPECT_EQ(w->idlePage().UpDown1[0]->value(), 12);
+    EXPECT_TRUE(w->idlePage().Check_Leerlauf[0]->isChecked());
+    EXPECT_TRUE(w->idlePage().OptionWarnung[2]->isChecked());
+    EXPECT_FALSE(w->idlePage().CheckReset->isChecked());
+    EXPECT_TRUE(w->idlePage().Check_Leerlauf[1]->isChecked());
+    EXPECT_EQ(w->idlePage().UpDown1[1]->value(), 20);
+    EXPECT_TRUE(w->idlePage().Check_Shutdown[2]->isChecked());
+    EXPECT_EQ(w->displayPage().Combo_Schema->currentIndex(), 2);
+    EXPECT_EQ(w->displayPage().Combo_LED->currentData().toInt(), 4);
+    EXPECT_EQ(w->displayPage().Combo_Speed->currentData().toInt(), 64000);
+    EXPECT_TRUE(w->displayPage().Option1[1]->isChecked());
+    ASSERT_EQ(w->mailPage().List1->count(), 1);
+    EXPECT_EQ(w->mailPage().List1->item(0)->text(), "Work");
+    EXPECT_EQ(w->mailPage().List1->item(0)->checkState(), Qt::Unchecked);
     // The limits page shows the first entry's record, now in the factor 1000.
-    EXPECT_TRUE(w->CheckAlarmProv->isChecked());
-    EXPECT_TRUE(w->OptionAlarmVol[1]->isChecked());
-    EXPECT_EQ(w->TextVol->text(), "2");
-    EXPECT_EQ(w->ComboME->currentText(), "GByte");
+    EXPECT_TRUE(w->limitsPage().CheckAlarmProv->isChecked());
+    EXPECT_TRUE(w->limitsPage().OptionAlarmVol[1]->isChecked());
+    EXPECT_EQ(w->limitsPage().TextVol->text(), "2");
+    EXPECT_EQ(w->limitsPage().ComboME->currentText(), "GByte");
     EXPECT_EQ(w->DialogAlarmLimits[0].vol, 1572864000.0);
-    EXPECT_TRUE(w->OptionAlarmTime[1]->isChecked());
-    EXPECT_EQ(w->TimeEdit[0]->text() + ":" + w->TimeEdit[1]->text() + ":" + w->TimeEdit[2]->text(),
+    EXPECT_TRUE(w->limitsPage().OptionAlarmTime[1]->isChecked());
+    EXPECT_EQ(w->limitsPage().TimeEdit[0]->text() + ":" + w->limitsPage().TimeEdit[1]->text() +
+                  ":" + w->limitsPage().TimeEdit[2]->text(),
               "001:02:03");
-    EXPECT_TRUE(w->OptionAlarmArt[1]->isChecked());
+    EXPECT_TRUE(w->limitsPage().OptionAlarmArt[1]->isChecked());
 }
 
 TEST_F(OptionTest, SavingTwiceStoresTheSameAndApplyReloadsThePage)
@@ -284,7 +287,7 @@ TEST_F(OptionTest, CancelEscAndTheCloseImageWriteNothing)
 {
     for (int way = 0; way < 3; ++way) {
         FormOption *w = open();
-        w->Combo_Schema->setCurrentIndex(3);
+        w->displayPage().Combo_Schema->setCurrentIndex(3);
         if (way == 0)
             w->Bef_exit_Click(0);
         else if (way == 1)
@@ -317,8 +320,8 @@ TEST_F(OptionTest, StoredIdleMinutesAreBroughtIntoRange)
         s.LeerlaufOFF_ZEIT = int16_t(c.disconnect);
         s.LeerlaufOFF_ON = true;
         FormOption *w = open();
-        EXPECT_EQ(w->UpDown1[0]->value(), c.shownWarning) << c.warning;
-        EXPECT_EQ(w->UpDown1[1]->value(), c.shownDisconnect) << c.warning;
+        EXPECT_EQ(w->idlePage().UpDown1[0]->value(), c.shownWarning) << c.warning;
+        EXPECT_EQ(w->idlePage().UpDown1[1]->value(), c.shownDisconnect) << c.warning;
         EXPECT_EQ(s.LeerLaufMSG_ZEIT1, c.shownWarning);
         EXPECT_EQ(s.LeerlaufOFF_ZEIT, c.shownDisconnect);
         closeDialog();
@@ -329,8 +332,8 @@ TEST_F(OptionTest, LoadingWritesTheTipSettingAtOnceAndKeepsItAfterCancel)
 {
     FormOption *w = open();
     EXPECT_EQ(stored("Optionen", "Tipps").second, "1");
-    EXPECT_TRUE(w->chkLoadTipsAtStartup->isChecked());
-    w->chkLoadTipsAtStartup->click();
+    EXPECT_TRUE(w->generalPage().chkLoadTipsAtStartup->isChecked());
+    w->generalPage().chkLoadTipsAtStartup->click();
     EXPECT_EQ(stored("Optionen", "Tipps").second, "0");
     w->Bef_exit_Click(0);
     EXPECT_EQ(stored("Optionen", "Tipps").second, "0");
@@ -346,83 +349,107 @@ TEST_F(OptionTest, EachPagesEnableRules)
         std::function<bool()> holds;
     };
     const Rule rules[] = {
-        {"status off greys its options", [&] { w->Check_Status[0]->setChecked(false); },
+        {"status off greys its options",
+         [&] { w->generalPage().Check_Status[0]->setChecked(false); },
          [&] {
-             return !w->Check_Status[1]->isEnabled() && !w->Check_anim->isEnabled() &&
-                    !w->Check_CPU->isEnabled();
+             return !w->generalPage().Check_Status[1]->isEnabled() &&
+                    !w->generalPage().Check_anim->isEnabled() &&
+                    !w->generalPage().Check_CPU->isEnabled();
          }},
-        {"status on enables them", [&] { w->Check_Status[0]->setChecked(true); },
+        {"status on enables them", [&] { w->generalPage().Check_Status[0]->setChecked(true); },
          [&] {
-             return w->Check_Status[1]->isEnabled() && w->Check_anim->isEnabled() &&
-                    w->Check_CPU->isEnabled();
+             return w->generalPage().Check_Status[1]->isEnabled() &&
+                    w->generalPage().Check_anim->isEnabled() &&
+                    w->generalPage().Check_CPU->isEnabled();
          }},
-        {"clock off greys when and how often", [&] { w->CheckATime->setChecked(false); },
+        {"clock off greys when and how often",
+         [&] { w->clockPage().CheckATime->setChecked(false); },
          [&] {
-             return !w->Option2[0]->isEnabled() && !w->Option2[1]->isEnabled() &&
-                    !w->Option4[0]->isEnabled() && !w->Option4[1]->isEnabled();
+             return !w->clockPage().Option2[0]->isEnabled() &&
+                    !w->clockPage().Option2[1]->isEnabled() &&
+                    !w->clockPage().Option4[0]->isEnabled() &&
+                    !w->clockPage().Option4[1]->isEnabled();
          }},
-        {"clock on enables them", [&] { w->CheckATime->setChecked(true); },
-         [&] { return w->Option2[0]->isEnabled() && w->Option4[1]->isEnabled(); }},
-        {"warning off greys minutes and sounds", [&] { w->Check_Leerlauf[0]->setChecked(false); },
+        {"clock on enables them", [&] { w->clockPage().CheckATime->setChecked(true); },
          [&] {
-             return !w->Text1[0]->isEnabled() && !w->UpDown1[0]->isEnabled() &&
-                    !w->OptionWarnung[1]->isEnabled();
+             return w->clockPage().Option2[0]->isEnabled() &&
+                    w->clockPage().Option4[1]->isEnabled();
+         }},
+        {"warning off greys minutes and sounds",
+         [&] { w->idlePage().Check_Leerlauf[0]->setChecked(false); },
+         [&] {
+             return !w->idlePage().Text1[0]->isEnabled() &&
+                    !w->idlePage().UpDown1[0]->isEnabled() &&
+                    !w->idlePage().OptionWarnung[1]->isEnabled();
          }},
         {"disconnect off greys minutes, actions and label",
-         [&] { w->Check_Leerlauf[1]->setChecked(false); },
+         [&] { w->idlePage().Check_Leerlauf[1]->setChecked(false); },
          [&] {
-             return !w->Text1[1]->isEnabled() && !w->Check_Shutdown[0]->isEnabled() &&
-                    !w->Label6[1]->isEnabled();
+             return !w->idlePage().Text1[1]->isEnabled() &&
+                    !w->idlePage().Check_Shutdown[0]->isEnabled() &&
+                    !w->idlePage().Label6[1]->isEnabled();
          }},
         {"both on: disconnect starts above the warning",
          [&] {
-             w->Check_Leerlauf[0]->setChecked(true);
-             w->UpDown1[0]->setValue(30);
-             w->Check_Leerlauf[1]->setChecked(true);
+             w->idlePage().Check_Leerlauf[0]->setChecked(true);
+             w->idlePage().UpDown1[0]->setValue(30);
+             w->idlePage().Check_Leerlauf[1]->setChecked(true);
          },
-         [&] { return w->UpDown1[1]->minimum() == 31 && w->UpDown1[1]->value() >= 31; }},
+         [&] {
+             return w->idlePage().UpDown1[1]->minimum() == 31 &&
+                    w->idlePage().UpDown1[1]->value() >= 31;
+         }},
         {"warning off: disconnect may go down to 1",
          [&] {
-             w->Check_Leerlauf[0]->setChecked(false);
-             w->UpDown1[1]->setValue(1);
+             w->idlePage().Check_Leerlauf[0]->setChecked(false);
+             w->idlePage().UpDown1[1]->setValue(1);
          },
-         [&] { return w->UpDown1[1]->minimum() == 1 && w->UpDown1[1]->value() == 1; }},
-        {"no sound hides the sound test", [&] { w->OptionWarnung[0]->setChecked(true); },
-         [&] { return !w->Command1->isVisibleTo(w->Register[3]); }},
-        {"a sound shows it", [&] { w->OptionWarnung[2]->setChecked(true); },
-         [&] { return w->Command1->isVisibleTo(w->Register[3]); }},
-        {"alarm on enables the warning kinds", [&] { w->CheckAlarmProv->setChecked(true); },
-         [&] { return w->OptionAlarmArt[0]->isEnabled(); }},
+         [&] {
+             return w->idlePage().UpDown1[1]->minimum() == 1 &&
+                    w->idlePage().UpDown1[1]->value() == 1;
+         }},
+        {"no sound hides the sound test", [&] { w->idlePage().OptionWarnung[0]->setChecked(true); },
+         [&] { return !w->idlePage().Command1->isVisibleTo(w->Register[3]); }},
+        {"a sound shows it", [&] { w->idlePage().OptionWarnung[2]->setChecked(true); },
+         [&] { return w->idlePage().Command1->isVisibleTo(w->Register[3]); }},
+        {"alarm on enables the warning kinds",
+         [&] { w->limitsPage().CheckAlarmProv->setChecked(true); },
+         [&] { return w->limitsPage().OptionAlarmArt[0]->isEnabled(); }},
         {"a volume limit enables its box and ticks the alarm",
          [&] {
-             w->CheckAlarmProv->setChecked(false);
-             w->OptionAlarmVol[1]->setChecked(true);
+             w->limitsPage().CheckAlarmProv->setChecked(false);
+             w->limitsPage().OptionAlarmVol[1]->setChecked(true);
          },
          [&] {
-             return w->TextVol->isEnabled() && w->ComboME->isEnabled() &&
-                    w->CheckAlarmProv->isChecked();
+             return w->limitsPage().TextVol->isEnabled() && w->limitsPage().ComboME->isEnabled() &&
+                    w->limitsPage().CheckAlarmProv->isChecked();
          }},
-        {"a time limit enables its boxes", [&] { w->OptionAlarmTime[1]->setChecked(true); },
-         [&] { return w->TimeEdit[0]->isEnabled() && w->UpDown2[2]->isEnabled(); }},
+        {"a time limit enables its boxes",
+         [&] { w->limitsPage().OptionAlarmTime[1]->setChecked(true); },
+         [&] {
+             return w->limitsPage().TimeEdit[0]->isEnabled() &&
+                    w->limitsPage().UpDown2[2]->isEnabled();
+         }},
         {"both no-limit buttons untick the alarm",
          [&] {
-             w->OptionAlarmVol[0]->setChecked(true);
-             w->OptionAlarmTime[0]->setChecked(true);
+             w->limitsPage().OptionAlarmVol[0]->setChecked(true);
+             w->limitsPage().OptionAlarmTime[0]->setChecked(true);
          },
          [&] {
-             return !w->CheckAlarmProv->isChecked() && !w->OptionAlarmArt[0]->isEnabled() &&
-                    !w->TextVol->isEnabled();
+             return !w->limitsPage().CheckAlarmProv->isChecked() &&
+                    !w->limitsPage().OptionAlarmArt[0]->isEnabled() &&
+                    !w->limitsPage().TextVol->isEnabled();
          }},
         {"an entry without saved password shows the password row",
-         [&] { w->ProvCombo->setCurrentIndex(0); },
+         [&] { w->mailPage().ProvCombo->setCurrentIndex(0); },
          [&] {
-             return w->EMailText->isVisibleTo(w->Register[1]) &&
-                    w->Label5[6]->isVisibleTo(w->Register[1]);
+             return w->mailPage().EMailText->isVisibleTo(w->Register[1]) &&
+                    w->mailPage().Label5[6]->isVisibleTo(w->Register[1]);
          }},
-        {"one with a saved password hides it", [&] { w->ProvCombo->setCurrentIndex(1); },
+        {"one with a saved password hides it", [&] { w->mailPage().ProvCombo->setCurrentIndex(1); },
          [&] {
-             return !w->EMailText->isVisibleTo(w->Register[1]) &&
-                    !w->Label5[7]->isVisibleTo(w->Register[1]);
+             return !w->mailPage().EMailText->isVisibleTo(w->Register[1]) &&
+                    !w->mailPage().Label5[7]->isVisibleTo(w->Register[1]);
          }},
     };
     for (const Rule &r : rules) {
@@ -435,18 +462,19 @@ TEST_F(OptionTest, TheDisplayPagePreviewsTheSchemeWithoutChangingTheProgram)
 {
     FormOption *w = open();
     SetLedScheme(1);
-    w->Combo_Schema->setCurrentIndex(1); // red
+    w->displayPage().Combo_Schema->setCurrentIndex(1); // red
     EXPECT_EQ(LedSchemeBright(), LedSchemeColours{}.bright);
     SetLedScheme(2);
     const QString red = LedSchemeBright().name();
     SetLedScheme(1);
-    EXPECT_TRUE(w->Label2->styleSheet().contains(red));
+    EXPECT_TRUE(w->displayPage().Label2->styleSheet().contains(red));
     EXPECT_EQ(w->PendingSettings.StatusCOLOR, 2);
-    w->Combo_LED->setCurrentIndex(3);
+    w->displayPage().Combo_LED->setCurrentIndex(3);
     EXPECT_EQ(w->PendingSettings.LEDColor, 3);
-    EXPECT_EQ(w->Image1->pixmap().toImage(), w->LED1[3]->pixmap().toImage());
+    EXPECT_EQ(w->displayPage().Image1->pixmap().toImage(),
+              w->displayPage().LED1[3]->pixmap().toImage());
     EXPECT_EQ(RunningSettings().StatusCOLOR, 1);
-    w->Option1[1]->setChecked(true);
+    w->displayPage().Option1[1]->setChecked(true);
     EXPECT_TRUE(w->PendingSettings.mod1000);
     EXPECT_FALSE(RunningSettings().mod1000);
 }
@@ -458,29 +486,29 @@ TEST_F(OptionTest, TheLimitsPageEditsOnlyTheWorkingRecords)
     WriteSetting("AlarmLimit\\Arcor", "AlarmActiv", "False");
     RunningSettings().mod1000 = true;
     FormOption *w = open();
-    w->ComboProv->setCurrentIndex(1);
+    w->limitsPage().ComboProv->setCurrentIndex(1);
     // Showing the record changes nothing in it, even where the page's rules would.
-    EXPECT_EQ(w->TextVol->text(), "2");
-    EXPECT_EQ(w->ComboME->currentText(), "MByte");
-    EXPECT_FALSE(w->CheckAlarmProv->isChecked());
+    EXPECT_EQ(w->limitsPage().TextVol->text(), "2");
+    EXPECT_EQ(w->limitsPage().ComboME->currentText(), "MByte");
+    EXPECT_FALSE(w->limitsPage().CheckAlarmProv->isChecked());
     EXPECT_EQ(w->DialogAlarmLimits[1].vol, 1600000);
     EXPECT_FALSE(w->DialogAlarmLimits[1].AlarmActiv);
     EXPECT_TRUE(w->DialogAlarmLimits[1].VolActiv);
 
-    QTest::keyClicks(w->TextVol, "a.,");
-    EXPECT_EQ(w->TextVol->text(), "2");
-    w->TextVol->setText("0");
+    QTest::keyClicks(w->limitsPage().TextVol, "a.,");
+    EXPECT_EQ(w->limitsPage().TextVol->text(), "2");
+    w->limitsPage().TextVol->setText("0");
     EXPECT_FALSE(w->DialogAlarmLimits[1].VolActiv);
-    EXPECT_TRUE(w->OptionAlarmVol[1]->isChecked());
-    w->TimeEdit[0]->setText("999");
-    EXPECT_EQ(w->TimeEdit[0]->text(), "750");
-    w->TimeEdit[1]->setText("75");
-    EXPECT_EQ(w->TimeEdit[1]->text(), "59");
+    EXPECT_TRUE(w->limitsPage().OptionAlarmVol[1]->isChecked());
+    w->limitsPage().TimeEdit[0]->setText("999");
+    EXPECT_EQ(w->limitsPage().TimeEdit[0]->text(), "750");
+    w->limitsPage().TimeEdit[1]->setText("75");
+    EXPECT_EQ(w->limitsPage().TimeEdit[1]->text(), "59");
     EXPECT_EQ(w->DialogAlarmLimits[1].Zeit, 750 * 3600 + 59 * 60 + 1);
     // Switching entries keeps each record's edits.
-    w->ComboProv->setCurrentIndex(0);
-    w->ComboProv->setCurrentIndex(1);
-    EXPECT_EQ(w->TimeEdit[0]->text(), "750");
+    w->limitsPage().ComboProv->setCurrentIndex(0);
+    w->limitsPage().ComboProv->setCurrentIndex(1);
+    EXPECT_EQ(w->limitsPage().TimeEdit[0]->text(), "750");
     EXPECT_EQ(stored("AlarmLimit\\Arcor", "Zeit").first, 0);
 }
 
@@ -491,10 +519,10 @@ TEST_F(OptionTest, SaveAppliesToTheRunningProgramAtOnce)
     FormAnzeige1::Show(nullptr);
     ASSERT_TRUE(app.StatusWindowOpen);
     FormOption *w = open();
-    w->Check_Leerlauf[0]->setChecked(false);
-    w->OptionWarnung[2]->setChecked(true);
-    w->Combo_Schema->setCurrentIndex(3);
-    w->Check_CPU->setChecked(false);
+    w->idlePage().Check_Leerlauf[0]->setChecked(false);
+    w->idlePage().OptionWarnung[2]->setChecked(true);
+    w->displayPage().Combo_Schema->setCurrentIndex(3);
+    w->generalPage().Check_CPU->setChecked(false);
     ASSERT_TRUE(w->Einstellungen_sichern());
     // The idle alert and the tick read the running copies.
     EXPECT_FALSE(RunningSettings().LeerLaufMSG_ON);
@@ -508,11 +536,11 @@ TEST_F(OptionTest, SaveAppliesToTheRunningProgramAtOnce)
     EXPECT_EQ(FormAnzeige1::current()->shape(), FormAnzeige1::shapeFor(false, false));
 
     // Status window at connect off: it closes; on again while online: it opens.
-    w->Check_Status[0]->setChecked(false);
+    w->generalPage().Check_Status[0]->setChecked(false);
     ASSERT_TRUE(w->Einstellungen_sichern());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(app.StatusWindowOpen);
-    w->Check_Status[0]->setChecked(true);
+    w->generalPage().Check_Status[0]->setChecked(true);
     ASSERT_TRUE(w->Einstellungen_sichern());
     EXPECT_TRUE(app.StatusWindowOpen);
     app.OnlineFlag = false;
@@ -530,7 +558,7 @@ TEST_F(OptionTest, AFailedSaveIsShownAndLeavesTheStoreAndTheProgramAsTheyWere)
     MailAccounts() = ReadMailAccounts();
     addAccount("New");
     FormOption *w = open();
-    w->Combo_Schema->setCurrentIndex(4);
+    w->displayPage().Combo_Schema->setCurrentIndex(4);
     ASSERT_TRUE(runSql(env.registryFile(),
                        "CREATE TRIGGER refuse BEFORE INSERT ON keys WHEN NEW.name = 'New' "
                        "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
@@ -573,38 +601,38 @@ TEST_F(OptionTest, TheMailPageWorksOnTheRunningAccounts)
     addAccount("Bert", false, false);
     addAccount("Carl");
     FormOption *w = open("1");
-    ASSERT_EQ(w->List1->count(), 3);
-    EXPECT_EQ(w->List1->item(1)->checkState(), Qt::Unchecked);
-    EXPECT_FALSE(w->Label5[3]->isVisibleTo(w->Register[1]));
+    ASSERT_EQ(w->mailPage().List1->count(), 3);
+    EXPECT_EQ(w->mailPage().List1->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(w->mailPage().Label5[3]->isVisibleTo(w->Register[1]));
 
     // Delete the second: cancelled first, then confirmed.
-    w->List1->setCurrentRow(1);
-    EXPECT_EQ(w->Label5[3]->text(), text(1006));
-    EXPECT_EQ(w->Label5[4]->text(), text(1008));
+    w->mailPage().List1->setCurrentRow(1);
+    EXPECT_EQ(w->mailPage().Label5[3]->text(), text(1006));
+    EXPECT_EQ(w->mailPage().Label5[4]->text(), text(1008));
     boxes.answers = {2};
-    w->Bef_MailEdit_Click(1);
+    w->mailPage().Bef_MailEdit_Click(1);
     EXPECT_EQ(MailAccounts().Count(), 3);
     boxes.answers = {1};
-    w->Bef_MailEdit_Click(1);
+    w->mailPage().Bef_MailEdit_Click(1);
     EXPECT_EQ(boxes.boxes.last().style, 49);
     EXPECT_EQ(boxes.boxes.last().text, AppResources().sprintf(1060, {QString("Bert")}));
     ASSERT_EQ(MailAccounts().Count(), 2);
-    ASSERT_EQ(w->List1->count(), 2);
-    EXPECT_EQ(w->List1->item(1)->text(), "Carl");
-    EXPECT_EQ(w->List1->item(1)->data(Qt::UserRole).toInt(), 2);
+    ASSERT_EQ(w->mailPage().List1->count(), 2);
+    EXPECT_EQ(w->mailPage().List1->item(1)->text(), "Carl");
+    EXPECT_EQ(w->mailPage().List1->item(1)->data(Qt::UserRole).toInt(), 2);
 
     // The former third shows its own state; its mark switches it.
-    w->List1->setCurrentRow(1);
-    EXPECT_EQ(w->Label5[3]->text(), text(1005));
-    w->List1->item(1)->setCheckState(Qt::Unchecked);
+    w->mailPage().List1->setCurrentRow(1);
+    EXPECT_EQ(w->mailPage().Label5[3]->text(), text(1005));
+    w->mailPage().List1->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(MailAccounts().Item(2).PopEin);
-    EXPECT_EQ(w->Label5[3]->text(), text(1006));
+    EXPECT_EQ(w->mailPage().Label5[3]->text(), text(1006));
 
     // Unticking the online box on the open page tells what it means.
     w->show();
     boxes.boxes.clear();
-    w->UpDown1[2]->setValue(25);
-    w->CheckEMail->setChecked(false);
+    w->mailPage().UpDown1->setValue(25);
+    w->mailPage().CheckEMail->setChecked(false);
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].text, AppResources().sprintf(1002, {QString("25")}));
     EXPECT_EQ(boxes.boxes[0].style, 64);
@@ -620,50 +648,50 @@ TEST_F(OptionTest, AStoredDialUpPasswordIsShownForAnEntryWithoutOne)
     MailAccounts().PROVIDER = "T-Online";
     WriteSetting("Compatibility", "T-Online", ScramblePassword("secret", "T-Online"));
     FormOption *w = open("1");
-    EXPECT_EQ(w->ProvCombo->currentText(), "T-Online");
-    EXPECT_EQ(w->EMailText->text(), "secret");
-    EXPECT_EQ(w->EMailText->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w->mailPage().ProvCombo->currentText(), "T-Online");
+    EXPECT_EQ(w->mailPage().EMailText->text(), "secret");
+    EXPECT_EQ(w->mailPage().EMailText->echoMode(), QLineEdit::Password);
     closeDialog();
     // A provider that is no entry falls back to the default entry, else to none.
     MailAccounts().PROVIDER = "Gone";
     w = open("1");
-    EXPECT_EQ(w->ProvCombo->currentIndex(), -1);
+    EXPECT_EQ(w->mailPage().ProvCombo->currentIndex(), -1);
 }
 
 TEST_F(OptionTest, UnsavedWindowKeysAndMinuteBoxes)
 {
     FormOption *w = open("3");
     // Typing into the minute boxes is not possible; the spinners change them.
-    EXPECT_TRUE(w->Text1[0]->isReadOnly());
-    EXPECT_EQ(w->Text1[0]->focusProxy(), w->UpDown1[0]);
-    w->UpDown1[0]->setValue(6);
-    w->UpDown1[0]->stepUp();
-    EXPECT_EQ(w->Text1[0]->text(), "7");
-    w->UpDown1[0]->setValue(500);
-    EXPECT_EQ(w->UpDown1[0]->value(), 120);
+    EXPECT_TRUE(w->idlePage().Text1[0]->isReadOnly());
+    EXPECT_EQ(w->idlePage().Text1[0]->focusProxy(), w->idlePage().UpDown1[0]);
+    w->idlePage().UpDown1[0]->setValue(6);
+    w->idlePage().UpDown1[0]->stepUp();
+    EXPECT_EQ(w->idlePage().Text1[0]->text(), "7");
+    w->idlePage().UpDown1[0]->setValue(500);
+    EXPECT_EQ(w->idlePage().UpDown1[0]->value(), 120);
 }
 
 TEST_F(OptionTest, ArrowKeysStepTheMinuteSpinnersAndCtrlASelectsANumberBox)
 {
     FormOption *w = open("3");
     // The idle minutes: the spinner has the focus of its box.
-    w->UpDown1[0]->setValue(6);
-    QTest::keyClick(w->UpDown1[0], Qt::Key_Up);
-    QTest::keyClick(w->UpDown1[0], Qt::Key_Up);
-    EXPECT_EQ(w->Text1[0]->text(), "8");
-    QTest::keyClick(w->UpDown1[0], Qt::Key_Down);
-    EXPECT_EQ(w->UpDown1[0]->value(), 7);
+    w->idlePage().UpDown1[0]->setValue(6);
+    QTest::keyClick(w->idlePage().UpDown1[0], Qt::Key_Up);
+    QTest::keyClick(w->idlePage().UpDown1[0], Qt::Key_Up);
+    EXPECT_EQ(w->idlePage().Text1[0]->text(), "8");
+    QTest::keyClick(w->idlePage().UpDown1[0], Qt::Key_Down);
+    EXPECT_EQ(w->idlePage().UpDown1[0]->value(), 7);
     // The limits' time: arrows in the box itself.
-    w->OptionAlarmVol[1]->setChecked(true);
-    w->OptionAlarmTime[1]->setChecked(true);
-    w->TimeEdit[1]->setText("05");
-    QTest::keyClick(w->TimeEdit[1], Qt::Key_Up);
-    EXPECT_EQ(w->TimeEdit[1]->text(), "06");
-    QTest::keyClick(w->TimeEdit[1], Qt::Key_Down);
-    QTest::keyClick(w->TimeEdit[1], Qt::Key_Down);
-    EXPECT_EQ(w->TimeEdit[1]->text(), "04");
+    w->limitsPage().OptionAlarmVol[1]->setChecked(true);
+    w->limitsPage().OptionAlarmTime[1]->setChecked(true);
+    w->limitsPage().TimeEdit[1]->setText("05");
+    QTest::keyClick(w->limitsPage().TimeEdit[1], Qt::Key_Up);
+    EXPECT_EQ(w->limitsPage().TimeEdit[1]->text(), "06");
+    QTest::keyClick(w->limitsPage().TimeEdit[1], Qt::Key_Down);
+    QTest::keyClick(w->limitsPage().TimeEdit[1], Qt::Key_Down);
+    EXPECT_EQ(w->limitsPage().TimeEdit[1]->text(), "04");
 
-    for (QLineEdit *box : {w->TextVol, w->TimeEdit[1]}) {
+    for (QLineEdit *box : {w->limitsPage().TextVol, w->limitsPage().TimeEdit[1]}) {
         SCOPED_TRACE(box->objectName().toStdString());
         box->setText("42");
         box->deselect();
@@ -697,16 +725,18 @@ TEST_F(OptionTest, AStatusWindowNotOpenedAtConnectLeavesItsOptionsOffWhenTheDial
         // Before the load every one of them is ticked, so the load switches them off.
         FormOption fresh;
         for (QCheckBox *c :
-             {fresh.Check_Status[0], fresh.Check_Status[1], fresh.Check_CPU, fresh.CheckEMail})
+             {fresh.generalPage().Check_Status[0], fresh.generalPage().Check_Status[1],
+              fresh.generalPage().Check_CPU, fresh.mailPage().CheckEMail})
             EXPECT_TRUE(c->isChecked()) << c->objectName().toStdString();
     }
     FormOption *w = open("0");
-    EXPECT_FALSE(w->Check_Status[0]->isChecked());
-    EXPECT_FALSE(w->Check_Status[1]->isChecked());
-    EXPECT_FALSE(w->Check_CPU->isChecked());
-    for (QWidget *c : {static_cast<QWidget *>(w->Check_Status[1]),
-                       static_cast<QWidget *>(w->Check_anim), static_cast<QWidget *>(w->Check_CPU)})
+    EXPECT_FALSE(w->generalPage().Check_Status[0]->isChecked());
+    EXPECT_FALSE(w->generalPage().Check_Status[1]->isChecked());
+    EXPECT_FALSE(w->generalPage().Check_CPU->isChecked());
+    for (QWidget *c : {static_cast<QWidget *>(w->generalPage().Check_Status[1]),
+                       static_cast<QWidget *>(w->generalPage().Check_anim),
+                       static_cast<QWidget *>(w->generalPage().Check_CPU)})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_FALSE(w->CheckEMail->isChecked());
+    EXPECT_FALSE(w->mailPage().CheckEMail->isChecked());
     EXPECT_TRUE(boxes.boxes.isEmpty()) << "no notice while the dialog loads";
 }

@@ -73,15 +73,15 @@ TEST_P(Screenshots, SettingsDialogPages)
     for (int page = 0; page < FormOption::kPages; ++page) {
         RegisterSelect(w, page);
         if (page == 1)
-            w->List1->setCurrentRow(0);
+            w->mailPage().List1->setCurrentRow(0);
         shoot(w, QStringLiteral("settings-page-%1.png").arg(page));
     }
     // The start lists in their details view, and the new launcher of the middle list as its
     // context menu's add item opens it.
     RegisterSelect(w, 6);
-    w->chkDetails->setChecked(true);
+    w->startListPage().chkDetails->setChecked(true);
     shoot(w, QStringLiteral("settings-page-6-details.png"));
-    w->chkDetails->setChecked(false);
+    w->startListPage().chkDetails->setChecked(false);
     bool launcherSeen = false;
     QTimer::singleShot(0, [&] {
         for (QWidget *top : QApplication::topLevelWidgets())

@@ -14,7 +14,15 @@
 #include "services/ScramblePassword.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
+#include "settings/ClockPage.h"
+#include "settings/DisplayPage.h"
 #include "settings/FormOption.h"
+#include "settings/GeneralPage.h"
+#include "settings/IdlePage.h"
+#include "settings/InfoPage.h"
+#include "settings/LimitsPage.h"
+#include "settings/MailPage.h"
+#include "settings/StartListPage.h"
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>

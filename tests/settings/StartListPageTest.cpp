@@ -63,13 +63,13 @@ void drop(StartListView *v, const QStringList &paths, Qt::KeyboardModifiers keys
 // What the start lists' menu offers when it pops up, and the item then chosen.
 void chooseMenuItem(FormOption *w, int chosen, QStringList *enabled)
 {
-    w->popupStartListMenu = [w, chosen, enabled](const QPoint &, int16_t n) {
+    w->startListPage().popupStartListMenu = [w, chosen, enabled](const QPoint &, int16_t n) {
         const char *captions[] = {"open", "edit", "delete", "new"};
         for (int i = 0; i < 4; ++i)
-            if (w->startListMenu().isEnabled(mnu_FO::Item(i)))
+            if (w->startListPage().startListMenu().isEnabled(mnu_FO::Item(i)))
                 enabled->append(captions[i]);
         if (chosen >= 0)
-            w->startListMenu().click(mnu_FO::Item(chosen), n);
+            w->startListPage().startListMenu().click(mnu_FO::Item(chosen), n);
     };
 }
 
@@ -89,14 +89,14 @@ TEST_F(OptionTest, StartListsShowFoldersFirstAndAMissingFolderEmpty)
     touch(list0 + "/a.desktop");
     touch(list0 + "/.hidden.desktop");
     FormOption *w = open("6");
-    EXPECT_EQ(names(w->lvwIcons[0]), (QStringList{"zeta", "a", "b"}));
-    EXPECT_EQ(w->lvwIcons[0]->itemPath(1), list0 + "/a.desktop");
-    EXPECT_FALSE(w->lvwIcons[0]->itemDate(1).isEmpty());
-    EXPECT_EQ(w->lvwIcons[0]->tag, list0 + "/");
-    EXPECT_EQ(w->lvwIcons[1]->count(), 0);
+    EXPECT_EQ(names(w->startListPage().lvwIcons[0]), (QStringList{"zeta", "a", "b"}));
+    EXPECT_EQ(w->startListPage().lvwIcons[0]->itemPath(1), list0 + "/a.desktop");
+    EXPECT_FALSE(w->startListPage().lvwIcons[0]->itemDate(1).isEmpty());
+    EXPECT_EQ(w->startListPage().lvwIcons[0]->tag, list0 + "/");
+    EXPECT_EQ(w->startListPage().lvwIcons[1]->count(), 0);
     EXPECT_FALSE(QFileInfo::exists(StartListFolder(1)));
-    w->chkDetails->setChecked(true);
-    for (StartListView *v : w->lvwIcons)
+    w->startListPage().chkDetails->setChecked(true);
+    for (StartListView *v : w->startListPage().lvwIcons)
         EXPECT_TRUE(v->reportView());
 }
 
@@ -104,8 +104,8 @@ TEST_F(OptionTest, TheDetailsViewHasTheNameHalfAndTheDateAThirdOfTheWidth)
 {
     touch(StartListFolder(0) + "/a.desktop");
     FormOption *w = open("6");
-    w->chkDetails->setChecked(true);
-    for (StartListView *v : w->lvwIcons) {
+    w->startListPage().chkDetails->setChecked(true);
+    for (StartListView *v : w->startListPage().lvwIcons) {
         auto *report = qobject_cast<QTreeView *>(v->currentView());
         ASSERT_NE(report, nullptr);
         const QAbstractItemModel *m = report->model();
@@ -114,8 +114,8 @@ TEST_F(OptionTest, TheDetailsViewHasTheNameHalfAndTheDateAThirdOfTheWidth)
         EXPECT_EQ(report->header()->sectionSize(0), v->width() / 2);
         EXPECT_GE(report->header()->sectionSize(1), v->width() / 3);
     }
-    const QModelIndex date = w->lvwIcons[0]->currentView()->model()->index(0, 1);
-    EXPECT_EQ(date.data(Qt::ToolTipRole).toString(), w->lvwIcons[0]->itemDate(0))
+    const QModelIndex date = w->startListPage().lvwIcons[0]->currentView()->model()->index(0, 1);
+    EXPECT_EQ(date.data(Qt::ToolTipRole).toString(), w->startListPage().lvwIcons[0]->itemDate(0))
         << "a date cut by its column shows whole in its tip";
 }
 
@@ -130,23 +130,24 @@ TEST_F(OptionTest, DroppedFilesAreMovedUnlessExactlyCtrlIsHeld)
     touch(outside);
     FormOption *w = open("6");
 
-    drop(w->lvwIcons[1], {list0 + "/a.desktop"}, Qt::NoModifier);
+    drop(w->startListPage().lvwIcons[1], {list0 + "/a.desktop"}, Qt::NoModifier);
     EXPECT_FALSE(QFile::exists(list0 + "/a.desktop"));
     EXPECT_TRUE(QFile::exists(list1 + "/a.desktop"));
-    drop(w->lvwIcons[1], {list0 + "/b.desktop"}, Qt::ControlModifier);
+    drop(w->startListPage().lvwIcons[1], {list0 + "/b.desktop"}, Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(list0 + "/b.desktop"));
     EXPECT_TRUE(QFile::exists(list1 + "/b (2).desktop")) << "a name in use is kept";
-    drop(w->lvwIcons[1], {list0 + "/c.desktop"}, Qt::ControlModifier | Qt::ShiftModifier);
+    drop(w->startListPage().lvwIcons[1], {list0 + "/c.desktop"},
+         Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(QFile::exists(list0 + "/c.desktop"));
-    drop(w->lvwIcons[2], {outside}, Qt::NoModifier);
+    drop(w->startListPage().lvwIcons[2], {outside}, Qt::NoModifier);
     EXPECT_FALSE(QFile::exists(outside)) << "a file from the file manager is moved";
     EXPECT_TRUE(QFile::exists(StartListFolder(2) + "/editor.desktop"));
-    EXPECT_EQ(names(w->lvwIcons[1]), (QStringList{"a", "b (2)", "b", "c"}));
-    EXPECT_EQ(names(w->lvwIcons[2]), QStringList{"editor"});
+    EXPECT_EQ(names(w->startListPage().lvwIcons[1]), (QStringList{"a", "b (2)", "b", "c"}));
+    EXPECT_EQ(names(w->startListPage().lvwIcons[2]), QStringList{"editor"});
 
     // While one of its own entries is dragged a list takes no drop.
-    w->lvwIcons[2]->acceptsDrops = false;
-    drop(w->lvwIcons[2], {list0 + "/b.desktop"}, Qt::NoModifier);
+    w->startListPage().lvwIcons[2]->acceptsDrops = false;
+    drop(w->startListPage().lvwIcons[2], {list0 + "/b.desktop"}, Qt::NoModifier);
     EXPECT_TRUE(QFile::exists(list0 + "/b.desktop"));
     EXPECT_EQ(StartListView::dropEffect(Qt::ControlModifier | Qt::AltModifier), Qt::MoveAction);
 }
@@ -159,14 +160,14 @@ TEST_F(OptionTest, TheContextMenuOffersWhatThePlaceUnderTheMouseAllows)
     RecordingShell *recorded = shell.get();
     ProcessInstance<Shell>::set(std::move(shell));
     FormOption *w = open("6");
-    StartListView *v = w->lvwIcons[2];
+    StartListView *v = w->startListPage().lvwIcons[2];
     QTest::qWait(10);
 
     QStringList offered;
     chooseMenuItem(w, -1, &offered);
     rightPress(v, QPoint(v->width() - 20, v->height() - 20));
     EXPECT_EQ(offered, QStringList{"new"});
-    EXPECT_EQ(w->ListStartIndex->text(), "2");
+    EXPECT_EQ(w->startListPage().ListStartIndex->text(), "2");
 
     // On an entry: all four; delete sends it to the trash after the question.
     offered.clear();
@@ -179,7 +180,7 @@ TEST_F(OptionTest, TheContextMenuOffersWhatThePlaceUnderTheMouseAllows)
     EXPECT_TRUE(recorded->deletes[0].flags.recycle);
     EXPECT_TRUE(recorded->deletes[0].flags.confirm);
     EXPECT_TRUE(recorded->deletes[0].flags.showErrors);
-    EXPECT_TRUE(w->CurrentStartEntry.isEmpty());
+    EXPECT_TRUE(w->startListPage().CurrentStartEntry.isEmpty());
 
     offered.clear();
     chooseMenuItem(w, mnu_FO::Edit, &offered);
@@ -218,8 +219,8 @@ TEST_F(OptionTest, AddingWritesALauncherIntoANewFolder)
     EXPECT_GE(seen, 2);
     ASSERT_FALSE(boxes.boxes.isEmpty());
     EXPECT_EQ(boxes.boxes[0].text, text(1103));
-    ASSERT_EQ(w->lvwIcons[1]->count(), 1);
-    QFile f(w->lvwIcons[1]->itemPath(0));
+    ASSERT_EQ(w->startListPage().lvwIcons[1]->count(), 1);
+    QFile f(w->startListPage().lvwIcons[1]->itemPath(0));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(),
               "[Desktop Entry]\nType=Application\nName=Mail\nExec=/usr/bin/thunderbird "
@@ -261,12 +262,12 @@ TEST_F(OptionTest, TheLanguageChangesAtOnceAndStaysAfterCancel)
         }
     });
     poll.start(20);
-    w->CmdLangID_Click();
+    w->generalPage().CmdLangID_Click();
     EXPECT_EQ(LanguageIndex(), 2);
     EXPECT_EQ(stored("Global", "LangID").second, "2");
     EXPECT_TRUE(stored("", "LanguageDLL").second.endsWith("BR_German.rcc"));
     EXPECT_EQ(w->Bef_exit[0]->text(), "Abbrechen");
-    EXPECT_EQ(w->lblLangID[1]->text(), "Deutsch");
+    EXPECT_EQ(w->generalPage().lblLangID[1]->text(), "Deutsch");
     EXPECT_EQ(w->Register[4]->property("Tag").toString(), "3,Anzeige");
     EXPECT_EQ(RegisterSelected(w), 0);
     w->Bef_exit_Click(0);

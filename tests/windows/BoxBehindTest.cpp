@@ -22,6 +22,7 @@
 #include "services/cRegistry.h"
 #include "services/SettingsStore.h"
 #include "settings/FormOption.h"
+#include "settings/MailPage.h"
 #include "settings/NewLauncherDialog.h"
 #include "status/FormDetails1.h"
 #include "timetools/FormTime.h"
@@ -272,11 +273,11 @@ TEST_F(BoxBehindTest, AWindowClosedBehindItsBoxGoesOnlyAfterItsHandler)
              appState().MarkerOption = "0";
              FormOption::Show(nullptr);
              FormOption *w = FormOption::current();
-             if (w && !w->CheckEMail->isChecked())
-                 w->CheckEMail->click();
+             if (w && !w->mailPage().CheckEMail->isChecked())
+                 w->mailPage().CheckEMail->click();
              return static_cast<QWidget *>(w);
          },
-         [](QWidget *w) { static_cast<FormOption *>(w)->CheckEMail->click(); }, kSkinned,
+         [](QWidget *w) { static_cast<FormOption *>(w)->mailPage().CheckEMail->click(); }, kSkinned,
          Answer::Enter},
         {"account dialog, a name that is no key",
          [&mailIndex] {

@@ -32,7 +32,9 @@
 #include "services/cRegistry.h"
 #include "services/frmSprachen.h"
 #include "settings/FormOption.h"
+#include "settings/MailPage.h"
 #include "settings/NewLauncherDialog.h"
+#include "settings/StartListPage.h"
 #include "shell/StartList.h"
 #include "status/FormAlert.h"
 #include "status/FormAnzeige1.h"
@@ -406,11 +408,11 @@ void EveryTextFits::lookAtEveryWindow(
         FormOption *w = FormOption::current();
         lookAtPages(w, QStringLiteral("FormOption"), [w](int page) {
             if (page == 1)
-                w->List1->setCurrentRow(0);
+                w->mailPage().List1->setCurrentRow(0);
         });
         // The start lists in their details view.
         RegisterSelect(w, 6);
-        w->chkDetails->setChecked(true);
+        w->startListPage().chkDetails->setChecked(true);
         look(w, QStringLiteral("FormOption"), QStringLiteral("start lists, details"));
         closeAll();
     }
