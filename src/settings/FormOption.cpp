@@ -8,6 +8,7 @@
 #include "LimitsPage.h"
 #include "MailPage.h"
 #include "StartListPage.h"
+#include "UpDown.h"
 
 #include "dialup/OnlineTest.h"
 #include "dialup/PhoneEntries.h"
@@ -106,6 +107,8 @@ FormOption::FormOption(QWidget *owner) : SkinnedWindow(QStringLiteral("FormOptio
     Bef_exit[1]->setDefault(true);
 
     m_general->languageChanged = [this] { languageChanged(); };
+    connect(m_mail->UpDown1, &UpDown::Change, this,
+            [this] { handle("UpDown1_Change", [this] { m_idle->UpDown1_Change(); }); });
     MailPage::Window mail;
     mail.showsNotices = [this] { return isVisible() && !m_loading; };
     mail.setUsable = [this](bool usable) {

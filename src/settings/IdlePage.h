@@ -41,9 +41,12 @@ public:
     QLabel *Label8 = nullptr;
     std::array<QRadioButton *, 3> Check_Shutdown{};
 
+    // A change of any minute spinner of the dialog (the mail page's too): while both boxes
+    // are ticked, the disconnect starts at the warning minutes + 1.
+    void UpDown1_Change();
+
 private:
     void Check_Leerlauf_Click(int index);
-    void UpDown1_Change();
     void OptionWarnung_Click(int index);
     void Command1_Click();
 };
