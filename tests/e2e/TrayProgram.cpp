@@ -111,10 +111,15 @@ bool TrayProgram::menuHasKeyboard(const QString &menu)
 QString TrayProgram::window(const QString &title)
 {
     QString found;
+    // A window the window manager manages: the tray icon's embedded window (named after the
+    // program) is none.
     run.waitFor(
         [&] {
-            const QStringList w = desktop.windowsOf(pid, '^' + title + '$');
-            found = w.isEmpty() ? QString() : w.last();
+            const QStringList managed = desktop.stackingOrder();
+            found.clear();
+            for (const QString &w : desktop.windowsOf(pid, '^' + title + '$'))
+                if (managed.contains(w))
+                    found = w;
             return !found.isEmpty();
         },
         10000);
