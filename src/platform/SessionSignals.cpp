@@ -20,6 +20,11 @@ extern "C" void onSignal(int number)
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[0], &byte, 1);
 }
 
+// A write to a connection whose peer has gone (the X server at a logout) fails with EPIPE
+// and ends the program the way the connection's owner handles it, not by SIGPIPE. A
+// handler, not SIG_IGN: a program started later gets the default back when it starts.
+extern "C" void onBrokenPipe(int) {}
+
 } // namespace
 
 SessionSignals::SessionSignals(QObject *parent) : QObject(parent) {}
@@ -45,6 +50,9 @@ bool SessionSignals::install(bool watchLogind)
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGTERM, &action, nullptr);
         ::sigaction(SIGHUP, &action, nullptr);
+        // Kept to the process's end: the display may still be written after this object.
+        action.sa_handler = onBrokenPipe;
+        ::sigaction(SIGPIPE, &action, nullptr);
     }
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::commitDataRequest, this,

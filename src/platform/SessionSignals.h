@@ -7,7 +7,8 @@ class QSocketNotifier;
 // How the desktop asks the program to end. SIGTERM is the task manager's request;
 // the end of the desktop session is told by SIGHUP, by the session manager's request to
 // save (X session management) or by logind announcing a shut-down. Signals reach the
-// event loop through a pipe, so the handlers run as ordinary events.
+// event loop through a pipe, so the handlers run as ordinary events. The X server going
+// away (a logout) ends the program through the display's own error, not by SIGPIPE.
 class SessionSignals : public QObject {
     Q_OBJECT
 public:
