@@ -49,19 +49,33 @@ VirtualDesktop::VirtualDesktop(const Options &options) : m_options(options)
     if (!(weston ? startWeston() : startXvfb()))
         return;
     if (!weston && m_options.windowManager) {
-        if (!startProcess(m_wm, "openbox", {}, "openbox.log")) {
-            m_reason = "openbox did not start";
-            return;
-        }
         // openbox names its check window on the root once it manages the screen; a tray
         // mapped before that may stay unmapped. (A fresh server has no such atom at all.)
-        const bool managing = waitFor(
-            [&] {
-                return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #");
-            },
-            20000);
+        // A window manager that does not get there is the harness's own fault: it is
+        // started once more.
+        bool managing = false;
+        for (int attempt = 0; attempt < 2 && !managing; ++attempt) {
+            stop(m_wm);
+            if (!startProcess(m_wm, "openbox", {}, "openbox.log")) {
+                m_reason = "openbox did not start";
+                return;
+            }
+            managing = waitFor(
+                [&] {
+                    return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                        .contains("window id #");
+                },
+                15000);
+        }
         if (!managing) {
-            m_reason = "openbox did not take over the screen";
+            QFile log(m_dir.filePath("openbox.log"));
+            log.open(QIODevice::ReadOnly);
+            m_reason = QStringLiteral("openbox did not take over the screen %1 (%2): %3")
+                           .arg(m_display,
+                                m_wm.state() == QProcess::NotRunning
+                                    ? QStringLiteral("it ended with %1").arg(m_wm.exitCode())
+                                    : QStringLiteral("it runs"),
+                                QString::fromLocal8Bit(log.readAll()).trimmed());
             return;
         }
     }
