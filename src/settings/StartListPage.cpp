@@ -38,7 +38,6 @@ StartListPage::StartListPage(RegisterPage &page) : OptionPage(page)
         v->mousePressed = [this, n](Qt::MouseButton b, int row, const QPoint &at) {
             handle("lvwIcons_MouseDown", [&] { startListPressed(n, b, row, at); });
         };
-        v->mouseReleased = [this] { m_listButton = Qt::NoButton; };
         v->filesDropped = [this, n](const QStringList &paths, bool copy) {
             handle("lvwIcons_OLEDragDrop", [&] { startListDropped(n, paths, copy); });
         };
@@ -97,7 +96,6 @@ void StartListPage::StartList_Refresh(int16_t n)
 void StartListPage::startListPressed(int16_t n, Qt::MouseButton button, int row,
                                      const QPoint &global)
 {
-    m_listButton = button;
     ListStartIndex->setText(QString::number(n));
     if (button != Qt::RightButton)
         return;
@@ -110,7 +108,6 @@ void StartListPage::startListPressed(int16_t n, Qt::MouseButton button, int row,
     if (!alive)
         return;
     CurrentStartEntry.clear();
-    m_listButton = Qt::NoButton;
 }
 
 void StartListPage::StartListEntry_Add(int16_t index)

@@ -55,5 +55,4 @@ private:
     QHash<QString, QPair<QIcon, QIcon>> m_icons;
     QHash<QString, QString> m_iconDates;
     mnu_FO m_menu;
-    Qt::MouseButton m_listButton = Qt::NoButton;
 };
