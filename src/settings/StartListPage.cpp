@@ -81,13 +81,12 @@ void StartListPage::StartList_Refresh(int16_t n)
     view->clear();
     for (const QString &path : StartListShownEntries(StartListFolder(n))) {
         const QString name = GetFileDisplayName(path);
-        if (!m_icons.contains(name)) {
-            m_icons.insert(
-                name, {GetFileIconPicture(path, 2).icon(), GetFileIconPicture(path, 1).icon()});
-            m_iconDates.insert(name, GetFileDateText(path));
-        }
-        const auto &icons = m_icons[name];
-        view->addItem({path, name, icons.first, icons.second, m_iconDates.value(name)});
+        auto shown = m_shown.constFind(name);
+        if (shown == m_shown.constEnd())
+            shown =
+                m_shown.insert(name, {GetFileIconPicture(path, 2).icon(),
+                                      GetFileIconPicture(path, 1).icon(), GetFileDateText(path)});
+        view->addItem({path, name, shown->large, shown->small, shown->date});
     }
     view->show();
     view->tag = StartListFolder(n) + QLatin1Char('/');

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QIcon>
-#include <QPair>
 #include <QString>
 
 #include <array>
@@ -51,8 +50,13 @@ private:
     void startListPressed(int16_t n, Qt::MouseButton button, int row, const QPoint &global);
     void startListDropped(int16_t n, const QStringList &paths, bool copy);
 
-    // One image per display name, kept while the dialog is open.
-    QHash<QString, QPair<QIcon, QIcon>> m_icons;
-    QHash<QString, QString> m_iconDates;
+    // The images and date of an entry as first shown.
+    struct Shown {
+        QIcon large;
+        QIcon small;
+        QString date;
+    };
+    // One per display name, kept while the dialog is open.
+    QHash<QString, Shown> m_shown;
     mnu_FO m_menu;
 };
