@@ -76,9 +76,8 @@ void IdlePage::applyTexts()
 
 void IdlePage::load(RunningSettingsData &s)
 {
-    s.LeerLaufMSG_ZEIT1 = int16_t(
-        std::clamp<int32_t>(s.LeerLaufMSG_ZEIT1, UpDown1[0]->minimum(), UpDown1[0]->maximum()));
     UpDown1[0]->setValue(s.LeerLaufMSG_ZEIT1);
+    s.LeerLaufMSG_ZEIT1 = int16_t(UpDown1[0]->value());
     setBox(Check_Leerlauf[0], s.LeerLaufMSG_ON);
     selectOption(OptionWarnung, s.LeerLaufMSG_TON);
     // Saved with the page, so shown from the running copy too: else the next save would
@@ -90,7 +89,6 @@ void IdlePage::load(RunningSettingsData &s)
     if (s.LeerLaufMSG_ZEIT1 > off && Check_Leerlauf[0]->isChecked())
         off = s.LeerLaufMSG_ZEIT1 + 1;
     UpDown1[1]->setValue(off);
-    s.LeerlaufOFF_ZEIT = int16_t(UpDown1[1]->value());
     setBox(Check_Leerlauf[1], s.LeerlaufOFF_ON);
     // Ticking the switch may raise the disconnect minutes above the warning minutes.
     s.LeerlaufOFF_ZEIT = int16_t(UpDown1[1]->value());
