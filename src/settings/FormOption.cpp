@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringList>
 
 using namespace OptionControls;
 
@@ -155,9 +156,9 @@ void FormOption::onLoad()
         RegisterInit(this, int16_t(m_currentPage), text(1000));
     });
     step([this] {
-        m_connections = connectionNames();
-        m_mail->setConnections(m_connections);
-        m_limits->setConnections(m_connections);
+        const QStringList connections = connectionNames();
+        m_mail->setConnections(connections);
+        m_limits->setConnections(connections);
     });
     step([this] { m_limits->fillUnits(); });
     m_loading = true;

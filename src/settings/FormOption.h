@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -113,8 +112,6 @@ private:
     std::unique_ptr<StartListPage> m_startLists;
     std::unique_ptr<InfoPage> m_info;
     std::array<OptionPage *, kPages> m_pages{};
-    // The phonebook entries and a LAN connection, for the mail and limits pages.
-    QStringList m_connections;
     int m_currentPage = 0;
     bool m_loading = false;
 };
