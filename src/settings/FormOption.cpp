@@ -172,8 +172,9 @@ void FormOption::onLoad()
         picBody->setPalette(pal);
         picBody->setAutoFillBackground(true);
         m_info->showLogo();
+        const QPixmap logo = ProgramResources::bitmapPixmap(u"LOGOSMALL");
         for (QLabel *l : LOGOImage)
-            l->setPixmap(ProgramResources::bitmapPixmap(u"LOGOSMALL"));
+            l->setPixmap(logo);
     });
     step([this] { m_info->showProgramText(); });
     step([this] { m_limits->selectFirstConnection(); });
