@@ -9,6 +9,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
 #include <QtEndian>
@@ -199,7 +200,20 @@ void StatusNotifierItem::registerWithWatcher()
 
 void StatusNotifierItem::setIcon(const QIcon &icon)
 {
-    m_pixmaps = QVariant::fromValue(pixmapsOf(icon));
+    // The tray animation shows the same few frames all day: each one's pictures are made
+    // once, and the host hears of a new icon only when the picture changed.
+    const qint64 key = icon.cacheKey();
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    if (key == m_iconKey && ratio == m_ratio)
+        return;
+    if (ratio != m_ratio || m_pixmapCache.size() >= kCachedIcons)
+        m_pixmapCache.clear();
+    m_iconKey = key;
+    m_ratio = ratio;
+    auto cached = m_pixmapCache.constFind(key);
+    if (cached == m_pixmapCache.cend())
+        cached = m_pixmapCache.insert(key, QVariant::fromValue(pixmapsOf(icon)));
+    m_pixmaps = *cached;
     signal("NewIcon");
 }
 
