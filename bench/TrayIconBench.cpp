@@ -1,10 +1,13 @@
 // The tray icon's frame change runs on every 155 ms poll for the whole run.
+#include "platform/ProgramResources.h"
+#include "platform/StatusNotifierItem.h"
 #include "shell/TrayIcon.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -43,6 +46,22 @@ void BM_SetTrayIconAnimated(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SetTrayIconAnimated);
+
+// The next animation frame on every poll, as a StatusNotifierItem offers it to the host. No
+// bus: the item's own work alone, not the signal's sending.
+void BM_StatusNotifierItemAnimated(benchmark::State &state)
+{
+    StatusNotifierItem item(QStringLiteral("unix:path=/nonexistent"), 1, false);
+    std::array<QIcon, 9> frames;
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = ProgramResources::icon(101 + int(i));
+    size_t next = 0;
+    for (auto _ : state) {
+        item.setIcon(frames[next]);
+        next = (next + 1) % frames.size();
+    }
+}
+BENCHMARK(BM_StatusNotifierItemAnimated);
 
 } // namespace
 

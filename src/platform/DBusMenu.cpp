@@ -1,5 +1,7 @@
 #include "DBusMenu.h"
 
+#include "DBusProperties.h"
+
 #include <QBuffer>
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -81,8 +83,6 @@ void registerTypes()
     }();
     (void)done;
 }
-
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 QString headingTitle(const QString &caption)
 {
@@ -335,22 +335,13 @@ bool DBusMenu::handleMessage(const QDBusMessage &message, const QDBusConnection 
         return true;
     };
 
-    if (message.interface() == kProperties) {
+    if (DBusProperties::isCall(message)) {
         QVariantMap all;
         all.insert(QStringLiteral("Version"), uint32_t(3));
         all.insert(QStringLiteral("TextDirection"), QStringLiteral("ltr"));
         all.insert(QStringLiteral("Status"), QStringLiteral("normal"));
         all.insert(QStringLiteral("IconThemePath"), QStringList());
-        if (member == QLatin1String("GetAll"))
-            return reply({all});
-        if (member == QLatin1String("Get") && args.size() == 2) {
-            const QString name = args[1].toString();
-            if (!all.contains(name))
-                return fail(QStringLiteral("no property ") + name);
-            return reply({QVariant::fromValue(QDBusVariant(all.value(name)))});
-        }
-        connection.send(message.createErrorReply(QDBusError::PropertyReadOnly,
-                                                 QStringLiteral("the properties are read-only")));
+        DBusProperties::answer(message, connection, all);
         return true;
     }
     if (!message.interface().isEmpty() && message.interface() != QLatin1String(kInterface))

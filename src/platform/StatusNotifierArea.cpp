@@ -1,5 +1,6 @@
 #include "StatusNotifierArea.h"
 
+#include "DBusProperties.h"
 #include "StatusNotifierItem.h"
 
 #include <QDBusConnectionInterface>
@@ -72,7 +73,7 @@ void StatusNotifierArea::watcherChanged()
     const QString watcher = QString::fromLatin1(StatusNotifierItem::kWatcher);
     if (m_bus.isConnected() && m_bus.interface()->isServiceRegistered(watcher)) {
         QDBusMessage get = QDBusMessage::createMethodCall(
-            watcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            watcher, kWatcherPath, QString::fromLatin1(DBusProperties::kInterface),
             QStringLiteral("Get"));
         get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
         const QDBusMessage reply = m_bus.call(get, QDBus::Block, kAskMs);

@@ -1,5 +1,6 @@
 #include "StatusNotifierItem.h"
 
+#include "DBusProperties.h"
 #include "NotificationArea.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDBusVariant>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
 #include <QtEndian>
@@ -199,7 +200,20 @@ void StatusNotifierItem::registerWithWatcher()
 
 void StatusNotifierItem::setIcon(const QIcon &icon)
 {
-    m_pixmaps = QVariant::fromValue(pixmapsOf(icon));
+    // The tray animation shows the same few frames all day: each one's pictures are made
+    // once, and the host hears of a new icon only when the picture changed.
+    const qint64 key = icon.cacheKey();
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    if (key == m_iconKey && ratio == m_ratio)
+        return;
+    if (ratio != m_ratio || m_pixmapCache.size() >= kCachedIcons)
+        m_pixmapCache.clear();
+    m_iconKey = key;
+    m_ratio = ratio;
+    auto cached = m_pixmapCache.constFind(key);
+    if (cached == m_pixmapCache.cend())
+        cached = m_pixmapCache.insert(key, QVariant::fromValue(pixmapsOf(icon)));
+    m_pixmaps = *cached;
     signal("NewIcon");
 }
 
@@ -253,29 +267,12 @@ QVariantMap StatusNotifierItem::properties() const
 bool StatusNotifierItem::handleMessage(const QDBusMessage &message,
                                        const QDBusConnection &connection)
 {
-    const QString member = message.member();
-    const QList<QVariant> args = message.arguments();
-    if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")) {
-        if (member == QLatin1String("GetAll")) {
-            connection.send(message.createReply(QVariant(properties())));
-            return true;
-        }
-        if (member == QLatin1String("Get") && args.size() == 2) {
-            const QVariantMap p = properties();
-            const QString name = args[1].toString();
-            if (!p.contains(name)) {
-                connection.send(message.createErrorReply(QDBusError::UnknownProperty,
-                                                         QStringLiteral("no property ") + name));
-                return true;
-            }
-            connection.send(
-                message.createReply(QVariant::fromValue(QDBusVariant(p.value(name)))));
-            return true;
-        }
-        connection.send(message.createErrorReply(QDBusError::PropertyReadOnly,
-                                                 QStringLiteral("the properties are read-only")));
+    if (DBusProperties::isCall(message)) {
+        DBusProperties::answer(message, connection, properties());
         return true;
     }
+    const QString member = message.member();
+    const QList<QVariant> args = message.arguments();
     if (!message.interface().isEmpty() && message.interface() != kItemInterface)
         return false;
     int32_t mouse = 0;

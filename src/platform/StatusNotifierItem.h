@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPoint>
@@ -58,5 +59,11 @@ private:
     bool m_ok = false;
     std::unique_ptr<DBusMenu> m_menu;
     QVariant m_pixmaps; // a(iiay): 32-bit ARGB pixels, big-endian
+    // The icon m_pixmaps shows (QIcon::cacheKey; none at first) and each icon's pictures,
+    // for the screens' pixel ratio they were made at.
+    static constexpr qsizetype kCachedIcons = 32;
+    qint64 m_iconKey = -1;
+    qreal m_ratio = 0;
+    QHash<qint64, QVariant> m_pixmapCache;
     QString m_tip;
 };

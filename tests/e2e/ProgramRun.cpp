@@ -161,6 +161,17 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+void endProcess(QProcess &process, int timeoutMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
 bool ProgramRun::waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer t;

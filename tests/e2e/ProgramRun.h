@@ -12,6 +12,8 @@
 
 // Waits, letting this process's events run, until the condition holds or the time is over.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
+// Ends a process the test started: asks it to end, kills it after timeoutMs.
+void endProcess(QProcess &process, int timeoutMs = 3000);
 
 // One run of the real program on the simulated line: a temporary HOME and registry, a
 // scenario, settings stored beforehand, start lists with one entry each, and the files it

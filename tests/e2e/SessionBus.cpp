@@ -1,5 +1,7 @@
 #include "SessionBus.h"
 
+#include "ProgramRun.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -104,13 +106,7 @@ SessionBus::SessionBus(const QProcessEnvironment &env)
 SessionBus::~SessionBus()
 {
     QDBusConnection::disconnectFromBus(m_name);
-    if (m_bus.state() != QProcess::NotRunning) {
-        m_bus.terminate();
-        if (!m_bus.waitForFinished(3000)) {
-            m_bus.kill();
-            m_bus.waitForFinished(3000);
-        }
-    }
+    endProcess(m_bus);
 }
 
 bool SessionBus::hasOwner(const QString &name) const

@@ -82,13 +82,7 @@ SwaySession::~SwaySession()
             m_pointer.waitForFinished(3000);
         }
     }
-    if (m_sway.state() != QProcess::NotRunning) {
-        m_sway.terminate();
-        if (!m_sway.waitForFinished(5000)) {
-            m_sway.kill();
-            m_sway.waitForFinished(3000);
-        }
-    }
+    endProcess(m_sway, 5000);
     m_bus.reset();
 }
 

@@ -55,7 +55,7 @@ VirtualDesktop::VirtualDesktop(const Options &options) : m_options(options)
         // started once more.
         bool managing = false;
         for (int attempt = 0; attempt < 2 && !managing; ++attempt) {
-            stop(m_wm);
+            endProcess(m_wm);
             if (!startProcess(m_wm, "openbox", {}, "openbox.log")) {
                 m_reason = "openbox did not start";
                 return;
@@ -88,10 +88,10 @@ VirtualDesktop::VirtualDesktop(const Options &options) : m_options(options)
 
 VirtualDesktop::~VirtualDesktop()
 {
-    stop(m_xev);
-    stop(m_tray);
-    stop(m_wm);
-    stop(m_server);
+    endProcess(m_xev);
+    endProcess(m_tray);
+    endProcess(m_wm);
+    endProcess(m_server);
 }
 
 bool VirtualDesktop::startXvfb()
@@ -195,17 +195,6 @@ bool VirtualDesktop::startProcess(QProcess &p, const QString &program, const QSt
     return p.waitForStarted(5000);
 }
 
-void VirtualDesktop::stop(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-}
-
 bool VirtualDesktop::startTray()
 {
     if (m_tray.state() != QProcess::NotRunning)
@@ -221,19 +210,19 @@ bool VirtualDesktop::startTray()
             return false;
         if (waitFor([&] { return !trayWindow().isEmpty(); }, 10000))
             return true;
-        stop(m_tray);
+        endProcess(m_tray);
     }
     return false;
 }
 
 void VirtualDesktop::stopTray()
 {
-    stop(m_tray);
+    endProcess(m_tray);
 }
 
 void VirtualDesktop::stopServer()
 {
-    stop(m_server);
+    endProcess(m_server);
 }
 
 void VirtualDesktop::prepare(ProgramRun &run) const

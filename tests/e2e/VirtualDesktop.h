@@ -132,7 +132,6 @@ private:
     bool startWeston();
     bool startProcess(QProcess &p, const QString &program, const QStringList &args,
                       const QString &log);
-    void stop(QProcess &p);
 
     Options m_options;
     bool m_ok = false;

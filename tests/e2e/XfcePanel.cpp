@@ -1,5 +1,6 @@
 #include "XfcePanel.h"
 
+#include "ProgramRun.h"
 #include "VirtualDesktop.h"
 
 #include <QDir>
@@ -73,13 +74,7 @@ XfcePanel::XfcePanel(const VirtualDesktop &desktop) : m_desktop(desktop)
 
 XfcePanel::~XfcePanel()
 {
-    if (m_panel.state() != QProcess::NotRunning) {
-        m_panel.terminate();
-        if (!m_panel.waitForFinished(5000)) {
-            m_panel.kill();
-            m_panel.waitForFinished(3000);
-        }
-    }
+    endProcess(m_panel, 5000);
     m_bus.reset();
 }
 
