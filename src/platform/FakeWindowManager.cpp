@@ -8,13 +8,3 @@ void FakeWindowManager::setTopMost(QWidget *window, bool on) const
     WindowManager::setTopMost(window, on);
 }
 
-void FakeWindowManager::raise(QWidget *window) const
-{
-    m_stacking << QStringLiteral("raise %1").arg(window->objectName());
-}
-
-void FakeWindowManager::activate(QWidget *window) const
-{
-    m_stacking << QStringLiteral("activate %1").arg(window->objectName());
-    window->activateWindow();
-}

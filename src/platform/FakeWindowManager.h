@@ -6,8 +6,7 @@
 
 // A window manager for tests: the cursor, the tray's notification area and whether the
 // screen can be seen are what the test sets, stay-on-top requests are recorded ("topmost
-// <name> on|off") and still applied; raising and activating are recorded apart ("raise
-// <name>", "activate <name>"), and an activated window becomes the active one.
+// <name> on|off") and still applied.
 class FakeWindowManager : public WindowManager {
 public:
     QPoint cursorPos() const override { return m_cursor; }
@@ -18,8 +17,6 @@ public:
     void setTopMost(QWidget *window, bool on) const override;
     // The window system's move is not there: windows move themselves.
     bool startSystemMove(QWidget *) const override { return false; }
-    void raise(QWidget *window) const override;
-    void activate(QWidget *window) const override;
 
     void setCursorPos(const QPoint &p) { m_cursor = p; }
     void setNotificationArea(const QRect &r) { m_tray = r; }
@@ -27,7 +24,6 @@ public:
     void setWindowsKnowTheirPlace(bool on) { m_knowPlace = on; }
     void setScreenVisible(bool on) { m_screenVisible = on; }
     const QStringList &calls() const { return m_calls; }
-    const QStringList &stacking() const { return m_stacking; }
 
 private:
     QPoint m_cursor;
@@ -36,5 +32,4 @@ private:
     bool m_knowPlace = true;
     bool m_screenVisible = false;
     mutable QStringList m_calls;
-    mutable QStringList m_stacking;
 };

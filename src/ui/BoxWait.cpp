@@ -71,11 +71,6 @@ BoxWait::~BoxWait()
         f.release();
 }
 
-bool BoxWait::running()
-{
-    return filter().depth > 0;
-}
-
 bool BoxWait::holds(const QObject *object)
 {
     return object && filter().holds(object);

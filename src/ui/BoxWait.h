@@ -18,8 +18,6 @@ public:
     BoxWait(const BoxWait &) = delete;
     BoxWait &operator=(const BoxWait &) = delete;
 
-    // Whether a box waits.
-    static bool running();
     // Whether the object was closed (its deletion asked for) while a box waited and waits to
     // be destroyed.
     static bool holds(const QObject *object);

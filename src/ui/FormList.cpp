@@ -12,7 +12,9 @@ void FormList::add(QWidget *form)
 
 void FormList::remove(QWidget *form)
 {
-    m_forms.removeIf([form](const QPointer<QWidget> &p) { return p.isNull() || p == form; });
+    const auto goes = [form](const QPointer<QWidget> &p) { return p.isNull() || p == form; };
+    m_forms.removeIf(goes);
+    m_inFront.removeIf(goes);
 }
 
 QList<QWidget *> FormList::forms() const
@@ -46,6 +48,15 @@ bool FormList::isInFront(const QWidget *form) const
     return false;
 }
 
+QList<QWidget *> FormList::inFront() const
+{
+    QList<QWidget *> live;
+    for (const QPointer<QWidget> &p : m_inFront)
+        if (p)
+            live.append(p);
+    return live;
+}
+
 bool FormList::anyTopMostBut(const QWidget *form) const
 {
     for (const QPointer<QWidget> &p : m_forms)
@@ -74,8 +85,8 @@ void RaiseWindowsInFront(const QWidget *except)
 {
     const FormList &forms = FormList::instance();
     const WindowManager &wm = ProcessInstance<WindowManager>::get();
-    for (QWidget *w : forms.forms()) {
-        if (w == except || !w->isVisible() || !forms.isInFront(w))
+    for (QWidget *w : forms.inFront()) {
+        if (w == except || !w->isVisible())
             continue;
         if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && forms.anyTopMostBut(w))
             wm.setTopMost(w, true); // in place: it keeps the focus

@@ -23,9 +23,11 @@ public:
 
     // A window the user must read or answer (a message box, the about box, the tip of the
     // day) stands in front of the program's topmost windows, and is topmost itself while
-    // one of them is visible.
+    // one of them is visible. A window in front leaves that list with the form list.
     void setInFront(QWidget *form);
     bool isInFront(const QWidget *form) const;
+    // The windows in front, in the order they were loaded.
+    QList<QWidget *> inFront() const;
     // Whether a visible window of the program other than that one stays on top.
     bool anyTopMostBut(const QWidget *form) const;
 

@@ -104,6 +104,13 @@ int accessKeyTab(QWidget *window, int keyCode, int shift)
     return -1;
 }
 
+// Selects tab i when its page is enabled.
+void selectEnabled(QWidget *window, int i)
+{
+    if (const RegisterPage *pg = i >= 0 ? page(window, i) : nullptr; pg && pg->isEnabled())
+        RegisterSelect(window, i);
+}
+
 // Lets the window see every key pressed in it before its controls do.
 class KeyPreview : public QObject {
 public:
@@ -122,12 +129,13 @@ protected:
         // A key that travels up to the window's parents passes here once per step;
         // selecting the same tab again changes nothing.
         auto *key = static_cast<QKeyEvent *>(event);
-        const int shift = shiftBits(key->modifiers());
-        RegisterKeyDown(m_window, key->key(), shift);
+        const int tab = accessKeyTab(m_window, key->key(), shiftBits(key->modifiers()));
+        if (tab < 0)
+            return false;
+        selectEnabled(m_window, tab);
         // A tab's access key is the tab's: no control's access key of the page that was
         // showing (nor of the one now showing) takes it. The key then comes as a key press.
-        if (event->type() == QEvent::ShortcutOverride &&
-            accessKeyTab(m_window, key->key(), shift) >= 0) {
+        if (event->type() == QEvent::ShortcutOverride) {
             key->accept();
             return true;
         }
@@ -305,17 +313,12 @@ void RegisterClick(QWidget *window, double x)
     const RegisterHeader *h = header(window);
     if (!h)
         return;
-    const int i = TabStrip::tabAt(x, h->width(), RegisterCount(window));
-    const RegisterPage *pg = i >= 0 ? page(window, i) : nullptr;
-    if (pg && pg->isEnabled())
-        RegisterSelect(window, i);
+    selectEnabled(window, TabStrip::tabAt(x, h->width(), RegisterCount(window)));
 }
 
 void RegisterKeyDown(QWidget *window, int keyCode, int shift)
 {
-    const int i = accessKeyTab(window, keyCode, shift);
-    if (const RegisterPage *pg = i >= 0 ? page(window, i) : nullptr; pg && pg->isEnabled())
-        RegisterSelect(window, i);
+    selectEnabled(window, accessKeyTab(window, keyCode, shift));
 }
 
 void RegisterSelect(QWidget *window, int index)

@@ -59,7 +59,7 @@ protected:
     ::testing::AssertionResult unchangedAndActive(TrayProgram &p, const QString &window,
                                                   const QRect &geometry)
     {
-        if (!p.run.waitFor([&] { return p.desktop.activeWindow() == window; }, 10000))
+        if (!p.active(window))
             return ::testing::AssertionFailure()
                    << "the focus did not go back to \""
                    << p.desktop.windowName(window).toStdString() << "\" but to \""
@@ -75,7 +75,7 @@ protected:
     // status window may stand above it).
     static ::testing::AssertionResult active(TrayProgram &p, const QString &window)
     {
-        if (p.run.waitFor([&] { return p.desktop.activeWindow() == window; }, 10000))
+        if (p.active(window))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << '"' << p.desktop.windowName(window).toStdString() << "\" is not active but \""
@@ -121,7 +121,6 @@ TEST_F(BoxFocusDesktop, ABoxOverTheTopmostStatusWindowStaysInFrontAndTakesEscAnd
 TEST_F(BoxFocusDesktop, TheAboutBoxFromTheTrayIsInFrontOfTheStatusWindowAndEnterClosesIt)
 {
     TrayProgram program(desktop);
-    ProgramRun &run = program.run;
     ASSERT_TRUE(program.start(true));
     const QString status = statusWindow(program);
     ASSERT_FALSE(status.isEmpty()) << "no status window";
@@ -132,8 +131,7 @@ TEST_F(BoxFocusDesktop, TheAboutBoxFromTheTrayIsInFrontOfTheStatusWindowAndEnter
     QThread::msleep(1500);
     ASSERT_TRUE(inFront(program, about));
     desktop.key("Return");
-    EXPECT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(about); }, 10000))
-        << "Enter did not close the about box";
+    EXPECT_TRUE(program.gone(about)) << "Enter did not close the about box";
     EXPECT_TRUE(desktop.windowsOf(program.pid).contains(status));
 }
 
@@ -227,8 +225,7 @@ TEST_F(BoxFocusDesktop, TheTipOfTheDayIsAboveTheStatusWindowThatOpensAfterItAndA
     ASSERT_TRUE(inFront(program, tip));
     // Enter presses its OK.
     desktop.key("Return");
-    EXPECT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(tip); }, 10000))
-        << "Enter did not close the tip of the day";
+    EXPECT_TRUE(program.gone(tip)) << "Enter did not close the tip of the day";
     EXPECT_TRUE(desktop.windowsOf(program.pid).contains(status));
 }
 
@@ -261,9 +258,7 @@ TEST_F(BoxFocusDesktop, TheDiagnosticsWindowClosedBehindItsEchoesBoxGoesWhenTheB
             ASSERT_TRUE(active(program, window));
             desktop.key(close);
         }
-        ASSERT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(window); },
-                                10000))
-            << "the window stayed open";
+        ASSERT_TRUE(program.gone(window)) << "the window stayed open";
         ASSERT_TRUE(run.waitFor(
             [&] { return run.record().filter("box: answered 1 by time-out").size() > before; },
             15000))

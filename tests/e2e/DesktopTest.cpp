@@ -246,7 +246,6 @@ TEST_F(Desktop, TenExitsThroughTheRealTrayMenuAllEndWithCodeZero)
 TEST_F(Desktop, EscOnAnOpenDropDownListLeavesTheSettingsDialogOpen)
 {
     TrayProgram program(desktop);
-    ProgramRun &run = program.run;
     ASSERT_TRUE(program.start(false));
     ASSERT_TRUE(program.choose({"o"}));
     const QString dialog = program.window("Options");
@@ -265,16 +264,12 @@ TEST_F(Desktop, EscOnAnOpenDropDownListLeavesTheSettingsDialogOpen)
                     ? "the list did not drop down"
                     : "the Esc that closed the list closed the dialog as well");
         desktop.key("Escape");
-        ASSERT_TRUE(
-            run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(popup); }, 10000))
-            << "Esc left the list open";
+        ASSERT_TRUE(program.gone(popup)) << "Esc left the list open";
         // The next round's click finds the dialog still there, with the release handled.
     }
     // Esc of its own closes the dialog.
     desktop.key("Escape");
-    EXPECT_TRUE(
-        run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(dialog); }, 10000))
-        << "Esc did not close the dialog";
+    EXPECT_TRUE(program.gone(dialog)) << "Esc did not close the dialog";
 }
 
 TEST_F(Desktop, EnterInTheDiagnosticsAddressBoxRunsThePing)
@@ -332,17 +327,15 @@ TEST_F(Desktop, TheAboutBoxCannotBeMinimisedOrMaximisedItsErrorBoxComesInFrontEn
         run.waitFor([&] { return !run.record().filter("box: answered 1: ").isEmpty(); }, 10000));
 
     // Enter presses OK; opened again, Esc closes it.
-    ASSERT_TRUE(run.waitFor([&] { return desktop.activeWindow() == about; }, 10000));
+    ASSERT_TRUE(program.active(about));
     desktop.key("Return");
-    ASSERT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(about); }, 10000))
-        << "Enter did not close the about box";
+    ASSERT_TRUE(program.gone(about)) << "Enter did not close the about box";
     ASSERT_TRUE(program.choose({"a"}));
     about = program.window("Brontel");
     ASSERT_FALSE(about.isEmpty());
-    ASSERT_TRUE(run.waitFor([&] { return desktop.activeWindow() == about; }, 10000));
+    ASSERT_TRUE(program.active(about));
     desktop.key("Escape");
-    EXPECT_TRUE(run.waitFor([&] { return !desktop.windowsOf(program.pid).contains(about); }, 10000))
-        << "Esc did not close the about box";
+    EXPECT_TRUE(program.gone(about)) << "Esc did not close the about box";
 }
 
 TEST_F(Desktop, EscAtTheQuestionsThatEndTheSessionAnswersCancel)
@@ -372,8 +365,7 @@ TEST_F(Desktop, EscAtTheQuestionsThatEndTheSessionAnswersCancel)
         }
         const QString box = program.box(33);
         ASSERT_FALSE(box.isEmpty()) << "no question";
-        ASSERT_TRUE(run.waitFor([&] { return desktop.activeWindow() == box; }, 10000))
-            << "the question has no keyboard focus";
+        ASSERT_TRUE(program.active(box)) << "the question has no keyboard focus";
         desktop.key("Escape");
         ASSERT_TRUE(
             run.waitFor([&] { return run.record().filter(cancelled).size() > before; }, 10000))

@@ -142,6 +142,16 @@ QString TrayProgram::window(const QString &title)
     return ::testing::AssertionSuccess();
 }
 
+bool TrayProgram::active(const QString &window)
+{
+    return run.waitFor([&] { return desktop.activeWindow() == window; }, 10000);
+}
+
+bool TrayProgram::gone(const QString &window)
+{
+    return run.waitFor([&] { return !desktop.windowsOf(pid).contains(window); }, 10000);
+}
+
 QString TrayProgram::box(int style)
 {
     const QString shown = QStringLiteral("box: shown style %1 ").arg(style);

@@ -49,6 +49,10 @@ public:
     // Opens the menu, points at its last item (the exit submenu) and clicks the last item of
     // that submenu ("Exit BRONTEL"), all with the mouse.
     ::testing::AssertionResult chooseExit(int button);
+    // Waits for the window to be the active one; false when it did not become it.
+    bool active(const QString &window);
+    // Waits for the window to go from the program's windows; false when it stayed.
+    bool gone(const QString &window);
     // The message box once it shows a new one with that style; "" when none came.
     QString box(int style);
     ::testing::AssertionResult endsWithCodeZero();

@@ -448,6 +448,19 @@ TEST_F(SkinnedWindowTest, AWindowInFrontFloatsOverTheWindowItOpensOverWhereTheCo
     }
 }
 
+// A box is a window of its own each time: once it is destroyed it is no window in front.
+TEST_F(SkinnedWindowTest, AWindowInFrontLeavesTheListOfThoseWhenItIsDestroyed)
+{
+    SkinnedWindow::Frame frame;
+    frame.inFront = true;
+    for (int i = 0; i < 3; ++i) {
+        auto *box = new SkinnedWindow(QStringLiteral("FormBox"), frame);
+        EXPECT_EQ(FormList::instance().inFront(), QList<QWidget *>({box}));
+        delete box;
+        EXPECT_TRUE(FormList::instance().inFront().isEmpty());
+    }
+}
+
 TEST_F(SkinnedWindowTest, IsFormVisibleAsksTheFirstLoadedWindowOfThatName)
 {
     SkinnedWindow::Frame frame;
