@@ -574,14 +574,7 @@ bool TcpipStackKeys::setValue(const QString &path, const QString &name, const Re
     }
     if (!plan(w, name, numberOf(value), error))
         return refuse(error, error);
-    if (m_inGroup)
-        return true;
-    // Alone, a change lands and stays.
-    const bool ok = land(error);
-    m_group.clear();
-    m_kernel.forget();
-    endHelper(true);
-    return ok;
+    return m_inGroup || landAlone(error);
 }
 
 bool TcpipStackKeys::deleteValue(const QString &path, const QString &name, QString &error)
@@ -600,13 +593,7 @@ bool TcpipStackKeys::deleteValue(const QString &path, const QString &name, QStri
     // Not set: the kernel's own default.
     if (!add(QLatin1String(kRmem), TcpipKernel::kRcvDefault, error, true))
         return refuse(error, error);
-    if (m_inGroup)
-        return true;
-    const bool ok = land(error);
-    m_group.clear();
-    m_kernel.forget();
-    endHelper(true);
-    return ok;
+    return m_inGroup || landAlone(error);
 }
 
 void TcpipStackKeys::beginGroup()
@@ -668,6 +655,15 @@ bool TcpipStackKeys::land(QString &error)
     if (direct())
         return m_kernel.land(m_group, error);
     return landThroughHelper(error);
+}
+
+bool TcpipStackKeys::landAlone(QString &error)
+{
+    const bool ok = land(error);
+    m_group.clear();
+    m_kernel.forget();
+    endHelper(true);
+    return ok;
 }
 
 bool TcpipStackKeys::landThroughHelper(QString &error)
