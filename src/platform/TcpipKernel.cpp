@@ -284,6 +284,25 @@ bool TcpipKernel::allows(const QString &target, int64_t value, QString &error, i
     return false;
 }
 
+std::optional<TcpipKernel::Change> TcpipKernel::change(const QString &target, int64_t value,
+                                                       bool unset, QString &error,
+                                                       int64_t *limit) const
+{
+    if (!unset && !allows(target, value, error, limit))
+        return std::nullopt;
+    Change c{target, QString::number(value), false, unset, {}};
+    if (target == QLatin1String(kRmem)) {
+        const auto buffer = receiveBuffer(value);
+        if (!buffer) {
+            error = QStringLiteral("%1 cannot be read").arg(QLatin1String(kRmem));
+            return std::nullopt;
+        }
+        c.value = *buffer;
+    }
+    c.changes = read(target).value_or(QString()) != c.value;
+    return c;
+}
+
 bool TcpipKernel::land(const QList<Change> &changes, QString &error)
 {
     forget();
@@ -457,34 +476,24 @@ bool TcpipKernel::readChangeSet(const QByteArray &text, QList<Change> &changes,
         }
         if (w.size() != 3 || (w[0] != "sysctl" && w[0] != "mtu"))
             return refuse(quoted + QStringLiteral(": not a change"));
-        Change c;
-        c.target = w[0] == "mtu" ? mtuTarget(QString::fromUtf8(w[1])) : QString::fromUtf8(w[1]);
-        if (w[0] == "sysctl" && !isSysctl(c.target))
+        const QString target =
+            w[0] == "mtu" ? mtuTarget(QString::fromUtf8(w[1])) : QString::fromUtf8(w[1]);
+        if (w[0] == "sysctl" && !isSysctl(target))
             return refuse(quoted + QStringLiteral(": not a value that may be set"));
         if (w[0] == "mtu" && !listed.contains(QString::fromUtf8(w[1])))
             return refuse(quoted + QStringLiteral(": no such interface"));
-        if (targets.contains(c.target))
+        if (targets.contains(target))
             return refuse(quoted + QStringLiteral(": given twice"));
-        const bool window = c.target == QLatin1String(kRmem);
-        c.unset = window && w[2] == "default";
-        const std::optional<int64_t> v =
-            c.unset ? std::optional<int64_t>(kRcvDefault) : digits(w[2]);
+        const bool unset = target == QLatin1String(kRmem) && w[2] == "default";
+        const std::optional<int64_t> v = unset ? std::optional<int64_t>(kRcvDefault) : digits(w[2]);
         if (!v)
             return refuse(quoted + QStringLiteral(": not a number"));
         QString why;
-        if (!c.unset && !allows(c.target, *v, why))
+        const std::optional<Change> c = change(target, *v, unset, why);
+        if (!c)
             return refuse(quoted + QStringLiteral(": ") + why);
-        if (window) {
-            const auto buffer = receiveBuffer(*v);
-            if (!buffer)
-                return refuse(QStringLiteral("%1 cannot be read").arg(QLatin1String(kRmem)));
-            c.value = *buffer;
-        } else {
-            c.value = QString::number(*v);
-        }
-        c.changes = read(c.target).value_or(QString()) != c.value;
-        targets << c.target;
-        changes << c;
+        targets << target;
+        changes << *c;
     }
     return true;
 }

@@ -82,14 +82,12 @@ public:
     // The value in force; nullopt when it cannot be read.
     std::optional<QString> read(const QString &target) const;
     bool write(const QString &target, const QString &value, QString &error);
-    // tcp_rmem with that default window, min and max as in force widened to hold it;
-    // nullopt when tcp_rmem cannot be read.
-    std::optional<QString> receiveBuffer(int64_t window) const;
-    // Whether the target may take the value (by the table above, the interface aside);
-    // false with the reason, and for a receive window above net.core.rmem_max the limit in
-    // *limit.
-    bool allows(const QString &target, int64_t value, QString &error,
-                int64_t *limit = nullptr) const;
+    // The change that sets the target to the value, checked by the table above (the
+    // interface aside; unset: tcp_rmem back to the kernel's default, not checked), with the
+    // value as written and whether it differs from the one in force. nullopt with the
+    // reason, and for a receive window above net.core.rmem_max the limit in *limit.
+    std::optional<Change> change(const QString &target, int64_t value, bool unset, QString &error,
+                                 int64_t *limit = nullptr) const;
 
     // Lands the changes: on failure the ones made are set back (false, with the reason).
     // What undo() needs to take a landed save back is kept until forget() or the next land.
@@ -111,6 +109,11 @@ private:
         std::optional<QByteArray> content; // nullopt: the file was not there
     };
     QString file(const QString &target) const;
+    // tcp_rmem with that default window, min and max as in force widened to hold it;
+    // nullopt when tcp_rmem cannot be read.
+    std::optional<QString> receiveBuffer(int64_t window) const;
+    // Whether the target may take the value by the table above; false with the reason.
+    bool allows(const QString &target, int64_t value, QString &error, int64_t *limit) const;
     bool persist(const QList<Change> &changes, QString &error);
     bool writeFile(const QString &path, const QByteArray &content, QString &error);
 

@@ -479,33 +479,22 @@ std::optional<RegValue> TcpipStackKeys::value(const QString &path, const QString
 
 bool TcpipStackKeys::add(const QString &target, int64_t value, QString &error, bool unset)
 {
-    QString v = QString::number(value);
-    if (!unset) {
-        int64_t limit = 0;
-        if (!m_kernel.allows(target, value, error, &limit)) {
-            if (limit > 0)
-                m_lastRefusal = {Refusal::AboveLimit, {}, limit};
-            return false;
-        }
+    int64_t limit = 0;
+    const std::optional<Change> change = m_kernel.change(target, value, unset, error, &limit);
+    if (!change) {
+        if (limit > 0)
+            m_lastRefusal = {Refusal::AboveLimit, {}, limit};
+        return false;
     }
-    if (target == QLatin1String(kRmem)) {
-        const auto buffer = m_kernel.receiveBuffer(value);
-        if (!buffer) {
-            error = QStringLiteral("%1 cannot be read").arg(QLatin1String(kRmem));
-            return false;
-        }
-        v = *buffer;
-    }
-    const bool changes = m_kernel.read(target).value_or(QString()) != v;
     for (Change &c : m_group) {
         if (c.target != target)
             continue;
         // Of two writes to one value, the one that changes it counts.
-        if (changes)
-            c = Change{target, v, true, unset, {}};
+        if (change->changes)
+            c = *change;
         return true;
     }
-    m_group << Change{target, v, changes, unset, {}};
+    m_group << *change;
     return true;
 }
 
@@ -585,14 +574,7 @@ bool TcpipStackKeys::setValue(const QString &path, const QString &name, const Re
     }
     if (!plan(w, name, numberOf(value), error))
         return refuse(error, error);
-    if (m_inGroup)
-        return true;
-    // Alone, a change lands and stays.
-    const bool ok = land(error);
-    m_group.clear();
-    m_kernel.forget();
-    endHelper(true);
-    return ok;
+    return m_inGroup || landAlone(error);
 }
 
 bool TcpipStackKeys::deleteValue(const QString &path, const QString &name, QString &error)
@@ -611,13 +593,7 @@ bool TcpipStackKeys::deleteValue(const QString &path, const QString &name, QStri
     // Not set: the kernel's own default.
     if (!add(QLatin1String(kRmem), TcpipKernel::kRcvDefault, error, true))
         return refuse(error, error);
-    if (m_inGroup)
-        return true;
-    const bool ok = land(error);
-    m_group.clear();
-    m_kernel.forget();
-    endHelper(true);
-    return ok;
+    return m_inGroup || landAlone(error);
 }
 
 void TcpipStackKeys::beginGroup()
@@ -679,6 +655,15 @@ bool TcpipStackKeys::land(QString &error)
     if (direct())
         return m_kernel.land(m_group, error);
     return landThroughHelper(error);
+}
+
+bool TcpipStackKeys::landAlone(QString &error)
+{
+    const bool ok = land(error);
+    m_group.clear();
+    m_kernel.forget();
+    endHelper(true);
+    return ok;
 }
 
 bool TcpipStackKeys::landThroughHelper(QString &error)

@@ -118,6 +118,8 @@ private:
     bool plan(const Where &w, const QString &name, std::optional<int64_t> value, QString &error);
     bool add(const QString &target, int64_t value, QString &error, bool unset = false);
     bool land(QString &error);
+    // A write outside a group: its changes land alone and stay.
+    bool landAlone(QString &error);
     bool landThroughHelper(QString &error);
     // The word to a helper that landed a group: keep it or take it back.
     void endHelper(bool keep);

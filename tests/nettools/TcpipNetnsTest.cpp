@@ -23,12 +23,6 @@ namespace {
 
 const char *const kChildVar = "BRONTEL_TCPIP_NETNS_CHILD";
 
-QString readTrimmed(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified() : QString();
-}
-
 QString sysctl(const char *name)
 {
     return readTrimmed(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));

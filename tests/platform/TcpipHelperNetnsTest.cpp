@@ -42,13 +42,12 @@ QByteArray fileText(const QString &path)
 
 QString sysctl(const char *name)
 {
-    return QString::fromUtf8(fileText(QStringLiteral("/proc/sys/net/") + QLatin1String(name)))
-        .simplified();
+    return readTrimmed(QStringLiteral("/proc/sys/net/") + QLatin1String(name));
 }
 
 int mtu(const char *iface)
 {
-    return fileText(QStringLiteral("/sys/class/net/") + iface + "/mtu").trimmed().toInt();
+    return readTrimmed(QStringLiteral("/sys/class/net/") + iface + "/mtu").toInt();
 }
 
 // What a save could change inside the namespace.

@@ -136,22 +136,23 @@ bool ownMountNamespace(const char *childVar)
     return !own.isEmpty() && !parents.isEmpty() && own != parents;
 }
 
+QString readTrimmed(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified() : QString();
+}
+
 std::map<QString, QString> hostNetworkSettings()
 {
-    auto read = [](const QString &path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified()
-                                           : QString();
-    };
     std::map<QString, QString> s;
     for (const char *name : {"ipv4/ip_default_ttl", "ipv4/ip_no_pmtu_disc", "ipv4/tcp_mtu_probing",
                              "ipv4/tcp_rmem", "core/rmem_max"})
-        s[name] = read(QStringLiteral("/proc/sys/net/") + QLatin1String(name));
+        s[name] = readTrimmed(QStringLiteral("/proc/sys/net/") + QLatin1String(name));
     for (const QString &i : QDir("/sys/class/net").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        s["mtu " + i] = read("/sys/class/net/" + i + "/mtu");
+        s["mtu " + i] = readTrimmed("/sys/class/net/" + i + "/mtu");
     for (const char *folder : {"/etc/sysctl.d", "/etc/ppp/peers"})
         for (const QString &f : QDir(folder).entryList(QDir::Files))
-            s[QString(folder) + "/" + f] = read(QString(folder) + "/" + f);
+            s[QString(folder) + "/" + f] = readTrimmed(QString(folder) + "/" + f);
     return s;
 }
 

@@ -53,6 +53,9 @@ void runChildTests(const QString &ns, const char *childVar, const QString &filte
                    const QStringList &wrapper = {});
 // In such a child: whether it has a mount namespace of its own, not its parent test's.
 bool ownMountNamespace(const char *childVar);
+// A file's text with its blanks simplified (a sysctl, an interface's mtu); empty when it
+// cannot be read.
+QString readTrimmed(const QString &path);
 // What of the machine's own network settings a test of the TCP/IP values could touch: the
 // sysctls, every interface's MTU, the files of /etc/sysctl.d and /etc/ppp/peers.
 std::map<QString, QString> hostNetworkSettings();
