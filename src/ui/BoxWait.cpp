@@ -7,7 +7,23 @@
 #include <QList>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
+
+// Destroys the objects it was given when it is destroyed itself.
+class Reaper : public QObject {
+public:
+    explicit Reaper(QList<QPointer<QObject>> objects) : m_objects(std::move(objects)) {}
+    ~Reaper() override
+    {
+        for (const QPointer<QObject> &p : m_objects)
+            delete p.data();
+    }
+
+private:
+    QList<QPointer<QObject>> m_objects;
+};
 
 // Takes the deferred deletions of widgets that come while a box waits.
 class DeletionFilter : public QObject {
@@ -33,12 +49,14 @@ public:
     }
 
     // Asks again for the deletions held back; they run when control is back in the loop
-    // the outermost handler came from. Till then the objects still count as held.
+    // the outermost handler came from. Till then the objects still count as held. A held
+    // object's own deleteLater has been spent (Qt may ignore a second one), so a fresh
+    // object's deferred deletion carries them.
     void release()
     {
         held.removeIf([](const QPointer<QObject> &p) { return p.isNull(); });
-        for (const QPointer<QObject> &p : held)
-            p->deleteLater();
+        if (!held.isEmpty())
+            (new Reaper(held))->deleteLater();
     }
 
     int depth = 0;
