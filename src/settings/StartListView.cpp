@@ -184,8 +184,6 @@ bool StartListView::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonRelease:
         m_pressRow = -1;
-        if (mouseReleased)
-            mouseReleased();
         break;
     case QEvent::DragEnter:
     case QEvent::DragMove: {

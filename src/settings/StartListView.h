@@ -52,10 +52,9 @@ public:
     // The drop effect of a file list for the keys held: copy only with exactly Ctrl.
     static Qt::DropAction dropEffect(Qt::KeyboardModifiers modifiers);
 
-    // What the page does: a mouse press (button, row or -1, screen point), the release, a
-    // file list dropped (paths, copy), and the end of a drag started here (moved).
+    // What the page does: a mouse press (button, row or -1, screen point), a file list
+    // dropped (paths, copy), and the end of a drag started here (moved).
     std::function<void(Qt::MouseButton button, int row, const QPoint &global)> mousePressed;
-    std::function<void()> mouseReleased;
     std::function<void(const QStringList &paths, bool copy)> filesDropped;
     std::function<void(bool moved)> dragFinished;
 
