@@ -1,6 +1,7 @@
 #include "PppDialup.h"
 
 #include "DialupErrors.h"
+#include "PppLinks.h"
 #include "PppPeerFile.h"
 #include "ProcNetDev.h"
 
@@ -33,29 +34,7 @@
 using namespace DialupError;
 
 namespace {
-// Reads at most `max` bytes of a small file (pid files, /proc entries, statistics).
-QByteArray readBytes(const QString &path, int max = 4096)
-{
-    const QByteArray p = QFile::encodeName(path);
-    const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    QByteArray out;
-    char buf[4096];
-    while (out.size() < max) {
-        const ssize_t n = ::read(fd, buf, std::min<std::size_t>(sizeof buf, max - out.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        out.append(buf, n);
-        // Pid files and proc entries come whole in one read: a short read is the end.
-        if (std::size_t(n) < sizeof buf)
-            break;
-    }
-    ::close(fd);
-    return out;
-}
+using PppLinks::readBytes;
 
 bool readNumber(const QString &path, uint64_t &v)
 {
@@ -82,19 +61,6 @@ int signalPinnedPppd(int pid, int sig)
         result = ::syscall(SYS_pidfd_send_signal, fd, sig, nullptr, 0) == 0 ? 0 : errno;
     ::close(fd);
     return result;
-}
-
-QString entryFromCommandLine(const QList<QByteArray> &args, const QString &interface)
-{
-    for (const char *opt : {"call", "linkname"}) {
-        const int i = args.indexOf(opt);
-        if (i >= 0 && i + 1 < args.size())
-            return QString::fromLocal8Bit(args[i + 1]);
-    }
-    const int f = args.indexOf("file");
-    if (f >= 0 && f + 1 < args.size())
-        return QString::fromLocal8Bit(args[f + 1]).section('/', -1);
-    return interface.isEmpty() ? QStringLiteral("pppd") : interface;
 }
 
 // A stamp whose modification time lies this far in the past: a later write gets another
@@ -211,22 +177,7 @@ QString PppDialup::readSmall(const QString &path) const
 
 bool PppDialup::livePppd(int pid, QByteArray *cmdline) const
 {
-    return livePppd(m_options.roots, pid, cmdline);
-}
-
-bool PppDialup::livePppd(const PppRoots &roots, int pid, QByteArray *cmdline)
-{
-    const QString base = roots.proc + "/" + QString::number(pid);
-    if (readBytes(base + "/comm", 64).trimmed() != "pppd")
-        return false;
-    const QByteArray c = readBytes(base + "/cmdline", 8192);
-    const int end = c.indexOf('\0');
-    const QByteArray argv0 = end >= 0 ? c.left(end) : c;
-    if (argv0.mid(argv0.lastIndexOf('/') + 1) != "pppd")
-        return false;
-    if (cmdline)
-        *cmdline = c;
-    return true;
+    return PppLinks::livePppd(m_options.roots, pid, cmdline);
 }
 
 bool PppDialup::peerFile(const QString &name, QString *path) const
@@ -242,24 +193,6 @@ bool PppDialup::peerFile(const PppRoots &roots, const QString &name, QString *pa
     if (path)
         *path = p;
     return true;
-}
-
-QString PppDialup::peerFileOfInterface(const PppRoots &roots, const QString &interface)
-{
-    if (interface.isEmpty() || interface.contains(u'/'))
-        return {};
-    bool ok = false;
-    const int pid = readBytes(roots.run + "/" + interface + ".pid", 256)
-                        .split('\n')
-                        .value(0)
-                        .trimmed()
-                        .toInt(&ok);
-    QByteArray cmdline;
-    if (!ok || pid <= 1 || !livePppd(roots, pid, &cmdline))
-        return {};
-    QString path;
-    return peerFile(roots, entryFromCommandLine(cmdline.split('\0'), interface), &path) ? path
-                                                                                        : QString();
 }
 
 bool PppDialup::stampOf(const char *nativePath, Stamp &out)
@@ -459,7 +392,7 @@ void PppDialup::scan()
         if (!k->pppd)
             continue; // a pid that belongs to another program now
         if (k->entryName.isEmpty()) {
-            k->entryName = entryFromCommandLine(k->cmdline.split('\0'), interface);
+            k->entryName = PppLinks::entryFromCommandLine(k->cmdline.split('\0'), interface);
             QString path;
             if (peerFile(k->entryName, &path)) {
                 const PppPeerFile p = PppPeerFile::parse(readSmall(path));

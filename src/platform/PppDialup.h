@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DialupBackend.h"
 #include "FolderWatch.h"
+#include "PppLinks.h"
 
 #include <QHash>
 #include <QList>
@@ -12,16 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-// Where the pppd backend looks; tests point every root at a fixture tree. Absolute paths
-// named inside peer files (chat scripts) are read below `system`.
-struct PppRoots {
-    QString system = QStringLiteral("/");
-    QString peers = QStringLiteral("/etc/ppp/peers");
-    QString run = QStringLiteral("/run");
-    QString proc = QStringLiteral("/proc");
-    QString sys = QStringLiteral("/sys");
-};
 
 // One network interface as the address list shows it.
 struct PppInterface {
@@ -90,7 +81,10 @@ public:
     static uint32_t dialCodeForExit(int status);
     // The peer file of the live pppd whose interface this is (its pid file in the run folder
     // names it); empty when no pppd runs the interface or its peer file is not there.
-    static QString peerFileOfInterface(const PppRoots &roots, const QString &interface);
+    static QString peerFileOfInterface(const PppRoots &roots, const QString &interface)
+    {
+        return PppLinks::peerFileOfInterface(roots, interface);
+    }
 
 private:
     const Clock &clock() const;
@@ -160,7 +154,6 @@ private:
     void publish(); // m_infos from m_links
     void readInterfaceList();
     bool livePppd(int pid, QByteArray *cmdline) const;
-    static bool livePppd(const PppRoots &roots, int pid, QByteArray *cmdline);
     QString systemPath(const QString &absolute) const;
     QString readSmall(const QString &path) const;
     bool peerFile(const QString &name, QString *path) const;
