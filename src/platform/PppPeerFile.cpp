@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 // Options of chat that take a value.
@@ -28,17 +29,62 @@ QuotedWords::Rules peerRules(bool backslashEscapes)
     rules.escapesInQuotes = backslashEscapes;
     rules.escapesOutsideQuotes = backslashEscapes;
     rules.commentInWord = false;
+    rules.asciiBlanks = true;
     return rules;
 }
 
-// The place of the last value given to the option; nullptr when it has none.
-const QuotedWords::Span *lastValueOf(const QList<QuotedWords::Span> &spans, const QString &option)
+// pppd's options (its own and those of the plugins Debian ships) that take the next word as
+// their argument, whatever that word is.
+const char *const kOptionsWithArgument[] = {
+    "active-filter", "allow-ip", "allow-number", "asyncmap", "avpair", "bsdcomp", "ca",
+    "call", "callback", "capath", "cert", "chap-interval", "chap-max-challenge",
+    "chap-restart", "chap-timeout", "child-timeout", "connect", "connect-delay", "crl",
+    "crl-dir", "defaultroute-metric", "deflate", "disconnect", "domain", "eap-interval",
+    "eap-max-rreq", "eap-max-sreq", "eap-restart", "eap-timeout", "endpoint", "escape", "file",
+    "holdoff", "idle", "ifname", "init", "ipcp-max-configure", "ipcp-max-failure",
+    "ipcp-max-terminate", "ipcp-restart", "ipparam", "ipv6", "ipv6cp-max-configure",
+    "ipv6cp-max-failure", "ipv6cp-max-terminate", "ipv6cp-restart", "kdebug", "key",
+    "lcp-echo-failure", "lcp-echo-interval", "lcp-max-configure", "lcp-max-failure",
+    "lcp-max-terminate", "lcp-restart", "linkname", "logfd", "logfile", "max-tls-version",
+    "maxconnect", "maxfail", "mrru", "mru", "ms-dns", "ms-wins", "mtu", "name", "netmask",
+    "pap-max-authreq", "pap-restart", "pap-timeout", "pass-filter", "password", "passwordfd",
+    "plugin", "pppoe-ac", "pppoe-mac", "pppoe-service", "precompiled-active-filter",
+    "precompiled-pass-filter", "privgroup", "pty", "radius-config-file", "record",
+    "remotename", "remotenumber", "rp_pppoe_ac", "rp_pppoe_mac", "rp_pppoe_service",
+    "rp_pppoe_sess", "set", "socket", "srp-interval", "srp-pn-secret", "tls-verify-method",
+    "unit", "unset", "user", "vj-max-slots", "welcome",
+};
+
+// A peer file's words, one character for each byte.
+QList<QuotedWords::Span> byteSpans(const QByteArray &file, QuotedWords::Ending *end = nullptr)
 {
-    const QuotedWords::Span *found = nullptr;
-    for (qsizetype i = 0; i + 1 < spans.size(); ++i)
-        if (spans[i].word == option)
-            found = &spans[++i];
-    return found;
+    return QuotedWords::spans(QString::fromLatin1(file), peerRules(true), end);
+}
+
+// Where the option is given last, as pppd reads the words: its place and its argument's
+// (-1 when the words end first). found is false when it is not given.
+struct Given {
+    bool found = false;
+    qsizetype option = -1;
+    qsizetype argument = -1;
+    // The words end with an option (this or another) that lacks its argument.
+    bool endsWithoutArgument = false;
+};
+Given lastGiven(const QList<QuotedWords::Span> &spans, const QByteArray &option)
+{
+    Given g;
+    const QString name = QString::fromLatin1(option);
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        const QString &w = spans[i].word;
+        if (w != name && !PppPeerFile::takesArgument(w))
+            continue;
+        const qsizetype argument = i + 1 < spans.size() ? i + 1 : -1;
+        if (w == name)
+            g = {true, i, argument, false};
+        g.endsWithoutArgument = argument < 0;
+        ++i;
+    }
+    return g;
 }
 } // namespace
 
@@ -47,31 +93,49 @@ QStringList PppPeerFile::words(const QString &text, bool backslashEscapes)
     return QuotedWords::split(text, peerRules(backslashEscapes));
 }
 
-QString PppPeerFile::optionValue(const QString &text, const QString &option)
+bool PppPeerFile::takesArgument(const QString &option)
 {
-    const QList<QuotedWords::Span> spans = QuotedWords::spans(text, peerRules(true));
-    const QuotedWords::Span *v = lastValueOf(spans, option);
-    return v ? v->word : QString();
+    static const QSet<QString> options = [] {
+        QSet<QString> set;
+        for (const char *o : kOptionsWithArgument)
+            set.insert(QString::fromLatin1(o));
+        return set;
+    }();
+    return options.contains(option);
 }
 
-QString PppPeerFile::withOption(const QString &text, const QString &option, const QString &value)
+QByteArray PppPeerFile::optionValue(const QByteArray &file, const QByteArray &option)
+{
+    const QList<QuotedWords::Span> spans = byteSpans(file);
+    const Given g = lastGiven(spans, option);
+    return g.argument >= 0 ? spans[g.argument].word.toLatin1() : QByteArray();
+}
+
+std::optional<QByteArray> PppPeerFile::withOption(const QByteArray &file, const QByteArray &option,
+                                                  const QByteArray &value)
 {
     QuotedWords::Ending end;
-    const QList<QuotedWords::Span> spans = QuotedWords::spans(text, peerRules(true), &end);
-    if (const QuotedWords::Span *v = lastValueOf(spans, option))
-        return text.left(v->start) + value + text.mid(v->end);
-    // The text's last word ends as it was read (a lone backslash stays one, an open quote
-    // closes), and the option starts a line of its own. An option left without its value
-    // at the end gets the value alone.
-    QString out = text;
+    const QList<QuotedWords::Span> spans = byteSpans(file, &end);
+    const Given g = lastGiven(spans, option);
+    // The option left without its value at the end gets the value alone; another option
+    // without its argument would take the option as it.
+    const bool dangling = g.found && g.argument < 0;
+    if (g.endsWithoutArgument && !dangling)
+        return std::nullopt;
+    if (g.argument >= 0) {
+        const QuotedWords::Span &v = spans[g.argument];
+        return file.left(v.start) + value + file.mid(v.end);
+    }
+    // The file's last word ends as it was read (a lone backslash stays one, an open quote
+    // closes), and the option starts a line of its own.
+    QByteArray out = file;
     if (end.loneBackslash)
-        out += u'\\';
+        out += '\\';
     if (!end.quote.isNull())
-        out += end.quote;
+        out += char(end.quote.unicode());
     if (!end.atLineStart || end.loneBackslash || !end.quote.isNull())
-        out += u'\n';
-    const bool dangling = !spans.isEmpty() && spans.back().word == option;
-    return out + (dangling ? QString() : option + u' ') + value + u'\n';
+        out += '\n';
+    return out + (dangling ? QByteArray() : option + ' ') + value + '\n';
 }
 
 QString PppPeerFile::dialledNumber(const QStringList &chatWords, const QString &telephone)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // What a pppd peer file tells about its link, read without running anything. Secrets are
 // skipped: a "password" option is never kept.
@@ -25,13 +27,19 @@ struct PppPeerFile {
     // pppd's own words: blanks separate, "#" comments, quotes group, backslash escapes.
     // Chat scripts keep their backslashes (\T stands for the telephone number).
     static QStringList words(const QString &text, bool backslashEscapes = true);
-    // The value of an option that takes one word (the last one given counts, as for pppd);
-    // empty when the option is not there.
-    static QString optionValue(const QString &text, const QString &option);
-    // The text with that option set to the value: its last value replaced where it is given,
-    // otherwise the option added on a line of its own at the end, where reading finds it
-    // after the words the text had.
-    static QString withOption(const QString &text, const QString &option, const QString &value);
+    // Whether pppd takes the next word as the option's argument (then that word is no
+    // option of its own, "mtu" after "user" is the user's name).
+    static bool takesArgument(const QString &option);
+    // The value of an option that takes one word in the bytes of a peer file (the last one
+    // given counts, as for pppd); empty when the option is not there.
+    static QByteArray optionValue(const QByteArray &file, const QByteArray &option);
+    // The file with that option set to the value, every other byte as it was: its last value
+    // replaced where it is given, otherwise the option added on a line of its own at the end,
+    // where reading finds it after the words the file had. nullopt when the file ends with
+    // another option that lacks its argument (pppd refuses such a file, and an option added
+    // after it would be taken as that argument).
+    static std::optional<QByteArray> withOption(const QByteArray &file, const QByteArray &option,
+                                                const QByteArray &value);
     // The number a chat script dials (ATD..., with \T taken from the -T argument).
     static QString dialledNumber(const QStringList &chatWords, const QString &telephone);
 };

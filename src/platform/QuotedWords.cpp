@@ -7,6 +7,9 @@ QList<QuotedWords::Span> QuotedWords::spans(const QString &text, const Rules &ru
     bool have = false;
     QChar quote;
     const int n = int(text.size());
+    auto blank = [&](QChar c) {
+        return rules.asciiBlanks ? c == u' ' || (c >= u'\t' && c <= u'\r') : c.isSpace();
+    };
     // What the last character read was: a backslash kept as it is, a separating line end.
     bool lone = false;
     bool lineEnd = n == 0;
@@ -49,7 +52,7 @@ QList<QuotedWords::Span> QuotedWords::spans(const QString &text, const Rules &ru
         } else if (rules.escapesOutsideQuotes && c == '\\' && i + 1 < n) {
             begin(i);
             cur.word += text[++i];
-        } else if (c.isSpace()) {
+        } else if (blank(c)) {
             if (have) {
                 cur.end = i;
                 out << cur;

@@ -16,6 +16,9 @@ struct QuotedWords {
         bool escapesOutsideQuotes = false;
         // "#" inside a word starts a comment too (else only at a word's start).
         bool commentInWord = true;
+        // Only the ASCII blanks separate (space, tab, line end, CR, VT, FF), as the C
+        // library's isspace reads bytes; else every Unicode blank does.
+        bool asciiBlanks = false;
     };
 
     // The words; *unclosed tells whether a quote was still open at the end.

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -103,29 +102,33 @@ QHash<QString, QString> dropInLines(const QByteArray &content)
     return lines;
 }
 
-// Replaces the file whole; an existing one keeps its owner and rights.
-bool replaceFile(const QString &path, const QByteArray &content, QString &error)
+QString endsWithoutValue(const QString &path)
 {
-    struct stat st {};
-    const bool existed = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        error = QFileInfo(path).absolutePath() + QStringLiteral(" cannot be made");
+    return path + QStringLiteral(" ends with an option without its value");
+}
+
+// Whether a save may edit the folder's file: a regular file of at most kMaxFile bytes, or
+// none where the save makes it (no MTU: the drop-in); a peer file takes the MTU.
+bool editable(const QString &folder, const QString &name, const QString &mtu, QString &why)
+{
+    FolderFiles files(folder);
+    QByteArray content;
+    FolderFiles::Stat st;
+    switch (files.read(name, TcpipKernel::kMaxFile, content, st, why)) {
+    case FolderFiles::Found::Failed:
+        return false;
+    case FolderFiles::Found::Missing:
+        if (!mtu.isEmpty())
+            why = files.path(name) + QStringLiteral(" is not there");
+        return mtu.isEmpty();
+    case FolderFiles::Found::File:
+        break;
+    }
+    if (!mtu.isEmpty() && !PppPeerFile::withOption(content, "mtu", mtu.toUtf8())) {
+        why = endsWithoutValue(files.path(name));
         return false;
     }
-    QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok && existed) {
-        // Only root can give a file away; anyone else keeps it as the file was.
-        if (::fchown(f.handle(), st.st_uid, st.st_gid) != 0 && ::geteuid() == 0)
-            ok = false;
-        ::fchmod(f.handle(), st.st_mode & 07777);
-    } else if (ok) {
-        ::fchmod(f.handle(), 0644);
-    }
-    ok = ok && f.write(content) == content.size() && f.commit();
-    if (!ok)
-        error = path + QStringLiteral(": ") + f.errorString();
-    return ok;
+    return true;
 }
 
 // A whole number written as digits alone.
@@ -153,18 +156,15 @@ QList<TcpipKernel::Interface> TcpipKernel::interfaces() const
 {
     const QString root = m_options.sys + QStringLiteral("/class/net/");
     QList<Interface> list;
-    QStringList folded;
     for (const QString &name :
          QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        // Key names cannot hold a "\"; names that differ only in case would share a key.
-        const QString f = name.toCaseFolded();
-        if (name.contains(u'\\') || folded.contains(f))
+        // Key names cannot hold a "\".
+        if (name.contains(u'\\'))
             continue;
         const int type = int(readInteger(root + name + QStringLiteral("/type")).value_or(0));
         const int flags = int(readInteger(root + name + QStringLiteral("/flags"), 16).value_or(0));
         if (type == kLoopbackType || (flags & kLoopbackFlag))
             continue;
-        folded << f;
         Interface i;
         i.name = name;
         i.index = int(readInteger(root + name + QStringLiteral("/ifindex")).value_or(0));
@@ -306,21 +306,63 @@ std::optional<TcpipKernel::Change> TcpipKernel::change(const QString &target, in
 bool TcpipKernel::land(const QList<Change> &changes, QString &error)
 {
     forget();
+    auto setBack = [&] {
+        QString also;
+        if (!undo(&also))
+            error += QStringLiteral("; ") + also;
+        return false;
+    };
     for (const Change &c : changes) {
         if (!c.changes)
             continue;
+        if (!mtuInterface(c.target).isEmpty() && !m_options.record && m_mtusBefore.isEmpty())
+            m_mtusBefore = mtus();
         const QString before = read(c.target).value_or(QString());
-        if (!write(c.target, c.value, error)) {
-            undo();
-            return false;
-        }
+        if (!write(c.target, c.value, error))
+            return setBack();
         m_kernelBefore.emplace_back(c.target, before);
     }
-    if (!persist(changes, error)) {
-        undo();
-        return false;
-    }
+    if (!persist(changes, error))
+        return setBack();
     return true;
+}
+
+QList<std::pair<QString, QString>> TcpipKernel::mtus() const
+{
+    QList<std::pair<QString, QString>> list;
+    for (const QString &name : QDir(m_options.sys + QStringLiteral("/class/net/"))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (const std::optional<QString> mtu = read(mtuTarget(name)))
+            list.emplace_back(name, *mtu);
+    return list;
+}
+
+void TcpipKernel::restoreMtus()
+{
+    QList<std::pair<QString, QString>> moved;
+    for (const auto &[iface, mtu] : std::as_const(m_mtusBefore))
+        if (read(mtuTarget(iface)) != mtu)
+            moved.emplace_back(iface, mtu);
+    // A link takes no MTU above its device's: each round sets what it can, until all are
+    // set or a round sets none.
+    QString ignored;
+    for (qsizetype left = moved.size(); left > 0; left = moved.size()) {
+        moved.removeIf([&](const std::pair<QString, QString> &m) {
+            return write(mtuTarget(m.first), m.second, ignored);
+        });
+        if (moved.size() == left)
+            break;
+    }
+}
+
+PppRoots TcpipKernel::roots() const
+{
+    PppRoots r;
+    r.peers = m_options.peers;
+    r.run = m_options.run;
+    r.proc = m_options.proc;
+    r.sys = m_options.sys;
+    return r;
 }
 
 bool TcpipKernel::persist(const QList<Change> &changes, QString &error)
@@ -328,83 +370,127 @@ bool TcpipKernel::persist(const QList<Change> &changes, QString &error)
     if (m_options.record)
         return true;
     // The sysctls: a line for each value changed, and the lines there kept true.
-    const QByteArray before = readSmall(dropInFile());
-    QHash<QString, QString> lines = dropInLines(before);
-    for (const Change &c : changes) {
-        if (!isSysctl(c.target))
-            continue;
-        if (c.unset)
-            lines.remove(c.target);
-        else if (c.changes || lines.contains(c.target))
-            lines.insert(c.target, c.value);
-    }
-    QByteArray content;
-    if (!lines.isEmpty()) {
-        content = "# Set by BRONTEL's TCP/IP page, which writes this file again on every save.\n";
-        for (const char *key : kSysctls)
-            if (lines.contains(QLatin1String(key)))
-                content +=
-                    QByteArray(key) + " = " + lines.value(QLatin1String(key)).toUtf8() + '\n';
-    }
-    const bool exists = QFileInfo::exists(dropInFile());
-    if ((exists || !content.isEmpty()) && content != before) {
-        if (content.isEmpty()) {
-            m_filesBefore << FileBefore{dropInFile(), before};
-            if (!QFile::remove(dropInFile())) {
-                error = dropInFile() + QStringLiteral(" cannot be removed");
-                return false;
-            }
-        } else if (!writeFile(dropInFile(), content, error)) {
+    if (std::any_of(changes.cbegin(), changes.cend(),
+                    [](const Change &c) { return isSysctl(c.target); })) {
+        FolderFiles folder(m_options.sysctl, true);
+        QByteArray before;
+        FolderFiles::Stat st;
+        const FolderFiles::Found found =
+            folder.read(QLatin1String(kDropInName), kMaxFile, before, st, error);
+        if (found == FolderFiles::Found::Failed)
             return false;
+        QHash<QString, QString> lines = dropInLines(before);
+        for (const Change &c : changes) {
+            if (!isSysctl(c.target))
+                continue;
+            if (c.unset)
+                lines.remove(c.target);
+            else if (c.changes || lines.contains(c.target))
+                lines.insert(c.target, c.value);
         }
+        QByteArray content;
+        if (!lines.isEmpty()) {
+            content = "# Set by BRONTEL's TCP/IP page, which writes this file again on every save.\n";
+            for (const char *key : kSysctls)
+                if (lines.contains(QLatin1String(key)))
+                    content +=
+                        QByteArray(key) + " = " + lines.value(QLatin1String(key)).toUtf8() + '\n';
+        }
+        const bool exists = found == FolderFiles::Found::File;
+        if ((exists || !content.isEmpty()) && (!exists || content != before) &&
+            !putFile(folder, m_options.sysctl, QLatin1String(kDropInName), exists ? &st : nullptr,
+                     before, content.isEmpty() ? std::nullopt : std::optional(content), error))
+            return false;
     }
     // A ppp link's MTU: the "mtu" option of its peer file.
     for (const Change &c : changes) {
-        const QString peer = c.peer.isEmpty() || mtuInterface(c.target).isEmpty()
-                                 ? QString()
-                                 : PppPeerPath(m_options.peers, c.peer);
-        if (peer.isEmpty())
+        if (c.peer.isEmpty() || mtuInterface(c.target).isEmpty())
             continue;
-        const QByteArray was = readSmall(peer);
-        const QString text = QString::fromUtf8(was);
-        const QString given = PppPeerFile::optionValue(text, QStringLiteral("mtu"));
-        if ((c.changes || !given.isEmpty()) && given != c.value &&
-            !writeFile(peer, PppPeerFile::withOption(text, QStringLiteral("mtu"), c.value).toUtf8(),
-                       error))
+        FolderFiles folder(m_options.peers);
+        QByteArray was;
+        FolderFiles::Stat st;
+        const FolderFiles::Found found = folder.read(c.peer, kMaxFile, was, st, error);
+        if (found == FolderFiles::Found::Missing)
+            error = folder.path(c.peer) + QStringLiteral(" is not there");
+        if (found != FolderFiles::Found::File)
+            return false;
+        const QByteArray value = c.value.toUtf8();
+        const QByteArray given = PppPeerFile::optionValue(was, "mtu");
+        if ((!c.changes && given.isEmpty()) || given == value)
+            continue;
+        const std::optional<QByteArray> edited = PppPeerFile::withOption(was, "mtu", value);
+        if (!edited) {
+            error = endsWithoutValue(folder.path(c.peer));
+            return false;
+        }
+        if (!putFile(folder, m_options.peers, c.peer, &st, was, edited, error))
             return false;
     }
     return true;
 }
 
-bool TcpipKernel::writeFile(const QString &path, const QByteArray &content, QString &error)
+bool TcpipKernel::putFile(FolderFiles &files, const QString &folder, const QString &name,
+                          const FolderFiles::Stat *present, const QByteArray &before,
+                          const std::optional<QByteArray> &content, QString &error)
 {
-    FileBefore was{path, std::nullopt};
-    if (QFileInfo::exists(path))
-        was.content = readSmall(path);
-    if (!replaceFile(path, content, error))
+    FileBefore b{folder, name, std::nullopt, {}, std::nullopt, {}};
+    if (present) {
+        b.content = before;
+        b.was = *present;
+    }
+    if (content) {
+        FolderFiles::Stat now;
+        if (!files.replace(name, *content, present, present, &now, error))
+            return false;
+        b.now = now;
+        b.written = *content;
+    } else if (!present || !files.remove(name, *present, error)) {
         return false;
-    m_filesBefore << was;
+    }
+    m_filesBefore << b;
     return true;
 }
 
-void TcpipKernel::undo()
+bool TcpipKernel::restore(const FileBefore &file, QString &error)
 {
-    QString ignored;
-    for (auto it = m_filesBefore.crbegin(); it != m_filesBefore.crend(); ++it) {
-        if (it->content)
-            replaceFile(it->path, *it->content, ignored);
-        else
-            QFile::remove(it->path);
+    FolderFiles files(file.folder);
+    if (!file.now)
+        return files.replace(file.name, *file.content, nullptr, &file.was, nullptr, error);
+    QByteArray content;
+    FolderFiles::Stat st;
+    const FolderFiles::Found found = files.read(file.name, kMaxFile, content, st, error);
+    if (found != FolderFiles::Found::File || !st.sameFile(*file.now) || content != file.written) {
+        if (found != FolderFiles::Found::Failed)
+            error = files.path(file.name) + QStringLiteral(" was changed meanwhile");
+        return false;
     }
+    return file.content ? files.replace(file.name, *file.content, &st, &file.was, nullptr, error)
+                        : files.remove(file.name, st, error);
+}
+
+bool TcpipKernel::undo(QString *error)
+{
+    QStringList left;
+    for (auto it = m_filesBefore.crbegin(); it != m_filesBefore.crend(); ++it) {
+        QString why;
+        if (!restore(*it, why))
+            left << why + QStringLiteral(", not taken back");
+    }
+    QString ignored;
     for (auto it = m_kernelBefore.crbegin(); it != m_kernelBefore.crend(); ++it)
         write(it->first, it->second, ignored);
+    restoreMtus();
     forget();
+    if (error)
+        *error = left.join(QStringLiteral("; "));
+    return left.isEmpty();
 }
 
 void TcpipKernel::forget()
 {
     m_filesBefore.clear();
     m_kernelBefore.clear();
+    m_mtusBefore.clear();
 }
 
 QByteArray TcpipKernel::changeSet(const QList<Change> &changes)
@@ -450,11 +536,12 @@ bool TcpipKernel::readChangeSet(const QByteArray &text, QList<Change> &changes,
     lines.removeLast(); // after the last line end
     if (lines.size() < 2 || lines.front() != kFirstLine || lines.back() != kLastLine)
         return refuse(QStringLiteral("the change set is not whole"));
-    QSet<QString> listed;
+    QHash<QString, Interface> listed;
     for (const Interface &i : interfaces())
-        listed << i.name;
+        listed.insert(i.name, i);
     QSet<QString> targets;
     QSet<QString> peered;
+    bool sysctls = false;
     for (qsizetype n = 1; n + 1 < lines.size(); ++n) {
         const QByteArray &line = lines[n];
         const QList<QByteArray> w = line.split(' ');
@@ -468,8 +555,20 @@ bool TcpipKernel::readChangeSet(const QByteArray &text, QList<Change> &changes,
                                     [&](const Change &c) { return c.target == mtuTarget(iface); });
             if (mtu == changes.end() || peered.contains(iface))
                 return refuse(quoted + QStringLiteral(": a peer without its MTU line before it"));
-            if (PppPeerPath(m_options.peers, name).isEmpty())
-                return refuse(quoted + QStringLiteral(": no such peer in ") + m_options.peers);
+            if (!listed.value(iface).ppp)
+                return refuse(quoted + QStringLiteral(": ") + iface +
+                              QStringLiteral(" is no ppp link"));
+            // The link's own peer, as its pppd was started with it.
+            const QString own = QFileInfo(PppLinks::peerFileOfInterface(roots(), iface)).fileName();
+            if (own.isEmpty())
+                return refuse(quoted + QStringLiteral(": no pppd with a peer of ") +
+                              m_options.peers + QStringLiteral(" runs ") + iface);
+            if (name != own)
+                return refuse(quoted + QStringLiteral(": the peer of ") + iface +
+                              QStringLiteral(" is ") + own);
+            QString why;
+            if (!editable(m_options.peers, name, mtu->value, why))
+                return refuse(quoted + QStringLiteral(": ") + why);
             peered << iface;
             mtu->peer = name;
             continue;
@@ -484,6 +583,12 @@ bool TcpipKernel::readChangeSet(const QByteArray &text, QList<Change> &changes,
             return refuse(quoted + QStringLiteral(": no such interface"));
         if (targets.contains(target))
             return refuse(quoted + QStringLiteral(": given twice"));
+        if (w[0] == "sysctl" && !sysctls) {
+            sysctls = true;
+            QString why;
+            if (!editable(m_options.sysctl, QLatin1String(kDropInName), {}, why))
+                return refuse(quoted + QStringLiteral(": ") + why);
+        }
         const bool unset = target == QLatin1String(kRmem) && w[2] == "default";
         const std::optional<int64_t> v = unset ? std::optional<int64_t>(kRcvDefault) : digits(w[2]);
         if (!v)

@@ -221,6 +221,7 @@ TcpipStackKeys::Where TcpipStackKeys::where(const QString &path) const
             list.append({p.place, QString::fromLatin1(p.pattern).split(u'\\')});
         return list;
     }();
+    const QStringList given = path.split(u'\\');
     const QStringList parts = path.toCaseFolded().split(u'\\');
     for (const auto &[place, pattern] : patterns) {
         if (pattern.size() != parts.size())
@@ -229,7 +230,7 @@ TcpipStackKeys::Where TcpipStackKeys::where(const QString &path) const
         bool match = true;
         for (qsizetype i = 0; match && i < parts.size(); ++i) {
             if (pattern[i] == QLatin1String("*"))
-                w.iface = parts[i];
+                w.iface = given.value(i);
             else
                 match = pattern[i] == parts[i];
         }
@@ -237,8 +238,13 @@ TcpipStackKeys::Where TcpipStackKeys::where(const QString &path) const
             continue;
         if (w.iface.isEmpty())
             return w;
-        for (const Interface &i : interfaces())
-            if (i.name.toCaseFolded() == w.iface) {
+        // An interface by its exact name, else by its name without case.
+        const QList<Interface> all = interfaces();
+        if (std::any_of(all.cbegin(), all.cend(),
+                        [&](const Interface &i) { return i.name == w.iface; }))
+            return w;
+        for (const Interface &i : all)
+            if (i.name.toCaseFolded() == w.iface.toCaseFolded()) {
                 w.iface = i.name;
                 return w;
             }

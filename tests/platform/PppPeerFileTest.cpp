@@ -52,11 +52,11 @@ TEST(PppPeerFile, PeerNamesThatMayReachPppd)
 
 namespace {
 // The option set on a file reads back as set, after the words the file had, whatever state
-// the file's end leaves the reading in.
+// the file's end leaves the reading in; every other byte stays as it was.
 TEST(PppPeerFile, AnOptionSetReadsBackAfterTheFilesWords)
 {
     const struct {
-        const char *text, *expected;
+        QByteArray text, expected;
     } cases[] = {
         {"", "mtu 1000\n"},
         {"noauth", "noauth\nmtu 1000\n"},
@@ -75,18 +75,42 @@ TEST(PppPeerFile, AnOptionSetReadsBackAfterTheFilesWords)
         {"connect \"a\\", "connect \"a\\\\\"\nmtu 1000\n"},
         // The option without its value at the end takes the value.
         {"noauth\nmtu", "noauth\nmtu\n1000\n"},
+        // A word that is another option's argument is no option.
+        {"user mtu\nnoauth\n", "user mtu\nnoauth\nmtu 1000\n"},
+        {"name mtu\nmtu 1500\n", "name mtu\nmtu 1000\n"},
+        {"remotename mtu ipparam mtu mtu 1500", "remotename mtu ipparam mtu mtu 1000"},
+        {"noauth mtu 1400\n", "noauth mtu 1000\n"},
+        {"mtu user\n", "mtu 1000\n"},
+        // Bytes that are no UTF-8, CR LF line ends and a missing last line end stay.
+        {"# T\xe9l\xe9" "fonica\r\nmtu 1492\r\nnoauth", "# T\xe9l\xe9" "fonica\r\nmtu 1000\r\nnoauth"},
+        {"user Jos\xe9\r\n", "user Jos\xe9\r\nmtu 1000\n"},
+        // Only ASCII blanks separate: a no-break space (UTF-8 C2 A0, or A0 alone) is part of a word.
+        {"name a\xc2\xa0mtu 1500\n", "name a\xc2\xa0mtu 1500\nmtu 1000\n"},
+        {"name a\xa0mtu 1500\n", "name a\xa0mtu 1500\nmtu 1000\n"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        const QString text = QString::fromUtf8(c.text);
-        const QString out = PppPeerFile::withOption(text, "mtu", "1000");
-        EXPECT_EQ(out, QString::fromUtf8(c.expected));
-        EXPECT_EQ(PppPeerFile::optionValue(out, "mtu"), "1000");
-        // Added: the words the file had come first, as they were.
-        const QStringList before = PppPeerFile::words(text);
-        if (PppPeerFile::optionValue(text, "mtu").isEmpty()) {
-            EXPECT_EQ(PppPeerFile::words(out).mid(0, before.size()), before);
+        SCOPED_TRACE(c.text.toStdString());
+        const std::optional<QByteArray> out = PppPeerFile::withOption(c.text, "mtu", "1000");
+        ASSERT_TRUE(out.has_value());
+        EXPECT_EQ(*out, c.expected);
+        EXPECT_EQ(PppPeerFile::optionValue(*out, "mtu"), "1000");
+        // Added: the bytes the file had come first, as they were.
+        if (PppPeerFile::optionValue(c.text, "mtu").isEmpty()) {
+            EXPECT_TRUE(out->startsWith(c.text));
         }
     }
+}
+
+// A file that ends with another option lacking its argument takes no option: pppd refuses
+// it, and an option added after it would be read as that argument.
+TEST(PppPeerFile, AFileEndingWithAnOptionWithoutItsArgumentTakesNoOption)
+{
+    for (const QByteArray &text : {QByteArray("noauth\nuser"), QByteArray("mtu 1400 name"),
+                                  QByteArray("connect \"chat\" remotename # x\n")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(PppPeerFile::withOption(text, "mtu", "1000").has_value());
+    }
+    EXPECT_TRUE(PppPeerFile::takesArgument("ipparam"));
+    EXPECT_FALSE(PppPeerFile::takesArgument("noauth"));
 }
 } // namespace

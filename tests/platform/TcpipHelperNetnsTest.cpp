@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <map>
 
 #include <fcntl.h>
@@ -21,14 +24,17 @@
 #include <unistd.h>
 
 // The helper and a save on the real kernel, in a network namespace the test makes: a veth
-// pair "ppp0" - "lan0" and a macvlan "mac0" on lan0, which takes no MTU above lan0's. Each
-// half runs inside it as root (ip netns exec), in a mount namespace of its own with tmpfs
-// over /etc/sysctl.d and /etc/ppp, the system folders the helper uses; the machine's own
-// values are compared before and after.
+// pair "ppp0" - "lan0", a macvlan "mac0" on lan0, which takes no MTU above lan0's, and a
+// veth pair "VETH1" - "veth1". Each half runs inside it as root (ip netns exec), in a mount
+// namespace of its own with tmpfs over /etc/sysctl.d, /etc/ppp and /run, the system folders
+// the helper uses, and a stand-in of ppp0's pppd; the machine's own values are compared
+// before and after.
 namespace {
 
 const char *const kChildVar = "BRONTEL_TCPIP_HELPER_CHILD";
 const QString kHelper = QStringLiteral(BRONTEL_TCPIP_HELPER_BUILT);
+// The same helper with short time limits (tests/tools/QuickTcpipHelper.cpp).
+const QString kQuickHelper = QStringLiteral(BRONTEL_QUICK_TCPIP_HELPER_BUILT);
 const QString kDropIn = QStringLiteral("/etc/sysctl.d/") + QLatin1String(TcpipKernel::kDropInName);
 const QString kPeer = QStringLiteral("/etc/ppp/peers/provider");
 const QByteArray kPeerText = "/dev/ttyS0 115200\nnoauth\nmtu 1492\n";
@@ -69,22 +75,99 @@ struct Answer {
     QByteArray said;
 };
 
-// Runs the helper as pkexec would, with no environment: the input on its standard input,
-// then the word it waits for after landing.
+// A helper started as pkexec starts it, with no environment.
+class HelperRun {
+public:
+    explicit HelperRun(const QString &program = kHelper, const QStringList &arguments = {})
+    {
+        m_p.setProcessEnvironment(QProcessEnvironment());
+        m_p.start(program, arguments);
+        EXPECT_TRUE(m_p.waitForStarted()) << program.toStdString();
+    }
+    ~HelperRun()
+    {
+        if (m_p.state() != QProcess::NotRunning) {
+            m_p.kill();
+            m_p.waitForFinished();
+        }
+    }
+    void give(const QByteArray &bytes)
+    {
+        m_p.write(bytes);
+        m_p.waitForBytesWritten();
+    }
+    // Its first line once it came; empty when it ended or took longer.
+    QByteArray firstLine(int ms = 30000)
+    {
+        while (!m_said.contains('\n') && m_p.waitForReadyRead(ms))
+            m_said += m_p.readAllStandardOutput();
+        return m_said.left(m_said.indexOf('\n') + 1);
+    }
+    // Gives the word and the end of the input (hold: keeps the input open), and waits for it
+    // to end.
+    Answer end(const QByteArray &word = {}, bool hold = false)
+    {
+        m_p.write(word);
+        if (!hold)
+            m_p.closeWriteChannel();
+        if (!m_p.waitForFinished(60000))
+            return {};
+        m_said += m_p.readAllStandardOutput();
+        return {m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1, m_said};
+    }
+
+private:
+    QProcess m_p;
+    QByteArray m_said;
+};
+
+// Runs the helper: the input on its standard input, then the word it waits for after
+// landing; between runs after its first line, before the word.
 Answer runHelper(const QByteArray &input, const QByteArray &word = "keep\n",
+                 const std::function<void()> &between = {}, const QString &program = kHelper,
                  const QStringList &arguments = {})
 {
-    QProcess p;
-    p.setProcessEnvironment(QProcessEnvironment());
-    p.start(kHelper, arguments);
-    if (!p.waitForStarted())
-        return {};
-    p.write(input + word);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+    HelperRun h(program, arguments);
+    h.give(input);
+    if (between) {
+        h.firstLine();
+        between();
+    }
+    return h.end(word);
 }
+
+// A stand-in of ppp0's pppd: a shell under pppd's name with the peer on its command line, as
+// "pppd call PEER" has it, and its pid file in /run.
+class StandInPppd {
+public:
+    explicit StandInPppd(const QString &folder) : m_program(folder + "/pppd")
+    {
+        QDir().mkpath(folder);
+        EXPECT_TRUE(QFile::copy(QStandardPaths::findExecutable("sh"), m_program));
+    }
+    ~StandInPppd() { stop(); }
+    void call(const QString &peer)
+    {
+        stop();
+        m_p.start(m_program, {"-c", "read line", "call", peer});
+        ASSERT_TRUE(m_p.waitForStarted());
+        QFile pid("/run/ppp0.pid");
+        ASSERT_TRUE(pid.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        pid.write(QByteArray::number(m_p.processId()) + "\n");
+    }
+    QString program() const { return m_program; }
+
+private:
+    void stop()
+    {
+        if (m_p.state() == QProcess::NotRunning)
+            return;
+        m_p.closeWriteChannel();
+        m_p.waitForFinished();
+    }
+    QString m_program;
+    QProcess m_p;
+};
 
 bool writeFile(const QString &path, const QByteArray &text)
 {
@@ -109,6 +192,7 @@ protected:
         TcpipNamespaceTest::SetUp();
         if (!IsSkipped() && !HasFatalFailure()) {
             ASSERT_TRUE(m_ns->ip(n, {"link", "add", "mac0", "link", "lan0", "type", "macvlan"}));
+            ASSERT_TRUE(m_ns->ip(n, {"link", "add", "VETH1", "type", "veth", "peer", "name", "veth1"}));
         }
     }
     void child(const char *test) { runChild("TcpipHelperChild." + QString(test)); }
@@ -141,6 +225,16 @@ TEST_F(TcpipHelperNetns, AUsersSaveGoesThroughPkexecAndTheHelper)
     child("AUsersSaveGoesThroughPkexecAndTheHelper");
 }
 
+TEST_F(TcpipHelperNetns, TheHelperChangesOnlyWhatItNames)
+{
+    child("TheHelperChangesOnlyWhatItNames");
+}
+
+TEST_F(TcpipHelperNetns, OneHelperWorksAtATime)
+{
+    child("OneHelperWorksAtATime");
+}
+
 namespace {
 class TcpipHelperChild : public ::testing::Test {
 protected:
@@ -151,12 +245,17 @@ protected:
         // The system's folders are covered in this process's own mount namespace alone.
         ASSERT_TRUE(ownMountNamespace(kChildVar));
         ASSERT_TRUE(mountTmpfs("/etc/sysctl.d", "size=256k,mode=0755"));
-        ASSERT_TRUE(mountTmpfs("/etc/ppp", "size=256k,mode=0755"));
+        ASSERT_TRUE(mountTmpfs("/etc/ppp", "size=4m,mode=0755"));
+        ASSERT_TRUE(mountTmpfs("/run", "size=256k,mode=0755"));
         ASSERT_TRUE(QDir().mkpath("/etc/ppp/peers"));
         ASSERT_TRUE(writeFile(kPeer, kPeerText));
         m_env = std::make_unique<TestEnv>();
+        m_pppd = std::make_unique<StandInPppd>(m_env->path("bin"));
+        m_pppd->call("provider");
     }
+    void TearDown() override { m_pppd.reset(); }
     std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<StandInPppd> m_pppd;
 };
 } // namespace
 
@@ -230,6 +329,8 @@ TEST_F(TcpipHelperChild, EveryBadChangeSetIsRefusedAndChangesNothing)
         {"an interface not there", kFirst + good + "mtu eth9 1000\nend\n"},
         {"the loopback", kFirst + good + "mtu lo 1000\nend\n"},
         {"a peer not there", kFirst + good + "mtu ppp0 1000\npeer ppp0 other\nend\n"},
+        {"another peer than the link's",
+         kFirst + good + "mtu ppp0 1000\npeer ppp0 spare\nend\n"},
         {"a peer with a path", kFirst + good + "mtu ppp0 1000\npeer ppp0 ../peers/provider\nend\n"},
         {"a peer by its full path",
          kFirst + good + "mtu ppp0 1000\npeer ppp0 " + kPeer.toUtf8() + "\nend\n"},
@@ -242,6 +343,7 @@ TEST_F(TcpipHelperChild, EveryBadChangeSetIsRefusedAndChangesNothing)
         {"nothing", ""},
         {"too large", kFirst + good + QByteArray(TcpipKernel::kMaxChangeSet, 'x') + "\nend\n"},
     };
+    ASSERT_TRUE(writeFile("/etc/ppp/peers/spare", kPeerText));
     const auto before = namespaceState();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,7 +352,7 @@ TEST_F(TcpipHelperChild, EveryBadChangeSetIsRefusedAndChangesNothing)
         EXPECT_TRUE(a.said.startsWith("refused ")) << a.said.toStdString();
         EXPECT_EQ(namespaceState(), before);
     }
-    const Answer a = runHelper(kFirst + good + "end\n", "keep\n", {"--another"});
+    const Answer a = runHelper(kFirst + good + "end\n", "keep\n", {}, kHelper, {"--another"});
     EXPECT_EQ(a.code, 2);
     EXPECT_EQ(namespaceState(), before);
 }
@@ -346,8 +448,7 @@ TEST_F(TcpipHelperChild, AFailedStoreCommitLeavesALandedSave)
 
 // The program's side: a user without the right saves through pkexec, and the helper it
 // starts lands the save. The stand-in of pkexec keeps what it is given and runs the helper
-// as pkexec does, as root with no environment; the stand-in of the link's pppd names its
-// peer as pppd's command line does.
+// as pkexec does, as root with no environment; the link's pppd is the fixture's stand-in.
 TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
 {
     const QString dir = m_env->path("bin");
@@ -361,16 +462,8 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
                                       "tee '" +
                                       dir.toUtf8() + "/given' | env -i \"$2\"\n"));
     QFile(pkexec).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("sh"), dir + "/pppd"));
-    QProcess pppd;
-    pppd.start(dir + "/pppd", {"-c", "read line", "call", "provider"});
-    ASSERT_TRUE(pppd.waitForStarted());
-    ASSERT_TRUE(QDir().mkpath(m_env->path("run")));
-    ASSERT_TRUE(
-        writeFile(m_env->path("run/ppp0.pid"), QByteArray::number(pppd.processId()) + "\n"));
 
     TcpipStackKeys::Options o;
-    o.roots.run = m_env->path("run");
     o.family = [] { return 4; };
     o.mayChange = [] { return false; };
     o.launcher = pkexec;
@@ -412,7 +505,262 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
     EXPECT_EQ(sysctl("ipv4/ip_default_ttl"), "77");
     EXPECT_TRUE(fileText(dir + "/given").endsWith("end\nundo\n"));
     EXPECT_TRUE(fileText(kDropIn).contains("net.ipv4.ip_default_ttl = 77\n"));
+}
 
-    pppd.closeWriteChannel();
-    EXPECT_TRUE(pppd.waitForFinished());
+namespace {
+// What the helper may touch, and a folder outside them with a root-only file that links
+// point at.
+QStringList watchedFolders(const QString &bait)
+{
+    return {QStringLiteral("/etc/ppp"), QStringLiteral("/etc/sysctl.d"), bait};
+}
+
+QByteArray mtuSet(const QByteArray &iface, const QByteArray &mtu, const QByteArray &peer = {})
+{
+    return kFirst + "mtu " + iface + ' ' + mtu + '\n' +
+           (peer.isEmpty() ? QByteArray() : "peer " + iface + ' ' + peer + '\n') + "end\n";
+}
+
+// A peer file of 135 018 bytes: comments, then its options at the end.
+QByteArray bigPeerFile()
+{
+    QByteArray text;
+    while (text.size() < 135018 - 64)
+        text += "# the provider's notes, kept at the top of the file by its own tool\n";
+    text += "/dev/ttyS0 115200\nuser me\nmtu 1492\n";
+    text += QByteArray(135018 - text.size() - 1, '#') + '\n';
+    return text;
+}
+
+void link(const QString &target, const QString &path)
+{
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(target, path)) << path.toStdString();
+}
+
+// Swaps a link to the target in for the file, as one rename.
+void swapForLink(const QString &target, const QString &path)
+{
+    const QString temporary = path + ".swap";
+    ASSERT_TRUE(QFile::link(target, temporary));
+    ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()),
+              0);
+}
+
+bool setMtu(const QString &iface, int mtu)
+{
+    return writeFile("/sys/class/net/" + iface + "/mtu", QByteArray::number(mtu));
+}
+
+QString described(const QStringList &keys, const std::map<QString, QString> &before,
+                  const std::map<QString, QString> &after)
+{
+    QString out;
+    for (const QString &k : keys) {
+        const auto b = before.find(k);
+        const auto a = after.find(k);
+        out += k + ": " + (b == before.end() ? "(none)" : b->second) + " -> " +
+               (a == after.end() ? "(none)" : a->second) + "\n";
+    }
+    return out;
+}
+} // namespace
+
+// Each change set changes what it names and nothing else: every sysctl of the namespace,
+// every interface's MTU and every file of the peers, the sysctl folder and a bait folder
+// outside both are compared before and after.
+TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
+{
+    const QString bait = m_env->path("bait");
+    ASSERT_TRUE(QDir().mkpath(bait));
+    const QString secret = bait + "/secret";
+    ASSERT_TRUE(writeFile(secret, "root's own\n"));
+    ASSERT_TRUE(QFile::setPermissions(secret, QFile::ReadOwner | QFile::WriteOwner));
+    const QByteArray big = bigPeerFile();
+    ASSERT_EQ(big.size(), 135018);
+    const QByteArray bigAfter = QByteArray(big).replace("mtu 1492", "mtu 1400");
+    const QByteArray iso = "# T\xe9l\xe9" "fonica, Madrid\n/dev/ttyS0\nmtu 1492\n";
+    const QStringList peerChanged = {"/etc/ppp/peers/provider", "/proc/sys/net/ipv6/conf/ppp0/mtu",
+                                     "mtu ppp0"};
+    const struct Case {
+        const char *what = "";
+        QByteArray peer = {}; // the text of ppp0's peer file "provider"
+        std::function<void()> prepare = {};
+        QByteArray set = {};
+        QByteArray word = "keep\n";
+        std::function<void()> between = {}; // after its first line, before the word
+        int code = 0;
+        QByteArray said = "landed\n"; // what it says, or how that starts
+        QStringList changed = {};
+        QByteArray peerAfter = {}; // the peer file's bytes after it, where they count
+        QString program = kHelper;
+        bool hold = false; // the input stays open
+    } cases[] = {
+        {.what = "a peer file of 135 KB",
+         .peer = big,
+         .set = mtuSet("ppp0", "1400", "provider"),
+         .changed = peerChanged,
+         .peerAfter = bigAfter},
+        {.what = "a peer file of 135 KB taken back",
+         .peer = big,
+         .set = mtuSet("ppp0", "1400", "provider"),
+         .word = "undo\n",
+         .code = 4},
+        {.what = "a peer file above 1 MiB",
+         .peer = QByteArray(TcpipKernel::kMaxFile, '#') + "\nmtu 1492\n",
+         .set = mtuSet("ppp0", "1400", "provider"),
+         .code = 2,
+         .said = "refused line 3 (\"peer ppp0 provider\"): /etc/ppp/peers/provider is larger "
+                 "than 1048576 bytes\n"},
+        {.what = "an ISO-8859-1 comment",
+         .peer = iso,
+         .set = mtuSet("ppp0", "1400", "provider"),
+         .changed = peerChanged,
+         .peerAfter = QByteArray(iso).replace("mtu 1492", "mtu 1400")},
+        {.what = "a user named mtu, then noauth",
+         .peer = "user mtu\nnoauth\n",
+         .set = mtuSet("ppp0", "1400", "provider"),
+         .changed = peerChanged,
+         .peerAfter = "user mtu\nnoauth\nmtu 1400\n"},
+        {.what = "a name mtu, then mtu 1500",
+         .peer = "name mtu\nmtu 1500\n",
+         .set = mtuSet("ppp0", "1400", "provider"),
+         .changed = peerChanged,
+         .peerAfter = "name mtu\nmtu 1400\n"},
+        {.what = "noauth and mtu on one line, no last line end",
+         .peer = "noauth mtu 1500",
+         .set = mtuSet("ppp0", "1400", "provider"),
+         .changed = peerChanged,
+         .peerAfter = "noauth mtu 1400"},
+        {.what = "a peer that is a link",
+         .prepare =
+             [&] {
+                 link(secret, "/etc/ppp/peers/evil");
+                 m_pppd->call("evil");
+             },
+         .set = mtuSet("ppp0", "1400", "evil"),
+         .code = 2,
+         .said = "refused line 3 (\"peer ppp0 evil\"): /etc/ppp/peers/evil is a link\n"},
+        {.what = "a drop-in that is a link",
+         .prepare = [&] { link(secret, kDropIn); },
+         .set = kFirst + "sysctl net.ipv4.ip_default_ttl 99\nend\n",
+         .code = 2,
+         .said = "refused line 2 (\"sysctl net.ipv4.ip_default_ttl 99\"): " + kDropIn.toUtf8() +
+                 " is a link\n"},
+        {.what = "a peer swapped for a link before its undo",
+         .set = mtuSet("ppp0", "1400", "provider"),
+         .word = "undo\n",
+         .between = [&] { swapForLink(secret, kPeer); },
+         .code = 3,
+         .said = "landed\nfailed " + kPeer.toUtf8() + " is a link, not taken back\n",
+         .changed = {kPeer}},
+        {.what = "a peer line for an interface that is no ppp link",
+         .set = mtuSet("lan0", "1400", "provider"),
+         .code = 2,
+         .said = "refused line 3 (\"peer lan0 provider\"): lan0 is no ppp link\n"},
+        {.what = "a macvlan on a lowered device, taken back",
+         .set = mtuSet("lan0", "1400"),
+         .word = "undo\n",
+         .between = [] { EXPECT_EQ(mtu("mac0"), 1400) << "the kernel lowers the macvlan"; },
+         .code = 4},
+        {.what = "a macvlan on a lowered device, set back when a later MTU fails",
+         .set = kFirst + "mtu lan0 1400\nmtu mac0 9000\nend\n",
+         .code = 3,
+         .said = "failed if/mac0 = 9000: "},
+        {.what = "VETH1 and veth1",
+         .set = kFirst + "mtu VETH1 1300\nmtu veth1 1400\nend\n",
+         .changed = {"/proc/sys/net/ipv6/conf/VETH1/mtu", "/proc/sys/net/ipv6/conf/veth1/mtu",
+                     "mtu VETH1", "mtu veth1"}},
+        {.what = "no change set in time",
+         .set = {},
+         .code = 2,
+         .said = "refused the change set did not come within 1 s\n",
+         .program = kQuickHelper,
+         .hold = true},
+        {.what = "a change set that stops short",
+         .set = kFirst + "sysctl net.ipv4.ip_default_ttl 99\n",
+         .code = 2,
+         .said = "refused the change set did not come within 1 s\n",
+         .program = kQuickHelper,
+         .hold = true},
+        {.what = "no word in time",
+         .set = mtuSet("ppp0", "1400", "provider"),
+         .word = {},
+         .code = 4,
+         .program = kQuickHelper,
+         .hold = true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case starts from the fixture's state.
+        m_pppd->call("provider");
+        for (const char *folder : {"/etc/ppp/peers", "/etc/sysctl.d"})
+            for (const QString &f : QDir(folder).entryList(QDir::AllEntries | QDir::System |
+                                                          QDir::Hidden | QDir::NoDotAndDotDot))
+                QFile::remove(QString(folder) + "/" + f);
+        ASSERT_TRUE(writeFile(kPeer, c.peer.isEmpty() ? kPeerText : c.peer));
+        for (const char *iface : {"lan0", "mac0", "ppp0", "VETH1", "veth1"})
+            ASSERT_TRUE(setMtu(iface, 1500)) << iface;
+        if (c.prepare)
+            c.prepare();
+        const auto before = networkSnapshot(watchedFolders(bait));
+
+        HelperRun h(c.program);
+        h.give(c.set);
+        if (c.between) {
+            EXPECT_EQ(h.firstLine(), "landed\n");
+            c.between();
+        }
+        const Answer a = h.end(c.word, c.hold);
+        EXPECT_EQ(a.code, c.code) << a.said.toStdString();
+        EXPECT_TRUE(a.said.startsWith(c.said)) << a.said.toStdString();
+
+        const auto after = networkSnapshot(watchedFolders(bait));
+        const QStringList changed = changedKeys(before, after);
+        EXPECT_EQ(changed, c.changed) << described(changed, before, after).toStdString();
+        if (!c.peerAfter.isEmpty()) {
+            EXPECT_EQ(fileText(kPeer), c.peerAfter);
+        }
+    }
+}
+
+// A second helper waits while one is at work: it gives up after a while with nothing
+// landed, so the first one's undo takes back its own save alone; or it lands once the first
+// one ended, and its save stays.
+TEST_F(TcpipHelperChild, OneHelperWorksAtATime)
+{
+    const QString ttl = sysctl("ipv4/ip_default_ttl");
+    ASSERT_NE(ttl, "100");
+    ASSERT_NE(ttl, "50");
+    const QByteArray first = kFirst + "sysctl net.ipv4.ip_default_ttl 100\nend\n";
+    const QByteArray second = kFirst + "sysctl net.ipv4.ip_default_ttl 50\nend\n";
+    const QStringList folders = {QStringLiteral("/etc/ppp"), QStringLiteral("/etc/sysctl.d")};
+    const auto before = networkSnapshot(folders);
+    {
+        HelperRun one;
+        one.give(first);
+        ASSERT_EQ(one.firstLine(), "landed\n");
+        const Answer two = runHelper(second, "keep\n", {}, kQuickHelper);
+        EXPECT_EQ(two.code, 2);
+        EXPECT_EQ(two.said, "refused another TCP/IP helper is at work; try again later\n");
+        EXPECT_EQ(sysctl("ipv4/ip_default_ttl"), "100");
+        EXPECT_EQ(one.end("undo\n").code, 4);
+    }
+    EXPECT_EQ(changedKeys(before, networkSnapshot(folders)), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(kDropIn));
+
+    HelperRun one;
+    one.give(first);
+    ASSERT_EQ(one.firstLine(), "landed\n");
+    HelperRun two;
+    two.give(second + "keep\n");
+    EXPECT_EQ(two.firstLine(500), "") << "it waits for the first one";
+    EXPECT_EQ(one.end("keep\n").code, 0);
+    const Answer landed = two.end();
+    EXPECT_EQ(landed.code, 0);
+    EXPECT_EQ(landed.said, "landed\n");
+    EXPECT_EQ(sysctl("ipv4/ip_default_ttl"), "50");
+    EXPECT_TRUE(fileText(kDropIn).contains("net.ipv4.ip_default_ttl = 50\n"));
+    EXPECT_EQ(changedKeys(before, networkSnapshot(folders)),
+              QStringList({"/etc/sysctl.d", kDropIn, "/proc/sys/net/ipv4/ip_default_ttl"}));
 }

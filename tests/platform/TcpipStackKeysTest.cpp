@@ -112,6 +112,25 @@ TEST_F(TcpipStackKeysTest, AdapterListsAreTheInterfaces)
     EXPECT_EQ(store.deleteKey(kHklm, kRootNet + "\\eth0", true), Status::BadKey);
 }
 
+// Interfaces whose names differ in case are two adapters: each key by its exact name
+// reads and sets its own interface.
+TEST_F(TcpipStackKeysTest, NamesThatDifferInCaseAreTwoAdapters)
+{
+    net.interface("VETH1", 1, 0x1003, 3, 1500);
+    net.interface("veth1", 1, 0x1003, 4, 1500);
+    QStringList names;
+    ASSERT_EQ(store.subkeyNames(kHklm, kAdapters, names), Status::Ok);
+    EXPECT_EQ(names, (QStringList{"ppp0", "eth0", "VETH1", "veth1"}));
+    m_family = 4;
+    const QString key = "SYSTEM\\CurrentControlSet\\Services\\%1\\Parameters\\Tcpip";
+    ASSERT_EQ(store.setValue(kHklm, key.arg("veth1"), "MTU", number(1400)), Status::Ok);
+    ASSERT_EQ(store.setValue(kHklm, key.arg("VETH1"), "MTU", number(1300)), Status::Ok);
+    EXPECT_EQ(net.mtu("veth1"), 1400);
+    EXPECT_EQ(net.mtu("VETH1"), 1300);
+    EXPECT_EQ(shown(store, key.arg("veth1"), "MTU"), "4:1400");
+    EXPECT_EQ(shown(store, key.arg("VETH1"), "MTU"), "4:1300");
+}
+
 // Each value reads the kernel's own in the type its family keeps it in.
 TEST_F(TcpipStackKeysTest, ValuesReadTheKernelInTheirFamilysTypes)
 {

@@ -1,7 +1,9 @@
 #include "TestNamespaces.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -154,6 +157,71 @@ std::map<QString, QString> hostNetworkSettings()
         for (const QString &f : QDir(folder).entryList(QDir::Files))
             s[QString(folder) + "/" + f] = readTrimmed(QString(folder) + "/" + f);
     return s;
+}
+
+namespace {
+QString listingOf(const QString &path)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) != 0)
+        return QStringLiteral("(gone)");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link to ") + QFileInfo(path).symLinkTarget();
+    QString line = QStringLiteral("%1 %2:%3 %4")
+                       .arg(st.st_mode, 0, 8)
+                       .arg(st.st_uid)
+                       .arg(st.st_gid)
+                       .arg(qint64(st.st_size));
+    if (S_ISREG(st.st_mode)) {
+        QFile f(path);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (f.open(QIODevice::ReadOnly) && hash.addData(&f))
+            line += u' ' + QString::fromLatin1(hash.result().toHex());
+    }
+    return line;
+}
+} // namespace
+
+std::map<QString, QString> networkSnapshot(const QStringList &folders)
+{
+    std::map<QString, QString> s;
+    QDirIterator sysctls(QStringLiteral("/proc/sys/net"), QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (sysctls.hasNext()) {
+        const QString path = sysctls.next();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            s[path] = QString::fromUtf8(f.readAll()).simplified();
+    }
+    for (const QString &i : QDir("/sys/class/net").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        s["mtu " + i] = readTrimmed("/sys/class/net/" + i + "/mtu");
+    for (const QString &folder : folders) {
+        s[folder] = listingOf(folder);
+        QDirIterator below(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (below.hasNext()) {
+            const QString path = below.next();
+            s[path] = listingOf(path);
+        }
+    }
+    return s;
+}
+
+QStringList changedKeys(const std::map<QString, QString> &before,
+                        const std::map<QString, QString> &after)
+{
+    QStringList keys;
+    for (const auto &[key, value] : before) {
+        const auto now = after.find(key);
+        if (now == after.end() || now->second != value)
+            keys << key;
+    }
+    for (const auto &[key, value] : after)
+        if (!before.count(key))
+            keys << key;
+    keys.sort();
+    return keys;
 }
 
 void TcpipNamespaceTest::SetUp()

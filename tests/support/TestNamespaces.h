@@ -60,6 +60,15 @@ QString readTrimmed(const QString &path);
 // sysctls, every interface's MTU, the files of /etc/sysctl.d and /etc/ppp/peers.
 std::map<QString, QString> hostNetworkSettings();
 
+// What a save of the TCP/IP values could change inside a network namespace, to compare
+// before and after: every file under /proc/sys/net that can be read ("/proc/sys/net/..."),
+// every interface's MTU ("mtu <interface>"), and every file, folder and link below the
+// folders (its path: mode, owner, size and SHA-256, or a link's target).
+std::map<QString, QString> networkSnapshot(const QStringList &folders);
+// The keys whose values differ between two snapshots (or that one of them lacks).
+QStringList changedKeys(const std::map<QString, QString> &before,
+                        const std::map<QString, QString> &after);
+
 // The outer half of a test of the TCP/IP values: a network namespace of its own with a veth
 // pair "ppp0" - "lan0", in which runChild runs the inner half; the machine's own network
 // settings must be as they were afterwards. Skipped where namespaces cannot be made, and in
