@@ -8,8 +8,12 @@
 #   fonts          it names the package of the faces the windows are laid out for
 #   polkit         its polkit action validates against polkit's DTD (xmllint), with the
 #                  defaults of the action and the path of the helper it carries
-#   install        what README's 'cmake --install ... --strip' lays out names no source or build
-#                  folder, and its polkit action names its helper (WORK unused)
+#   install        what README's 'cmake --install ... --strip' lays out in a prefix of a user's
+#                  own names no source or build folder, and it installs the helper but no polkit
+#                  action, saying so in one line (WORK unused)
+#   install-system 'cmake --install' for the root-owned prefix /usr/local, staged in a DESTDIR,
+#                  installs the polkit action where the system's polkit reads it, naming that
+#                  prefix's helper and valid against polkit's DTD (WORK unused)
 # A step whose tool is missing, or that finds no package, is skipped (exit 77).
 set -euo pipefail
 step=$1 build=$2 work=$3
@@ -20,11 +24,16 @@ package() {
     [ -f "${debs[0]}" ] || skip "no package in $work/deb (the step package.build makes it)"
     echo "${debs[0]}"
 }
-# The polkit action below ROOT of a copy installed for PREFIX: its id and defaults, and its
-# helper, an installed program off the PATH.
+# The folder the system's polkit reads actions from, as the build was configured, and
+# polkit's DTD (polkitd ships it).
+actions=$(sed -n 's/^BRONTEL_POLKIT_ACTIONDIR:PATH=//p' "$build/CMakeCache.txt")
+dtd=/usr/share/polkit-1/policyconfig-1.dtd
+# The polkit action below ROOT of a copy installed for PREFIX: valid, its id and defaults,
+# and its helper, an installed program off the PATH.
 action() {
-    local root=$1 prefix=$2 file="$1$2/share/polkit-1/actions/org.example.brontel.tcpip.policy"
+    local root=$1 prefix=$2 file="$1$actions/org.example.brontel.tcpip.policy"
     [ -f "$file" ] || { echo "no polkit action $file"; return 1; }
+    xmllint --noout --dtdvalid "$dtd" "$file" || return 1
     local helper=$prefix/libexec/brontel/brontel-tcpip
     local want="org.example.brontel.tcpip auth_admin auth_admin auth_admin_keep $helper"
     local got
@@ -71,24 +80,41 @@ fonts)
     ;;
 polkit)
     need xmllint
-    dtd=/usr/share/polkit-1/policyconfig-1.dtd
     [ -f "$dtd" ] || skip "no $dtd (scripts/setup installs polkitd)"
     package >/dev/null
-    xmllint --noout --dtdvalid "$dtd" "$work"/root/usr/share/polkit-1/actions/*.policy
+    xmllint --noout --dtdvalid "$dtd" "$work"/root"$actions"/*.policy
     action "$work/root" /usr
     ;;
 install)
     need cmake
-    need xmllint
     [ "${BRONTEL_SANITIZED:-}" != 1 ] || skip "a sanitizer build names its source files for its reports"
     src=$(cd "$(dirname "$0")/../.." && pwd)
-    # a prefix outside both trees, so that a file naming its own prefix is no finding
+    # a prefix outside both trees, so that a file naming its own prefix is no finding; run as
+    # root, the prefix is given to another user, as a user's own prefix is
     prefix=$(mktemp -d)
     trap 'rm -rf "$prefix"' EXIT
-    cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+    [ "$(id -u)" != 0 ] || chown nobody: "$prefix"
+    said=$(cmake --install "$build" --prefix "$prefix" --strip 2>&1 >/dev/null)
     named=$(grep -rlF -e "$src" -e "$(realpath "$build")" "$prefix" || true)
     [ -z "$named" ] || { echo "installed files that name the source or build tree:"; echo "$named"; exit 1; }
-    action "" "$prefix"
+    helper=$prefix/libexec/brontel/brontel-tcpip
+    [ -x "$helper" ] || { echo "the helper $helper is not installed"; exit 1; }
+    policies=$(find "$prefix" -name '*.policy')
+    [ -z "$policies" ] || { echo "a polkit action for a user's own helper:"; echo "$policies"; exit 1; }
+    [ "$(wc -l <<<"$said")" = 1 ] && grep -q "^No polkit action for $helper: .*Apply" <<<"$said" ||
+        { echo "the install does not say in one line that it installs no polkit action:"; echo "$said"; exit 1; }
+    ;;
+install-system)
+    need cmake
+    need xmllint
+    [ -f "$dtd" ] || skip "no $dtd (scripts/setup installs polkitd)"
+    [ -z "$(find / /usr /usr/local -maxdepth 0 \( ! -user root -o -perm /022 \))" ] ||
+        skip "/usr/local is not root's alone on this machine"
+    stage=$(mktemp -d)
+    trap 'rm -rf "$stage"' EXIT
+    said=$(DESTDIR=$stage cmake --install "$build" --prefix /usr/local 2>&1 >/dev/null)
+    [ -z "$said" ] || { echo "the install said: $said"; exit 1; }
+    action "$stage" /usr/local
     ;;
 *)
     echo "check.sh: unknown step $step" >&2
