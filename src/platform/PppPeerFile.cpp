@@ -61,11 +61,10 @@ QList<QuotedWords::Span> byteSpans(const QByteArray &file, QuotedWords::Ending *
     return QuotedWords::spans(QString::fromLatin1(file), peerRules(true), end);
 }
 
-// Where the option is given last, as pppd reads the words: its place and its argument's
-// (-1 when the words end first). found is false when it is not given.
+// Where the option is given last, as pppd reads the words: the place of its argument (-1
+// when the words end first). found is false when it is not given.
 struct Given {
     bool found = false;
-    qsizetype option = -1;
     qsizetype argument = -1;
     // The words end with an option (this or another) that lacks its argument.
     bool endsWithoutArgument = false;
@@ -80,7 +79,7 @@ Given lastGiven(const QList<QuotedWords::Span> &spans, const QByteArray &option)
             continue;
         const qsizetype argument = i + 1 < spans.size() ? i + 1 : -1;
         if (w == name)
-            g = {true, i, argument, false};
+            g = {true, argument, false};
         g.endsWithoutArgument = argument < 0;
         ++i;
     }
