@@ -10,6 +10,8 @@
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <climits>
 
@@ -253,6 +255,18 @@ std::pair<QVariant, QVariant> itemProperty(const SessionBus &bus, const QString 
     return {bus.itemProperty(service, name), fromAll};
 }
 
+// The highest resident memory of a process so far, in kB.
+qint64 peakMemoryKb(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 } // namespace
 
 TEST(StatusNotifierCalls, EveryCallIsAnsweredByItsSignatureAndNoneEndsTheProgram)
@@ -328,4 +342,81 @@ TEST(StatusNotifierCalls, EveryCallIsAnsweredByItsSignatureAndNoneEndsTheProgram
     ASSERT_TRUE(run.waitForExit(30000)) << "the program did not end";
     EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0);
+}
+
+TEST(StatusNotifierCalls, ClicksBesideEveryScreenLeaveTheZoomOnTheScreen)
+{
+    // XWayland: the program takes the host's point, as it must where its pointer is stale.
+    VirtualDesktop::Options options = withoutTray();
+    options.server = VirtualDesktop::Server::Weston;
+    VirtualDesktop desktop(options);
+    REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
+    StatusNotifierHost host;
+    REQUIRE_HARNESS(host.ok(), host.reason().toStdString());
+    ProgramRun run;
+    desktop.prepare(run);
+    run.setEnv("DBUS_SESSION_BUS_ADDRESS", host.address());
+    // Another program dials three times: the status window opens at each connect and, at
+    // each end, zooms into the tray icon's place, the point of the last click.
+    run.setScenario("entry \"T-Online\" number 0191011\n"
+                    "external \"T-Online\" at 1s connect 1s for 7s\n"
+                    "external \"T-Online\" at 12s connect 1s for 7s\n"
+                    "external \"T-Online\" at 23s connect 1s for 7s\n");
+    run.setSetting("Global", "Bericht", "False");
+    ASSERT_TRUE(run.start());
+    const qint64 pid = run.process().processId();
+    ASSERT_TRUE(run.waitFor([&] { return !host.items().isEmpty(); }, 15000))
+        << "no item registered with the watcher";
+    const QString item = host.items().first();
+    const QString service = item.left(item.indexOf('/'));
+    // The screen, and the two pixels the zoom's band reaches past a place at its edge.
+    const QRect screen = QRect(0, 0, 1024, 768).adjusted(-2, -2, 2, 2);
+    ASSERT_TRUE(desktop.watchRootWindows());
+    auto status = [&] { return desktop.windowsOf(pid, "^Status").value(0); };
+
+    // Each click far beside the screen, then the window's close; the first click opens the
+    // menu, which stays open.
+    for (const QPoint at :
+         {QPoint(22000, 22000), QPoint(-2147483647, 5), QPoint(INT_MAX, INT_MAX)}) {
+        SCOPED_TRACE(testing::Message() << "Activate(" << at.x() << ", " << at.y() << ")");
+        QString window;
+        ASSERT_TRUE(run.waitFor([&] { return !(window = status()).isEmpty(); }, 20000))
+            << "the status window did not open";
+        const QRect windowRect = desktop.geometry(window);
+        const QDBusMessage answer = host.bus().activate(service, at);
+        EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+        const qint64 before = peakMemoryKb(pid);
+        ASSERT_GT(before, 0);
+
+        // The program answers the bus all the while the window closes with its zoom, never
+        // stalling for a second.
+        qint64 longest = 0;
+        QElapsedTimer closing;
+        closing.start();
+        while (!status().isEmpty() && run.running() && closing.elapsed() < 20000) {
+            QElapsedTimer t;
+            t.start();
+            host.bus().itemProperty(service, "Status");
+            longest = std::max(longest, t.elapsed());
+        }
+        ASSERT_TRUE(run.running()) << "the program ended";
+        ASSERT_TRUE(status().isEmpty()) << "the status window did not close";
+        EXPECT_LT(longest, 1000) << "the program did not answer for " << longest << " ms";
+        const qint64 after = peakMemoryKb(pid);
+        EXPECT_LE(after - before, 10 * 1024)
+            << "peak memory " << before << " kB, then " << after << " kB";
+
+        // The zoom ran, in a window of its own over the closing one, and every window the
+        // X server saw lies on the screen.
+        bool zoomed = false;
+        for (const VirtualDesktop::RootWindow &w : desktop.rootWindows()) {
+            if (!w.mapped || w.reparented)
+                continue;
+            zoomed = zoomed || w.geometry.contains(windowRect);
+            EXPECT_TRUE(screen.contains(w.geometry))
+                << "a window beside the screen: " << w.geometry.x() << "," << w.geometry.y()
+                << " " << w.geometry.width() << "x" << w.geometry.height();
+        }
+        EXPECT_TRUE(zoomed) << "no zoom from the window";
+    }
 }
