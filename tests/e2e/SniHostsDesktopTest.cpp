@@ -84,6 +84,24 @@ QString leftClickMenu(const VirtualDesktop &desktop, ProgramRun &run, qint64 pid
     return own;
 }
 
+// A right click on the icon; the menu the panel draws for it, "" when none came.
+QString rightClickMenu(const VirtualDesktop &desktop, ProgramRun &run, const DesktopPanel &panel,
+                       const QRect &icon)
+{
+    const QStringList before = panel.popups();
+    desktop.click(icon.center(), 3);
+    QString popup;
+    run.waitFor(
+        [&] {
+            for (const QString &w : panel.popups())
+                if (!before.contains(w))
+                    popup = w;
+            return !popup.isEmpty();
+        },
+        10000);
+    return popup;
+}
+
 std::string placeText(const QRect &menu, const QRect &icon, const QRect &panel)
 {
     return QStringLiteral("the menu opened at %1,%2 %3x%4, the icon is at %5,%6, the panel at "
@@ -172,18 +190,8 @@ TEST(StatusNotifierHosts, OnXfcesPanelTheItemHasTheTrayMenuAndBothClicksReachThe
     const QString plugin = panel.pluginWindow();
     const QRect icon = desktop.geometry(plugin);
     ASSERT_FALSE(icon.isEmpty());
-    const QStringList before = panel.popups();
-    desktop.click(icon.center(), 3);
-    QString popup;
-    ASSERT_TRUE(run.waitFor(
-        [&] {
-            for (const QString &w : panel.popups())
-                if (!before.contains(w))
-                    popup = w;
-            return !popup.isEmpty();
-        },
-        10000))
-        << "the panel drew no menu for the right click";
+    const QString popup = rightClickMenu(desktop, run, panel, icon);
+    ASSERT_FALSE(popup.isEmpty()) << "the panel drew no menu for the right click";
     EXPECT_TRUE(near(desktop.geometry(popup), icon, 8));
     EXPECT_TRUE(desktop.windowsOf(pid).isEmpty()) << "the program opened a menu of its own";
     desktop.key("h");
@@ -239,18 +247,8 @@ TEST(StatusNotifierHosts, OnMatesPanelBothClicksOpenTheirMenuAtTheIcon)
         << "the notification area shows no icon";
 
     // A right click opens the applet's own drawing of the exported menu at the icon.
-    const QStringList before = panel.popups();
-    desktop.click(icon.center(), 3);
-    QString popup;
-    ASSERT_TRUE(run.waitFor(
-        [&] {
-            for (const QString &w : panel.popups())
-                if (!before.contains(w))
-                    popup = w;
-            return !popup.isEmpty();
-        },
-        10000))
-        << "the applet drew no menu for the right click";
+    const QString popup = rightClickMenu(desktop, run, panel, icon);
+    ASSERT_FALSE(popup.isEmpty()) << "the applet drew no menu for the right click";
     EXPECT_LE(cornerDistance(desktop.geometry(popup), icon), 50);
     EXPECT_TRUE(desktop.windowsOf(pid).isEmpty()) << "the program opened a menu of its own";
     desktop.key("Escape");

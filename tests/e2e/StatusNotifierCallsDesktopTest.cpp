@@ -17,24 +17,21 @@
 
 #include <gtest/gtest.h>
 
-// Argument types no method of the item or its menu takes, or takes only in this form.
+// Argument types no method of the item or its menu takes, or takes only in this form: (i),
+// and an event (isvu) with its data in a variant or (isiu) as a number.
 struct OneInt {
     int32_t i = 0;
 };
 Q_DECLARE_METATYPE(OneInt)
-struct MenuEvent {
+template <class Data> struct EventOf {
     int32_t id = 0;
     QString name;
-    QDBusVariant data{QVariant(0)};
+    Data data{};
     uint32_t time = 0;
 };
+using MenuEvent = EventOf<QDBusVariant>;
+using IntDataEvent = EventOf<int32_t>;
 Q_DECLARE_METATYPE(MenuEvent)
-struct IntDataEvent {
-    int32_t id = 0;
-    QString name;
-    int32_t data = 0;
-    uint32_t time = 0;
-};
 Q_DECLARE_METATYPE(IntDataEvent)
 
 QDBusArgument &operator<<(QDBusArgument &a, const OneInt &v)
@@ -51,28 +48,14 @@ const QDBusArgument &operator>>(const QDBusArgument &a, OneInt &v)
     a.endStructure();
     return a;
 }
-QDBusArgument &operator<<(QDBusArgument &a, const MenuEvent &v)
+template <class Data> QDBusArgument &operator<<(QDBusArgument &a, const EventOf<Data> &v)
 {
     a.beginStructure();
     a << v.id << v.name << v.data << v.time;
     a.endStructure();
     return a;
 }
-const QDBusArgument &operator>>(const QDBusArgument &a, MenuEvent &v)
-{
-    a.beginStructure();
-    a >> v.id >> v.name >> v.data >> v.time;
-    a.endStructure();
-    return a;
-}
-QDBusArgument &operator<<(QDBusArgument &a, const IntDataEvent &v)
-{
-    a.beginStructure();
-    a << v.id << v.name << v.data << v.time;
-    a.endStructure();
-    return a;
-}
-const QDBusArgument &operator>>(const QDBusArgument &a, IntDataEvent &v)
+template <class Data> const QDBusArgument &operator>>(const QDBusArgument &a, EventOf<Data> &v)
 {
     a.beginStructure();
     a >> v.id >> v.name >> v.data >> v.time;
@@ -138,7 +121,7 @@ QVariantList argumentsOf(const QString &signature)
     if (signature == "a(isiu)")
         return {QVariant::fromValue(QList<IntDataEvent>{{1, "clicked", 0, 0}})};
     if (signature == "(isvu)")
-        return {QVariant::fromValue(MenuEvent{1, "clicked"})};
+        return {QVariant::fromValue(MenuEvent{1, "clicked", QDBusVariant(0), 0})};
     if (signature == "a(i)as")
         return {oneInts, QStringList{"label"}};
     if (signature == "aaias")
@@ -160,6 +143,7 @@ struct Call {
 QList<Call> calls(const QString &menuPath)
 {
     const QVariant v = QVariant::fromValue(QDBusVariant(0));
+    const QDBusVariant v0(0);
     QList<Call> out;
     auto wrong = [&](const QString &path, const QString &interface, const QString &member,
                      QStringList signatures) {
@@ -190,7 +174,7 @@ QList<Call> calls(const QString &menuPath)
     wrong(m, kMenu, "Event", any);
     out.append(
         {m, kMenu, "EventGroup", "",
-         {QVariant::fromValue(QList<MenuEvent>{{INT_MIN, "clicked"}, {INT_MAX, "hovered"}})},
+         {QVariant::fromValue(QList<MenuEvent>{{INT_MIN, "clicked", v0, 0}, {INT_MAX, "hovered", v0, 0}})},
          ""});
     wrong(m, kMenu, "EventGroup", QStringList{"a(i)", "a(isiu)", "(isvu)"} + any);
     for (const int id : {INT_MIN, INT_MAX})
@@ -267,6 +251,20 @@ qint64 peakMemoryKb(qint64 pid)
     return -1;
 }
 
+// Starts the program on that line with the host on its session bus; the service of its item
+// once the item registered, "" when it did not.
+QString startOnHost(const VirtualDesktop &desktop, const StatusNotifierHost &host, ProgramRun &run,
+                    const QString &scenario)
+{
+    desktop.prepare(run);
+    run.setEnv("DBUS_SESSION_BUS_ADDRESS", host.address());
+    run.setScenario(scenario);
+    if (!run.start() || !run.waitFor([&] { return !host.items().isEmpty(); }, 15000))
+        return QString();
+    const QString item = host.items().first();
+    return item.left(item.indexOf('/'));
+}
+
 } // namespace
 
 TEST(StatusNotifierCalls, EveryCallIsAnsweredByItsSignatureAndNoneEndsTheProgram)
@@ -277,15 +275,9 @@ TEST(StatusNotifierCalls, EveryCallIsAnsweredByItsSignatureAndNoneEndsTheProgram
     StatusNotifierHost host;
     REQUIRE_HARNESS(host.ok(), host.reason().toStdString());
     ProgramRun run;
-    desktop.prepare(run);
-    run.setEnv("DBUS_SESSION_BUS_ADDRESS", host.address());
-    run.setScenario("entry \"T-Online\" number 0191011\n");
-    ASSERT_TRUE(run.start());
+    const QString service = startOnHost(desktop, host, run, "entry \"T-Online\" number 0191011\n");
+    ASSERT_FALSE(service.isEmpty()) << "no item registered with the watcher";
     const qint64 pid = run.process().processId();
-    ASSERT_TRUE(run.waitFor([&] { return !host.items().isEmpty(); }, 15000))
-        << "no item registered with the watcher";
-    const QString item = host.items().first();
-    const QString service = item.left(item.indexOf('/'));
     const SessionBus &bus = host.bus();
     const QString menuPath = QStringLiteral("/MenuBar");
     ASSERT_EQ(bus.itemProperty(service, "Menu").value<QDBusObjectPath>().path(), menuPath);
@@ -354,21 +346,16 @@ TEST(StatusNotifierCalls, ClicksBesideEveryScreenLeaveTheZoomOnTheScreen)
     StatusNotifierHost host;
     REQUIRE_HARNESS(host.ok(), host.reason().toStdString());
     ProgramRun run;
-    desktop.prepare(run);
-    run.setEnv("DBUS_SESSION_BUS_ADDRESS", host.address());
+    run.setSetting("Global", "Bericht", "False");
     // Another program dials three times: the status window opens at each connect and, at
     // each end, zooms into the tray icon's place, the point of the last click.
-    run.setScenario("entry \"T-Online\" number 0191011\n"
-                    "external \"T-Online\" at 1s connect 1s for 7s\n"
-                    "external \"T-Online\" at 12s connect 1s for 7s\n"
-                    "external \"T-Online\" at 23s connect 1s for 7s\n");
-    run.setSetting("Global", "Bericht", "False");
-    ASSERT_TRUE(run.start());
+    const QString service = startOnHost(desktop, host, run,
+                                        "entry \"T-Online\" number 0191011\n"
+                                        "external \"T-Online\" at 1s connect 1s for 7s\n"
+                                        "external \"T-Online\" at 12s connect 1s for 7s\n"
+                                        "external \"T-Online\" at 23s connect 1s for 7s\n");
+    ASSERT_FALSE(service.isEmpty()) << "no item registered with the watcher";
     const qint64 pid = run.process().processId();
-    ASSERT_TRUE(run.waitFor([&] { return !host.items().isEmpty(); }, 15000))
-        << "no item registered with the watcher";
-    const QString item = host.items().first();
-    const QString service = item.left(item.indexOf('/'));
     // The screen, and the two pixels the zoom's band reaches past a place at its edge.
     const QRect screen = QRect(0, 0, 1024, 768).adjusted(-2, -2, 2, 2);
     ASSERT_TRUE(desktop.watchRootWindows());
