@@ -13,9 +13,10 @@ const Method *accept(const QDBusMessage &call, const QDBusConnection &connection
             continue;
         if (call.signature() == QLatin1String(m.signature))
             return &m;
-        connection.send(call.createErrorReply(
-            QDBusError::InvalidArgs, QStringLiteral("%1 takes \"%2\", not \"%3\"")
-                                         .arg(member, QLatin1String(m.signature), call.signature())));
+        connection.send(
+            call.createErrorReply(QDBusError::InvalidArgs,
+                                  QStringLiteral("%1 takes \"%2\", not \"%3\"")
+                                      .arg(member, QLatin1String(m.signature), call.signature())));
         return nullptr;
     }
     connection.send(call.createErrorReply(

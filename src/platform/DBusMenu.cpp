@@ -328,8 +328,8 @@ void DBusMenu::click(int32_t id)
 bool DBusMenu::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
 {
     static constexpr DBusCall::Method kMethods[] = {
-        {"GetLayout", "iias"}, {"GetGroupProperties", "aias"}, {"GetProperty", "is"},
-        {"Event", "isvu"},     {"EventGroup", "a(isvu)"},      {"AboutToShow", "i"},
+        {"GetLayout", "iias"},     {"GetGroupProperties", "aias"}, {"GetProperty", "is"},
+        {"Event", "isvu"},         {"EventGroup", "a(isvu)"},      {"AboutToShow", "i"},
         {"AboutToShowGroup", "ai"}};
 
     auto reply = [&](const QList<QVariant> &out) {

@@ -276,9 +276,11 @@ QVariantMap StatusNotifierItem::properties() const
 bool StatusNotifierItem::handleMessage(const QDBusMessage &message,
                                        const QDBusConnection &connection)
 {
-    static constexpr DBusCall::Method kMethods[] = {
-        {"Activate", "ii"}, {"ContextMenu", "ii"},  {"SecondaryActivate", "ii"},
-        {"Scroll", "is"},   {"ProvideXdgActivationToken", "s"}};
+    static constexpr DBusCall::Method kMethods[] = {{"Activate", "ii"},
+                                                    {"ContextMenu", "ii"},
+                                                    {"SecondaryActivate", "ii"},
+                                                    {"Scroll", "is"},
+                                                    {"ProvideXdgActivationToken", "s"}};
 
     if (DBusProperties::isCall(message)) {
         DBusProperties::answer(message, connection, properties());

@@ -58,8 +58,8 @@ bool near(const QRect &window, const QRect &icon, int reach)
 int cornerDistance(const QRect &window, const QRect &icon)
 {
     int best = INT_MAX;
-    for (const QPoint c : {window.topLeft(), window.topRight(), window.bottomLeft(),
-                           window.bottomRight()}) {
+    for (const QPoint c :
+         {window.topLeft(), window.topRight(), window.bottomLeft(), window.bottomRight()}) {
         const int dx = std::max({icon.left() - c.x(), 0, c.x() - icon.right()});
         const int dy = std::max({icon.top() - c.y(), 0, c.y() - icon.bottom()});
         best = std::min(best, int(std::hypot(dx, dy)));
@@ -242,8 +242,8 @@ TEST(StatusNotifierHosts, OnMatesPanelBothClicksOpenTheirMenuAtTheIcon)
 
     // The area grows by the icon's button once it shows the item.
     QRect icon;
-    ASSERT_TRUE(run.waitFor([&] { return (icon = desktop.geometry(panel.pluginWindow())).width() >= 16; },
-                            10000))
+    ASSERT_TRUE(run.waitFor(
+        [&] { return (icon = desktop.geometry(panel.pluginWindow())).width() >= 16; }, 10000))
         << "the notification area shows no icon";
 
     // A right click opens the applet's own drawing of the exported menu at the icon.
@@ -252,8 +252,8 @@ TEST(StatusNotifierHosts, OnMatesPanelBothClicksOpenTheirMenuAtTheIcon)
     EXPECT_LE(cornerDistance(desktop.geometry(popup), icon), 50);
     EXPECT_TRUE(desktop.windowsOf(pid).isEmpty()) << "the program opened a menu of its own";
     desktop.key("Escape");
-    ASSERT_TRUE(run.waitFor([&] { return !desktop.isPopup(popup) || panel.popups().isEmpty(); },
-                            10000))
+    ASSERT_TRUE(
+        run.waitFor([&] { return !desktop.isPopup(popup) || panel.popups().isEmpty(); }, 10000))
         << "Esc left the applet's menu open";
 
     // mate-panel sends with the click a point within its own panel (0, 24 for the icon at

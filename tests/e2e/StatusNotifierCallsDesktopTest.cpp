@@ -160,10 +160,13 @@ QList<Call> calls(const QString &menuPath)
     out.append({m, kMenu, "GetLayout", "", {0, INT_MIN, QStringList{"label"}}, ""});
     out.append({m, kMenu, "GetLayout", "", {0, INT_MAX, QStringList()}, ""});
     wrong(m, kMenu, "GetLayout", any);
-    out.append({m, kMenu, "GetGroupProperties", "",
-                {QVariant::fromValue(QList<int>{INT_MIN, INT_MIN + 1, INT_MAX, 0, 0}),
-                 QStringList()},
-                ""});
+    out.append(
+        {m,
+         kMenu,
+         "GetGroupProperties",
+         "",
+         {QVariant::fromValue(QList<int>{INT_MIN, INT_MIN + 1, INT_MAX, 0, 0}), QStringList()},
+         ""});
     wrong(m, kMenu, "GetGroupProperties", QStringList{"a(i)as", "aaias"} + any);
     out.append({m, kMenu, "GetProperty", "", {0, "children-display"}, ""});
     for (const int id : {INT_MIN, INT_MIN + 1, INT_MAX})
@@ -172,15 +175,21 @@ QList<Call> calls(const QString &menuPath)
     for (const int id : {INT_MIN, INT_MIN + 1, INT_MAX, 0})
         out.append({m, kMenu, "Event", "", {id, "clicked", v, 0u}, ""});
     wrong(m, kMenu, "Event", any);
-    out.append(
-        {m, kMenu, "EventGroup", "",
-         {QVariant::fromValue(QList<MenuEvent>{{INT_MIN, "clicked", v0, 0}, {INT_MAX, "hovered", v0, 0}})},
-         ""});
+    out.append({m,
+                kMenu,
+                "EventGroup",
+                "",
+                {QVariant::fromValue(
+                    QList<MenuEvent>{{INT_MIN, "clicked", v0, 0}, {INT_MAX, "hovered", v0, 0}})},
+                ""});
     wrong(m, kMenu, "EventGroup", QStringList{"a(i)", "a(isiu)", "(isvu)"} + any);
     for (const int id : {INT_MIN, INT_MAX})
         out.append({m, kMenu, "AboutToShow", "", {id}, ""});
     wrong(m, kMenu, "AboutToShow", any);
-    out.append({m, kMenu, "AboutToShowGroup", "",
+    out.append({m,
+                kMenu,
+                "AboutToShowGroup",
+                "",
                 {QVariant::fromValue(QList<int>{INT_MIN, INT_MIN + 1, INT_MAX})},
                 ""});
     wrong(m, kMenu, "AboutToShowGroup", {"a(i)", "aai", "a{sv}", "v", ""});
@@ -204,13 +213,20 @@ QList<Call> calls(const QString &menuPath)
     out.append({i, kItem, "ContextMenu", "", {-2147483647, 5}, ""});
 
     // The properties of both.
-    for (const auto &[path, interface] :
-         {std::pair{m, kMenu}, std::pair{i, kItem}}) {
+    for (const auto &[path, interface] : {std::pair{m, kMenu}, std::pair{i, kItem}}) {
         out.append({path, kProperties, "Get", "", {interface, "Status"}, ""});
-        out.append({path, kProperties, "Get", "", {interface, "NoSuchProperty"},
+        out.append({path,
+                    kProperties,
+                    "Get",
+                    "",
+                    {interface, "NoSuchProperty"},
                     "org.freedesktop.DBus.Error.UnknownProperty"});
         out.append({path, kProperties, "GetAll", "", {interface}, ""});
-        out.append({path, kProperties, "Set", "", {interface, "Status", v},
+        out.append({path,
+                    kProperties,
+                    "Set",
+                    "",
+                    {interface, "Status", v},
                     "org.freedesktop.DBus.Error.PropertyReadOnly"});
         for (const char *member : {"Get", "GetAll", "Set"})
             wrong(path, kProperties, member, QStringList{"ssvs"} + any);
@@ -229,8 +245,7 @@ QString describe(const Call &c)
 std::pair<QVariant, QVariant> itemProperty(const SessionBus &bus, const QString &service,
                                            const QString &name)
 {
-    QDBusMessage getAll =
-        QDBusMessage::createMethodCall(service, kItemPath, kProperties, "GetAll");
+    QDBusMessage getAll = QDBusMessage::createMethodCall(service, kItemPath, kProperties, "GetAll");
     getAll << kItem;
     const QDBusMessage all = bus.connection().call(getAll, QDBus::Block, 5000);
     const QVariant fromAll = all.arguments().isEmpty()
@@ -401,8 +416,8 @@ TEST(StatusNotifierCalls, ClicksBesideEveryScreenLeaveTheZoomOnTheScreen)
                 continue;
             zoomed = zoomed || w.geometry.contains(windowRect);
             EXPECT_TRUE(screen.contains(w.geometry))
-                << "a window beside the screen: " << w.geometry.x() << "," << w.geometry.y()
-                << " " << w.geometry.width() << "x" << w.geometry.height();
+                << "a window beside the screen: " << w.geometry.x() << "," << w.geometry.y() << " "
+                << w.geometry.width() << "x" << w.geometry.height();
         }
         EXPECT_TRUE(zoomed) << "no zoom from the window";
     }

@@ -317,13 +317,13 @@ TEST(PopupMenuPlacement, AtThePointWhereItFitsElseFlippedThenInside)
         QPoint at;
         QPoint topLeft;
     } cases[] = {
-        {{100, 100}, {100, 100}}, // fits below and right
-        {{900, 100}, {700, 100}}, // too far right: left of the point
-        {{100, 600}, {100, 300}}, // too low: above the point
-        {{900, 600}, {700, 300}}, // both
-        {{100, 754}, {100, 440}}, // on the bottom panel: above it, not over it
-        {{900, 10}, {700, 24}},   // on the top panel: below it
-        {{-50, 300}, {0, 300}},   // left of the area
+        {{100, 100}, {100, 100}},  // fits below and right
+        {{900, 100}, {700, 100}},  // too far right: left of the point
+        {{100, 600}, {100, 300}},  // too low: above the point
+        {{900, 600}, {700, 300}},  // both
+        {{100, 754}, {100, 440}},  // on the bottom panel: above it, not over it
+        {{900, 10}, {700, 24}},    // on the top panel: below it
+        {{-50, 300}, {0, 300}},    // left of the area
         {{1023, 739}, {823, 439}}, // the area's last pixel
     };
     for (const auto &c : cases) {
@@ -351,8 +351,8 @@ TEST_F(PopupMenuTest, TheMenuOpensInsideItsArea)
     });
     EXPECT_EQ(m->show(600, 465), 0);
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width()
-                                      << "x" << shown.height();
+    EXPECT_TRUE(area.contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     // Flipped to the point's other sides: its right edge and its bottom edge at the point's.
     EXPECT_EQ(shown.right(), 599);
     EXPECT_EQ(shown.bottom(), 451);

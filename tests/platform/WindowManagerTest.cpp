@@ -13,14 +13,14 @@ TEST(WindowManager, APointIsBroughtOntoTheNearestScreen)
     const struct {
         QPoint in, out;
     } cases[] = {
-        {{500, 400}, {500, 400}},            // on the first screen
-        {{2000, 900}, {2000, 900}},          // on the second
-        {{500, 900}, {500, 767}},            // below the first, which is lower
-        {{1100, 2000}, {1100, 1023}},        // below the second
-        {{22000, 22000}, {2303, 1023}},      // far beyond both
-        {{-2147483647, 5}, {0, 5}},          // far left
-        {{INT_MAX, INT_MAX}, {2303, 1023}},  // the largest point
-        {{INT_MIN, INT_MIN}, {0, 0}},        // the smallest
+        {{500, 400}, {500, 400}},           // on the first screen
+        {{2000, 900}, {2000, 900}},         // on the second
+        {{500, 900}, {500, 767}},           // below the first, which is lower
+        {{1100, 2000}, {1100, 1023}},       // below the second
+        {{22000, 22000}, {2303, 1023}},     // far beyond both
+        {{-2147483647, 5}, {0, 5}},         // far left
+        {{INT_MAX, INT_MAX}, {2303, 1023}}, // the largest point
+        {{INT_MIN, INT_MIN}, {0, 0}},       // the smallest
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.in.x() << "," << c.in.y());

@@ -325,7 +325,7 @@ TEST_F(TrayMenuTest, TheMenuLiesInThePartOfTheScreenThePanelsLeaveFree)
     ScopedInstance<WindowManager> wm(std::move(fake));
     installWindows();
     TrayMenu tray;
-    tray.showMenu();                   // at the cursor, on the panel's icon
+    tray.showMenu();                  // at the cursor, on the panel's icon
     tray.showMenu(QPoint(1000, 754)); // at the point of a desktop's click
     ASSERT_EQ(scripted->shown.size(), 2);
     for (const ScriptedMenuPresenter::Shown &s : scripted->shown) {
