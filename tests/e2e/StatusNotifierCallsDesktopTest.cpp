@@ -65,6 +65,17 @@ template <class Data> const QDBusArgument &operator>>(const QDBusArgument &a, Ev
 
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#ifdef UNDER_ADDRESS_SANITIZER
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kItem = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kMenu = QStringLiteral("com.canonical.dbusmenu");
@@ -362,6 +373,10 @@ TEST(StatusNotifierCalls, ClicksBesideEveryScreenLeaveTheZoomOnTheScreen)
     REQUIRE_HARNESS(host.ok(), host.reason().toStdString());
     ProgramRun run;
     run.setSetting("Global", "Bericht", "False");
+    // AddressSanitizer holds freed memory back for a while, and a peak then counts it too:
+    // there it is given back at once.
+    if (kAddressSanitizer)
+        run.setEnv("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":quarantine_size_mb=0");
     // Another program dials three times: the status window opens at each connect and, at
     // each end, zooms into the tray icon's place, the point of the last click.
     const QString service = startOnHost(desktop, host, run,
