@@ -1,5 +1,6 @@
 #include "DBusMenu.h"
 
+#include "DBusCall.h"
 #include "DBusProperties.h"
 
 #include <QBuffer>
@@ -8,6 +9,7 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QMetaType>
+#include <QSet>
 #include <QTimer>
 
 #include <utility>
@@ -231,9 +233,10 @@ DBusMenu::Shown *DBusMenu::find(int32_t id, int32_t &index)
     }
     for (qsizetype i = m_shown.size() - 1; i >= 0; --i) {
         Shown &s = m_shown[i];
-        const int32_t n = id - s.firstId + 1;
+        // Any id may come from the bus: counted in 64 bits, none overflows.
+        const qint64 n = qint64(id) - s.firstId + 1;
         if (n >= 1 && n <= s.menu.items.size()) {
-            index = n;
+            index = int32_t(n);
             return &s;
         }
     }
@@ -324,8 +327,11 @@ void DBusMenu::click(int32_t id)
 
 bool DBusMenu::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
 {
-    const QString member = message.member();
-    const QList<QVariant> args = message.arguments();
+    static constexpr DBusCall::Method kMethods[] = {
+        {"GetLayout", "iias"},     {"GetGroupProperties", "aias"}, {"GetProperty", "is"},
+        {"Event", "isvu"},         {"EventGroup", "a(isvu)"},      {"AboutToShow", "i"},
+        {"AboutToShowGroup", "ai"}};
+
     auto reply = [&](const QList<QVariant> &out) {
         connection.send(message.createReply(out));
         return true;
@@ -344,23 +350,33 @@ bool DBusMenu::handleMessage(const QDBusMessage &message, const QDBusConnection 
         DBusProperties::answer(message, connection, all);
         return true;
     }
-    if (!message.interface().isEmpty() && message.interface() != QLatin1String(kInterface))
+    if (!DBusCall::isFor(message, kInterface))
         return false;
+    const DBusCall::Method *method = DBusCall::accept(message, connection, kMethods);
+    if (!method)
+        return true;
+    // The signature is checked: each argument is read as the type it is.
+    const QString member = QLatin1String(method->member);
+    const QList<QVariant> args = message.arguments();
 
-    if (member == QLatin1String("GetLayout") && args.size() == 3) {
+    if (member == QLatin1String("GetLayout")) {
         int32_t index = 0;
         Shown *shown = find(args[0].toInt(), index);
         if (!shown)
             return fail(QStringLiteral("no item ") + args[0].toString());
         return reply({m_revision, layout(*shown, index, args[1].toInt(), args[2].toStringList())});
     }
-    if (member == QLatin1String("GetGroupProperties") && args.size() == 2) {
+    if (member == QLatin1String("GetGroupProperties")) {
         const QList<int> ids = qdbus_cast<QList<int>>(args[0]);
         const QStringList names = args[1].toStringList();
         QList<DBusMenuItemProperties> out;
+        QSet<int32_t> answered; // each item once, however often it is asked for
         auto add = [&](Shown &shown, int32_t index) {
-            out.append({index == 0 ? 0 : shown.firstId + index - 1,
-                        properties(shown, index, names)});
+            const int32_t id = index == 0 ? 0 : shown.firstId + index - 1;
+            if (!answered.contains(id)) {
+                answered.insert(id);
+                out.append({id, properties(shown, index, names)});
+            }
         };
         if (ids.isEmpty()) {
             refresh();
@@ -375,7 +391,7 @@ bool DBusMenu::handleMessage(const QDBusMessage &message, const QDBusConnection 
         }
         return reply({QVariant::fromValue(out)});
     }
-    if (member == QLatin1String("GetProperty") && args.size() == 2) {
+    if (member == QLatin1String("GetProperty")) {
         int32_t index = 0;
         Shown *shown = find(args[0].toInt(), index);
         const QString name = args[1].toString();
@@ -384,12 +400,12 @@ bool DBusMenu::handleMessage(const QDBusMessage &message, const QDBusConnection 
             return fail(QStringLiteral("no property ") + name);
         return reply({QVariant::fromValue(QDBusVariant(p.value(name)))});
     }
-    if (member == QLatin1String("Event") && args.size() == 4) {
+    if (member == QLatin1String("Event")) {
         if (args[1].toString() == QLatin1String("clicked"))
             click(args[0].toInt());
         return reply({});
     }
-    if (member == QLatin1String("EventGroup") && args.size() == 1) {
+    if (member == QLatin1String("EventGroup")) {
         QList<int> errors;
         const QDBusArgument events = args[0].value<QDBusArgument>();
         events.beginArray();
@@ -410,20 +426,18 @@ bool DBusMenu::handleMessage(const QDBusMessage &message, const QDBusConnection 
         events.endArray();
         return reply({QVariant::fromValue(errors)});
     }
-    if (member == QLatin1String("AboutToShow") && args.size() == 1) {
+    if (member == QLatin1String("AboutToShow")) {
         // The layout is always the newest: nothing to fetch beyond what LayoutUpdated said.
         return reply({false});
     }
-    if (member == QLatin1String("AboutToShowGroup") && args.size() == 1) {
-        QList<int> errors;
-        for (int id : qdbus_cast<QList<int>>(args[0])) {
-            int32_t index = 0;
-            if (!find(id, index))
-                errors.append(id);
-        }
-        return reply({QVariant::fromValue(QList<int>()), QVariant::fromValue(errors)});
+    // AboutToShowGroup
+    QList<int> errors;
+    for (int id : qdbus_cast<QList<int>>(args[0])) {
+        int32_t index = 0;
+        if (!find(id, index))
+            errors.append(id);
     }
-    return false;
+    return reply({QVariant::fromValue(QList<int>()), QVariant::fromValue(errors)});
 }
 
 QString DBusMenu::introspect(const QString &) const

@@ -1,6 +1,12 @@
 #include "DBusProperties.h"
 
+#include "DBusCall.h"
+
 #include <QDBusVariant>
+
+namespace {
+constexpr DBusCall::Method kMethods[] = {{"Get", "ss"}, {"GetAll", "s"}, {"Set", "ssv"}};
+} // namespace
 
 bool DBusProperties::isCall(const QDBusMessage &call)
 {
@@ -10,14 +16,16 @@ bool DBusProperties::isCall(const QDBusMessage &call)
 void DBusProperties::answer(const QDBusMessage &call, const QDBusConnection &connection,
                             const QVariantMap &properties)
 {
-    const QString member = call.member();
-    const QList<QVariant> args = call.arguments();
+    const DBusCall::Method *method = DBusCall::accept(call, connection, kMethods);
+    if (!method)
+        return;
+    const QString member = QLatin1String(method->member);
     if (member == QLatin1String("GetAll")) {
         connection.send(call.createReply(QVariant(properties)));
         return;
     }
-    if (member == QLatin1String("Get") && args.size() == 2) {
-        const QString name = args[1].toString();
+    if (member == QLatin1String("Get")) {
+        const QString name = call.arguments()[1].toString();
         const auto found = properties.constFind(name);
         connection.send(found == properties.cend()
                             ? call.createErrorReply(QDBusError::UnknownProperty,

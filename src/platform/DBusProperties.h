@@ -12,7 +12,8 @@ struct DBusProperties {
     // Whether the call is one of that interface.
     static bool isCall(const QDBusMessage &call);
     // Answers it from the object's properties: Get and GetAll with their values, an unknown
-    // name with UnknownProperty, anything else (Set) with PropertyReadOnly.
+    // name with UnknownProperty, Set with PropertyReadOnly; a call of another signature with
+    // InvalidArgs, another member with UnknownMethod.
     static void answer(const QDBusMessage &call, const QDBusConnection &connection,
                        const QVariantMap &properties);
 };

@@ -16,8 +16,8 @@
 using NotifyIconMenu = DBusMenu::Menu;
 
 // The window that receives an icon's mouse messages: the callback message with the mouse
-// message in lParam, and the point the desktop gave with the click where it gives one (a
-// StatusNotifierItem host; an X tray gives none: the cursor is there).
+// message in lParam, and the point of the click where the area tells it (a
+// StatusNotifierItem host; an X tray tells none: the cursor is there).
 class NotifyIconWindow {
 public:
     virtual ~NotifyIconWindow() = default;

@@ -16,6 +16,8 @@
 #include <QWindow>
 #include <qdrawutil.h>
 
+#include <algorithm>
+
 namespace {
 
 // Layout of one item, in pixels.
@@ -411,6 +413,18 @@ void PopupMenu::drawDefault(QPainter &p, int32_t index, const QRect &rect, bool 
     p.restore();
 }
 
+QPoint PopupMenu::placed(const QSize &size, const QPoint &at, const QRect &area)
+{
+    // Flipped to the side where it fits, as at the corner of a screen; then inside.
+    auto along = [](qint64 point, qint64 length, qint64 low, qint64 high) {
+        qint64 start = point + length - 1 <= high ? point : point - length;
+        start = std::min(start, high - length + 1);
+        return int(std::max(start, low));
+    };
+    return QPoint(along(at.x(), size.width(), area.left(), area.right()),
+                  along(at.y(), size.height(), area.top(), area.bottom()));
+}
+
 int32_t PopupMenu::show(int32_t x, int32_t y)
 {
     auto self = shared_from_this(); // a rebuild while the menu is open must not end it
@@ -472,6 +486,8 @@ int32_t QMenuPresenter::present(PopupMenu &menu, QPoint at)
             top.setFixedSize(top.sizeHint());
         }
     }
+    if (!menu.area().isEmpty())
+        at = PopupMenu::placed(top.sizeHint(), at, menu.area());
     QAction *chosen = top.exec(at);
     return chosen ? chosen->data().toInt() : 0;
 }
@@ -480,6 +496,7 @@ int32_t ScriptedMenuPresenter::present(PopupMenu &menu, QPoint at)
 {
     Shown s;
     s.at = at;
+    s.area = menu.area();
     for (int32_t i = 1; i <= menu.count(); ++i)
         s.items.append(*menu.item(i));
     shown.append(s);

@@ -105,6 +105,13 @@ public:
 
     // Opens the menu with its top left at the screen point and waits for the choice.
     int32_t show(int32_t x, int32_t y);
+    // The part of the screen the menu lies in when it opens: at its point where it fits,
+    // else flipped above or left of the point, and moved inside. Empty (the default):
+    // where the window system puts it.
+    void setArea(const QRect &area) { m_area = area; }
+    const QRect &area() const { return m_area; }
+    // The top left of a menu of that size opened at the point inside area.
+    static QPoint placed(const QSize &size, const QPoint &at, const QRect &area);
 
     // Paints an owner-drawn item through DrawItem (then the default look when asked for),
     // any other item in its default look; rect is in the coordinates of DrawItem.
@@ -126,6 +133,7 @@ private:
     QList<QPixmap> m_images;
     QFont m_font;
     QList<Item> m_items;
+    QRect m_area;
 };
 
 // Shows a menu and returns the chosen index (0 for none).
@@ -148,6 +156,7 @@ public:
     struct Shown {
         QList<PopupMenu::Item> items;
         QPoint at;
+        QRect area;
     };
 
     int32_t present(PopupMenu &menu, QPoint at) override;

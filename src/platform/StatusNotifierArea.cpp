@@ -2,6 +2,7 @@
 
 #include "DBusProperties.h"
 #include "StatusNotifierItem.h"
+#include "WindowManager.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -14,6 +15,15 @@ namespace {
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 constexpr int kTipLength = 63;
 constexpr int kAskMs = 2000;
+// Where the user clicked the icon. The host's point is only a hint: a host may give one
+// within its own panel or beside every screen. Where the program sees the pointer, the
+// click was there; elsewhere (XWayland, Wayland) the host's point, brought onto a screen.
+QPoint clickPoint(const QPoint &hostPoint)
+{
+    const WindowManager &wm = ProcessInstance<WindowManager>::get();
+    return wm.pointerIsCurrent() ? wm.cursorPos() : wm.ontoScreens(hostPoint);
+}
+
 } // namespace
 
 // Follows the watcher: its coming and going, and the hosts it announces.
@@ -129,10 +139,10 @@ bool StatusNotifierArea::notify(uint32_t message, const NotifyIconData &data)
         if (!icon->item->ok())
             return false;
         Icon *raw = icon.get();
-        icon->item->clicked = [raw](int32_t mouse, QPoint at) {
-            raw->lastClick = at;
+        icon->item->clicked = [raw](int32_t mouse, QPoint hostPoint) {
+            raw->lastClick = clickPoint(hostPoint);
             if (raw->callback)
-                raw->hWnd->notifyIconMessage(raw->callback, mouse, at);
+                raw->hWnd->notifyIconMessage(raw->callback, mouse, raw->lastClick);
         };
         if (DBusMenu *menu = icon->item->menu()) {
             menu->source = [raw] { return raw->hWnd->notifyIconMenu(); };

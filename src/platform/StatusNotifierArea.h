@@ -17,8 +17,9 @@ class StatusNotifierWatch;
 // GNOME's AppIndicator extension): each icon is an item of its own on the session bus, shown
 // by the hosts that the watcher (org.kde.StatusNotifierWatcher) knows. The desktop draws the
 // icon's menu from what its window offers (NotifyIconWindow::notifyIconMenu) and reports a
-// choice there; clicks come with the point the host gives. A watcher that starts later gets
-// the items at once.
+// choice there; clicks come with the point where the user clicked: the pointer where the
+// program sees it, else the host's point brought onto the screens. A watcher that starts
+// later gets the items at once.
 class StatusNotifierArea : public NotificationArea {
 public:
     // busAddress empty: the session bus.
@@ -26,7 +27,7 @@ public:
     ~StatusNotifierArea() override;
 
     bool notify(uint32_t message, const NotifyIconData &data) override;
-    // Around the point of the last click the host reported; empty before one.
+    // Around the point of the last click; empty before one.
     QRect iconGeometry(const NotifyIconWindow *hWnd, uint32_t uID) const override;
     // A watcher with a host registered.
     bool present() const override;

@@ -1,5 +1,6 @@
 #include "StatusNotifierItem.h"
 
+#include "DBusCall.h"
 #include "DBusProperties.h"
 #include "NotificationArea.h"
 
@@ -124,6 +125,8 @@ const char kIntrospection[] =
     "    <property name=\"AttentionIconPixmap\" type=\"a(iiay)\" access=\"read\"/>\n"
     "    <property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>\n"
     "    <property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>\n"
+    "    <property name=\"IconAccessibleDesc\" type=\"s\" access=\"read\"/>\n"
+    "    <property name=\"AttentionAccessibleDesc\" type=\"s\" access=\"read\"/>\n"
     "    <method name=\"ContextMenu\">\n"
     "      <arg name=\"x\" type=\"i\" direction=\"in\"/>\n"
     "      <arg name=\"y\" type=\"i\" direction=\"in\"/>\n"
@@ -139,6 +142,9 @@ const char kIntrospection[] =
     "    <method name=\"Scroll\">\n"
     "      <arg name=\"delta\" type=\"i\" direction=\"in\"/>\n"
     "      <arg name=\"orientation\" type=\"s\" direction=\"in\"/>\n"
+    "    </method>\n"
+    "    <method name=\"ProvideXdgActivationToken\">\n"
+    "      <arg name=\"token\" type=\"s\" direction=\"in\"/>\n"
     "    </method>\n"
     "    <signal name=\"NewTitle\"/>\n"
     "    <signal name=\"NewIcon\"/>\n"
@@ -261,20 +267,31 @@ QVariantMap StatusNotifierItem::properties() const
     p.insert(QStringLiteral("AttentionIconPixmap"), none);
     p.insert(QStringLiteral("AttentionMovieName"), QString());
     p.insert(QStringLiteral("ToolTip"), QVariant::fromValue(tip));
+    // What a screen reader says of the icon: the tip.
+    p.insert(QStringLiteral("IconAccessibleDesc"), m_tip);
+    p.insert(QStringLiteral("AttentionAccessibleDesc"), m_tip);
     return p;
 }
 
 bool StatusNotifierItem::handleMessage(const QDBusMessage &message,
                                        const QDBusConnection &connection)
 {
+    static constexpr DBusCall::Method kMethods[] = {{"Activate", "ii"},
+                                                    {"ContextMenu", "ii"},
+                                                    {"SecondaryActivate", "ii"},
+                                                    {"Scroll", "is"},
+                                                    {"ProvideXdgActivationToken", "s"}};
+
     if (DBusProperties::isCall(message)) {
         DBusProperties::answer(message, connection, properties());
         return true;
     }
-    const QString member = message.member();
-    const QList<QVariant> args = message.arguments();
-    if (!message.interface().isEmpty() && message.interface() != kItemInterface)
+    if (!DBusCall::isFor(message, "org.kde.StatusNotifierItem"))
         return false;
+    const DBusCall::Method *method = DBusCall::accept(message, connection, kMethods);
+    if (!method)
+        return true;
+    const QLatin1String member(method->member);
     int32_t mouse = 0;
     if (member == QLatin1String("Activate"))
         mouse = WM_LBUTTONUP;
@@ -282,11 +299,10 @@ bool StatusNotifierItem::handleMessage(const QDBusMessage &message,
         mouse = WM_RBUTTONUP;
     else if (member == QLatin1String("SecondaryActivate"))
         mouse = WM_MBUTTONUP;
-    else if (member != QLatin1String("Scroll"))
-        return false;
     connection.send(message.createReply());
-    if (mouse && args.size() == 2 && clicked) {
+    if (mouse && clicked) {
         // The click runs after the answer: it may open a menu that waits for the user.
+        const QList<QVariant> args = message.arguments();
         const QPoint at(args[0].toInt(), args[1].toInt());
         QTimer::singleShot(0, this, [this, mouse, at] {
             if (clicked)

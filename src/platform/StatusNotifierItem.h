@@ -19,8 +19,10 @@
 // its own: the service org.kde.StatusNotifierItem-<pid>-<number>, the item at
 // /StatusNotifierItem and, when it has a menu, the menu the desktop draws at /MenuBar. It
 // is no menu itself (ItemIsMenu false), so hosts send a left click as Activate; what the
-// host reports arrives at clicked() as the mouse message and the point the host gave, after
-// the host has its answer.
+// host reports arrives at clicked() as the mouse message and the point the host gave (any
+// two numbers: a host may give one beside the screen), after the host has its answer. A
+// call of another signature than its method's is answered InvalidArgs, an unknown member
+// UnknownMethod; an activation token the host provides is taken and not used.
 class StatusNotifierItem : public QDBusVirtualObject {
 public:
     static constexpr const char *kWatcher = "org.kde.StatusNotifierWatcher";

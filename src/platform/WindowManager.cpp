@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <optional>
+
 QPoint WindowManager::cursorPos() const
 {
     return QCursor::pos();
@@ -81,6 +84,61 @@ QRect WindowManager::desktopRect() const
 {
     const QScreen *primary = QGuiApplication::primaryScreen();
     return primary ? primary->geometry() : QRect();
+}
+
+QPoint WindowManager::nearestOn(const QList<QRect> &screens, const QPoint &p)
+{
+    std::optional<QPoint> best;
+    double bestDistance = 0;
+    for (const QRect &r : screens) {
+        if (r.isEmpty())
+            continue;
+        const QPoint q(std::clamp(p.x(), r.left(), r.right()),
+                       std::clamp(p.y(), r.top(), r.bottom()));
+        // Any two numbers may come in: the distance is not counted in int.
+        const double dx = double(q.x()) - p.x(), dy = double(q.y()) - p.y();
+        const double distance = dx * dx + dy * dy;
+        if (!best || distance < bestDistance) {
+            best = q;
+            bestDistance = distance;
+        }
+    }
+    return best.value_or(p);
+}
+
+namespace {
+QList<QRect> screenRects()
+{
+    QList<QRect> out;
+    for (const QScreen *s : QGuiApplication::screens())
+        out.append(s->geometry());
+    return out;
+}
+} // namespace
+
+QPoint WindowManager::ontoScreens(const QPoint &p) const
+{
+    return nearestOn(screenRects(), p);
+}
+
+QRect WindowManager::availableArea(const QPoint &p) const
+{
+    const QPoint on = ontoScreens(p);
+    for (const QScreen *s : QGuiApplication::screens())
+        if (s->geometry().contains(on))
+            return s->availableGeometry();
+    return QRect();
+}
+
+bool WindowManager::pointerIsCurrent() const
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    // XWayland names its outputs XWAYLAND0, XWAYLAND1, ...
+    for (const QScreen *s : QGuiApplication::screens())
+        if (s->name().startsWith(QLatin1String("XWAYLAND")))
+            return false;
+    return true;
 }
 
 QRect WindowManager::notificationArea() const

@@ -2,6 +2,7 @@
 
 #include "ProcessInstance.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -20,6 +21,10 @@ public:
 
     // The cursor in screen pixels.
     virtual QPoint cursorPos() const;
+    // Whether cursorPos() is where the user's last click was: on an X server of its own; not
+    // on XWayland, which sees the pointer only while it is over the program's own windows,
+    // nor on Wayland.
+    virtual bool pointerIsCurrent() const;
 
     // A top-level window without system frame; inTaskbar false keeps it off the task bar,
     // as a utility window (tiling desktops float those).
@@ -48,6 +53,13 @@ public:
 
     // The desktop window: the primary screen, in screen pixels.
     virtual QRect desktopRect() const;
+    // The point when it lies on a screen, else the nearest point of the nearest screen.
+    virtual QPoint ontoScreens(const QPoint &p) const;
+    // The part of the screen at p (p brought onto the screens) that the desktop's panels
+    // leave free; empty when there is no screen.
+    virtual QRect availableArea(const QPoint &p) const;
+    // ontoScreens over these screens (the point itself when there are none).
+    static QPoint nearestOn(const QList<QRect> &screens, const QPoint &p);
 
     // The notification area of the tray: what the installed provider reports (the tray
     // icon's geometry), an empty rectangle when there is none.

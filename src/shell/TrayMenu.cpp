@@ -247,9 +247,10 @@ void TrayMenu::showMenu(std::optional<QPoint> anchor)
         // The menu shown stays alive until it closes, even if a rebuild replaces it.
         std::shared_ptr<PopupMenu> shown = m_cMenu;
         shown->restore(QString::fromLatin1(kStoreName));
-        const QPoint at = anchor ? *anchor
-                          : cursorPos ? cursorPos()
-                                      : ProcessInstance<WindowManager>::get().cursorPos();
+        const WindowManager &wm = ProcessInstance<WindowManager>::get();
+        const QPoint at = anchor ? *anchor : cursorPos ? cursorPos() : wm.cursorPos();
+        // Beside a panel, not over it: the point is often on the panel's icon.
+        shown->setArea(wm.availableArea(at));
         const int32_t chosen = shown->show(at.x(), at.y());
         if (chosen < 1)
             return;

@@ -38,7 +38,8 @@ public:
     void createMainMenu();
 
     // What a tray click runs: the stored menu at the point the desktop gave with the click
-    // (else at the cursor), then the chosen item. Errors of the action are shown in the
+    // (else at the cursor), inside the part of the screen the panels leave free, then the
+    // chosen item. Errors of the action are shown in the
     // program's error box.
     void showMenu(std::optional<QPoint> anchor = std::nullopt);
     // A choice in the menu as the desktop draws it: carried out as one in showMenu.

@@ -62,6 +62,8 @@ public:
     QString reason() const { return m_reason; }
     // What DBUS_SESSION_BUS_ADDRESS names for the program.
     QString address() const { return m_address; }
+    // The bus, as any other program of the session reaches it.
+    const SessionBus &bus() const { return m_bus; }
 
     // The registered items, each "service/path", oldest first.
     QStringList items() const { return m_items; }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -306,4 +307,53 @@ TEST_F(PopupMenuTest, MenuStaysAliveWhileOpenWhenItsOwnerDropsIt)
     scripted->chooseKey("Status");
     EXPECT_EQ(raw->show(0, 0), 2);
     EXPECT_TRUE(watch.expired());
+}
+
+TEST(PopupMenuPlacement, AtThePointWhereItFitsElseFlippedThenInside)
+{
+    const QRect area(0, 24, 1024, 716); // panels along the top (24) and the bottom (28)
+    const QSize size(200, 300);
+    const struct {
+        QPoint at;
+        QPoint topLeft;
+    } cases[] = {
+        {{100, 100}, {100, 100}},  // fits below and right
+        {{900, 100}, {700, 100}},  // too far right: left of the point
+        {{100, 600}, {100, 300}},  // too low: above the point
+        {{900, 600}, {700, 300}},  // both
+        {{100, 754}, {100, 440}},  // on the bottom panel: above it, not over it
+        {{900, 10}, {700, 24}},    // on the top panel: below it
+        {{-50, 300}, {0, 300}},    // left of the area
+        {{1023, 739}, {823, 439}}, // the area's last pixel
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
+        const QPoint p = PopupMenu::placed(size, c.at, area);
+        EXPECT_EQ(p, c.topLeft);
+        EXPECT_TRUE(area.contains(QRect(p, size)));
+    }
+    // Larger than the area: from its top left.
+    EXPECT_EQ(PopupMenu::placed(QSize(2000, 2000), QPoint(500, 500), area), QPoint(0, 24));
+    // Points of any size.
+    EXPECT_EQ(PopupMenu::placed(size, QPoint(INT_MAX, INT_MAX), area), QPoint(824, 440));
+    EXPECT_EQ(PopupMenu::placed(size, QPoint(INT_MIN, INT_MIN), area), QPoint(0, 24));
+}
+
+TEST_F(PopupMenuTest, TheMenuOpensInsideItsArea)
+{
+    auto m = sampleMenu();
+    const QRect area(0, 0, 640, 452); // a panel below y 452
+    m->setArea(area);
+    QRect shown;
+    whenPopupOpen([&](QMenu *popup) {
+        shown = popup->geometry();
+        popup->close();
+    });
+    EXPECT_EQ(m->show(600, 465), 0);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(area.contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    // Flipped to the point's other sides: its right edge and its bottom edge at the point's.
+    EXPECT_EQ(shown.right(), 599);
+    EXPECT_EQ(shown.bottom(), 451);
 }

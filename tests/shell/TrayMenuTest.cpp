@@ -4,6 +4,7 @@
 #include "dialup/ConnectionEvents.h"
 #include "dialup/Connections.h"
 #include "dialup/cRAS_Data.h"
+#include "platform/FakeWindowManager.h"
 #include "platform/HtmlHelp.h"
 #include "platform/RegistryValue.h"
 #include "platform/SessionEnd.h"
@@ -314,6 +315,23 @@ TEST_F(TrayMenuTest, NoChoiceDoesNothingAndTheMenuOpensAtTheCursor)
     scripted->chooseIndex(1);
     tray.showMenu();
     EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(TrayMenuTest, TheMenuLiesInThePartOfTheScreenThePanelsLeaveFree)
+{
+    auto fake = std::make_unique<FakeWindowManager>();
+    fake->setAvailableArea(QRect(0, 0, 1024, 740)); // a panel along the bottom
+    fake->setCursorPos(QPoint(1000, 754));
+    ScopedInstance<WindowManager> wm(std::move(fake));
+    installWindows();
+    TrayMenu tray;
+    tray.showMenu();                  // at the cursor, on the panel's icon
+    tray.showMenu(QPoint(1000, 754)); // at the point of a desktop's click
+    ASSERT_EQ(scripted->shown.size(), 2);
+    for (const ScriptedMenuPresenter::Shown &s : scripted->shown) {
+        EXPECT_EQ(s.at, QPoint(1000, 754));
+        EXPECT_EQ(s.area, QRect(0, 0, 1024, 740));
+    }
 }
 
 TEST_F(TrayMenuTest, ShownMenuJoinsTheBarStripsIntoOneBar)
