@@ -667,7 +667,7 @@ void TcpipStackKeys::dropGroup()
     }
 }
 
-bool TcpipStackKeys::helperRefuses(QString &error)
+bool TcpipStackKeys::refusedNow(QString &error)
 {
     const Refusal refusal = changeRefusal();
     if (refusal.kind == Refusal::NoRight)
@@ -684,7 +684,7 @@ bool TcpipStackKeys::helperRefuses(QString &error)
 
 bool TcpipStackKeys::land(QString &error)
 {
-    if (helperRefuses(error))
+    if (refusedNow(error))
         return false;
     if (!direct())
         return refuse(QStringLiteral("the changes need the administrator's right, which is asked "
@@ -722,7 +722,7 @@ bool TcpipStackKeys::ask(std::function<void(const Answer &)> answered, QString &
         return refuse(m_groupError.isEmpty() ? QStringLiteral("the group has nothing to ask for")
                                              : m_groupError,
                       error);
-    if (helperRefuses(error))
+    if (refusedNow(error))
         return false;
     if (m_request)
         return refuse(QStringLiteral("another change waits for the administrator's right"), error);

@@ -133,8 +133,8 @@ private:
     void namePeers();
     // A write outside a group: its changes land alone and stay.
     bool landAlone(QString &error);
-    // Why the group's changes cannot go to the helper now; false when they can.
-    bool helperRefuses(QString &error);
+    // Whether the values cannot be changed now (changeRefusal), with the reason and refusal.
+    bool refusedNow(QString &error);
     // A group that failed before it landed: the reason, and the refusal when it is one.
     bool refuse(const QString &error, QString &out, Refusal refusal = {});
 
