@@ -86,9 +86,11 @@ RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &en
     c.tcpipStack.emplace();
     c.tcpipStack->recordOnly = c.sim;
     // A user without the right applies through the installed helper, which pkexec starts
-    // once the desktop has given the right.
+    // once the desktop has given the right; run from the build folder, through the one the
+    // build made (which no action of ours names: pkexec asks under its own).
     c.tcpipStack->launcher = QStringLiteral("pkexec");
     c.tcpipStack->helper = QStringLiteral(BRONTEL_HELPER_FROM_APPDIR);
+    c.tcpipStack->builtHelper = QStringLiteral(BRONTEL_HELPER_FROM_BUILD_APPDIR);
     return c;
 }
 

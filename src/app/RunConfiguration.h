@@ -32,7 +32,8 @@ struct RunConfiguration {
     // The TCP/IP keys of the registry as a view of the machine's network stack, with the
     // folders it reads and writes (the system's own; under sim its changes are only
     // recorded) and, for a user without the right, the launcher (pkexec) and the installed
-    // helper that apply them. Empty: those keys are stored values, as in tests.
+    // helper that apply them (run from the build folder, the helper the build made). Empty:
+    // those keys are stored values, as in tests.
     std::optional<TcpipStackKeys::Options> tcpipStack;
     // Where the recording backends append their lines under sim.
     QString simRecordFile;

@@ -379,3 +379,25 @@ void TcpipTuning::saveNdiCache(const QString &size)
     if (win9x())
         write(kNdiCache, QStringLiteral("default"), RegType::Text, size);
 }
+
+void TcpipTuning::save(const Choices &c)
+{
+    if (c.rcvWindow)
+        saveRcvWindow(*c.rcvWindow);
+    if (c.mtu && m_family != 5) {
+        saveMtu(*c.mtu);
+        if (m_family == 4 && c.ipmtu)
+            saveIpmtu(*c.ipmtu);
+    }
+    if (m_family == 3) {
+        saveIpmtu(c.ipmtu ? *c.ipmtu : c.mtu.value_or(0));
+        saveSlowNet(c.slowNet);
+    }
+    // No TTL chosen (a stored TTL outside 1 to 255): the stored one stays.
+    if (c.ttl)
+        saveTtl(*c.ttl);
+    savePmtuDiscovery(c.pmtuDiscovery ? 1 : 0);
+    saveBlackHoleDetect(c.blackHoleDetect ? 1 : 0);
+    if (win9x())
+        saveNdiCache(c.ndiCache);
+}

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
 
 // The TCP/IP tuning values of one Windows family (WinVersion codes 1 and 2 Windows 95,
 // 3 Windows 98/ME, 4 NT 4, 5 Windows 2000) in the registry below HKEY_LOCAL_MACHINE, per
@@ -61,6 +62,15 @@ public:
     void savePmtuDiscovery(int32_t on);
     void saveBlackHoleDetect(int32_t on);
     void saveNdiCache(const QString &size);
+
+    // What the page chose (no value: no item chosen in that list), and the page's save of it:
+    // every value of the family, in the page's order.
+    struct Choices {
+        std::optional<int32_t> rcvWindow, mtu, ipmtu, ttl;
+        bool slowNet = false, pmtuDiscovery = false, blackHoleDetect = false;
+        QString ndiCache = QStringLiteral("0");
+    };
+    void save(const Choices &c);
 
     QString KeyWert;
     QString keywertw98;

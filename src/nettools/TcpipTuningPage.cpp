@@ -2,12 +2,14 @@
 
 #include "platform/LiveKeys.h"
 #include "platform/RegistryStore.h"
+#include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "services/ShowHelp.h"
 #include "services/WinVersion.h"
 #include "services/cRegistry.h"
 #include "ui/HandlerError.h"
+#include "ui/MsgBox.h"
 #include "ui/TabStrip.h"
 #include "ui/UiFont.h"
 
@@ -16,8 +18,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+
+#include <exception>
 
 namespace {
 
@@ -50,13 +56,110 @@ template <size_t N> void choose(const std::array<QRadioButton *, N> &options, in
     }
 }
 
-int32_t chosenData(const QComboBox *box, bool &chosen)
+constexpr int32_t kFixedMtu[] = {576, 1000, 1500, 4352};
+
+const QString kSaveSource = QStringLiteral("FormPing - TcpipSettingsSave");
+constexpr int32_t kWaitText = 1331;
+constexpr int32_t kNoAnswerText = 1332;
+
+// The pages open now: each shows the wait of a save that asks for the right, and reads the
+// values again once its answer has come.
+QList<QPointer<TcpipTuningPage>> &openPages()
 {
-    chosen = box->currentIndex() >= 0;
-    return chosen ? box->currentData().toInt() : 0;
+    static QList<QPointer<TcpipTuningPage>> pages;
+    return pages;
 }
 
-constexpr int32_t kFixedMtu[] = {576, 1000, 1500, 4352};
+// Why the values cannot be changed, in the program's language; empty for none.
+QString refusalText(const LiveKeys::Refusal &refusal)
+{
+    using R = LiveKeys::Refusal;
+    switch (refusal.kind) {
+    case R::NoRight:
+        return text(1320);
+    case R::FolderNotWritable:
+        return AppResources().sprintf(1321, {refusal.path});
+    case R::NoLauncher:
+        return text(1325);
+    case R::NoHelper:
+        return AppResources().sprintf(1326, {refusal.path});
+    case R::Cancelled:
+        return text(1327);
+    case R::NotAuthorised:
+        return text(1328);
+    case R::NoAgent:
+        return text(1329);
+    case R::AboveLimit:
+        return AppResources().sprintf(1319, {qlonglong(refusal.limit)});
+    case R::NoAnswer:
+        return text(kNoAnswerText);
+    case R::None:
+        break;
+    }
+    return {};
+}
+
+// A save that did not land. The user's own answer to the request for the right, and what
+// the desktop lacks to ask it, are told in an information box; a failure in the error box.
+void tellNotSaved(const LiveKeys::Refusal &refusal, const QString &error)
+{
+    using R = LiveKeys::Refusal;
+    const QString reason = refusalText(refusal);
+    switch (refusal.kind) {
+    case R::Cancelled:
+    case R::NotAuthorised:
+    case R::NoAgent:
+    case R::NoLauncher:
+    case R::NoHelper:
+    case R::NoAnswer:
+        ShowMsgBox(reason, MsgBoxCode::Information, QStringLiteral("BRONTEL"), 0);
+        return;
+    default:
+        break;
+    }
+    showHandlerError(
+        ProgramError(cRegistry::kErrorNumber, text(60003), reason.isEmpty() ? error : reason),
+        kSaveSource);
+}
+
+// The answer to a save that asked for the right. Landed: the save's store part goes with it,
+// written again in a group of its own that keeps or takes back what the helper landed.
+void saveAnswered(TcpipTuning tuning, const TcpipTuning::Choices &choices,
+                  const LiveKeys::Answer &answer)
+{
+    bool saved = false;
+    QString error = answer.error;
+    std::exception_ptr failure;
+    if (answer.landed) {
+        try {
+            LiveKeys::Reading reading(ProcessInstance<LiveKeys>::get());
+            RegistryTransaction group;
+            tuning.save(choices);
+            saved = group.commit();
+            if (!saved)
+                error = RegistryStore::instance().lastError();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // The pages and the boxes once the answer's handler has returned: a box waits for the
+    // user.
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [saved, refusal = answer.refusal, error, failure] {
+                           for (const QPointer<TcpipTuningPage> &page : QList(openPages()))
+                               if (page)
+                                   page->TcpipSettingsRead();
+                           if (failure) {
+                               try {
+                                   std::rethrow_exception(failure);
+                               } catch (...) {
+                                   showHandlerError(kSaveSource);
+                               }
+                           } else if (!saved) {
+                               tellNotSaved(refusal, error);
+                           }
+                       });
+}
 
 void addMtuItems(QComboBox *box)
 {
@@ -75,16 +178,18 @@ TcpipTuningPage::TcpipTuningPage(int32_t family, QWidget *parent)
     setObjectName(QStringLiteral("TcpipTuningPage"));
     resize(kWidth, kHeight);
     setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
+    m_fields = new QWidget(this);
+    m_fields->setGeometry(0, 0, kWidth, kHeight);
     for (int i = 0; i < 7; ++i) {
-        Frame1[i] = new QGroupBox(this);
-        Label2[i] = new QLabel(this);
+        Frame1[i] = new QGroupBox(m_fields);
+        Label2[i] = new QLabel(m_fields);
         Label2[i]->setWordWrap(true);
     }
-    comMain = new QComboBox(this);
+    comMain = new QComboBox(m_fields);
     comMain->setGeometry(8, 4, 360, 22);
     Bef_Help = new QPushButton(QStringLiteral("?"), this);
     Bef_Help->setGeometry(kWidth - 32, 4, 24, 22);
-    Bef_MTUSave = new QPushButton(this);
+    Bef_MTUSave = new QPushButton(m_fields);
     Bef_MTUSave->setGeometry(kWidth - 140, 4, 100, 22);
 
     // Left column: MTU, receive window, IPMTU, TTL; right column: check boxes, NDI, SlowNet.
@@ -144,11 +249,17 @@ TcpipTuningPage::TcpipTuningPage(int32_t family, QWidget *parent)
     LabelReason->setGeometry(Label2[5]->geometry());
     setCaptionColour(LabelReason, kDarkRed);
     LabelReason->hide();
+    LabelWait = new QLabel(this);
+    LabelWait->setObjectName(QStringLiteral("LabelWait"));
+    LabelWait->setWordWrap(true);
+    LabelWait->setGeometry(Label2[5]->geometry());
+    LabelWait->hide();
 
     connect(comMain, &QComboBox::activated, this, [this] { TcpipSettingsRead(); });
     connect(comMTU, &QComboBox::activated, this, [this] { RwinListFill(); });
     connect(Bef_MTUSave, &QPushButton::clicked, this, [this] { TcpipSettingsSave(); });
     connect(Bef_Help, &QPushButton::clicked, this, [] { ShowHelp(34000); });
+    openPages().append(this);
     applyTexts();
 }
 
@@ -157,7 +268,10 @@ TcpipTuningPage::TcpipTuningPage(FormPing &, RegisterPage &page)
 {
 }
 
-TcpipTuningPage::~TcpipTuningPage() = default;
+TcpipTuningPage::~TcpipTuningPage()
+{
+    openPages().removeAll(this);
+}
 
 void TcpipTuningPage::applyTexts()
 {
@@ -176,45 +290,28 @@ void TcpipTuningPage::applyTexts()
     OptionSlowNet[0]->setText(text(830));
     OptionSlowNet[1]->setText(text(831));
     Bef_MTUSave->setText(text(12));
+    LabelWait->setText(text(kWaitText));
     updateApply();
-}
-
-QString TcpipTuningPage::refusalText(const LiveKeys::Refusal &refusal)
-{
-    using R = LiveKeys::Refusal;
-    switch (refusal.kind) {
-    case R::NoRight:
-        return text(1320);
-    case R::FolderNotWritable:
-        return AppResources().sprintf(1321, {refusal.path});
-    case R::NoLauncher:
-        return text(1325);
-    case R::NoHelper:
-        return AppResources().sprintf(1326, {refusal.path});
-    case R::Cancelled:
-        return text(1327);
-    case R::NotAuthorised:
-        return text(1328);
-    case R::NoAgent:
-        return text(1329);
-    case R::AboveLimit:
-        return AppResources().sprintf(1319, {qlonglong(refusal.limit)});
-    case R::None:
-        break;
-    }
-    return {};
 }
 
 void TcpipTuningPage::updateApply()
 {
-    const QString reason = refusalText(ProcessInstance<LiveKeys>::get().changeRefusal());
+    LiveKeys &keys = ProcessInstance<LiveKeys>::get();
+    const bool waiting = keys.asking();
+    const QString reason = waiting ? QString() : refusalText(keys.changeRefusal());
     const bool refused = !reason.isEmpty();
     if (refused)
         LabelReason->setText(reason);
     LabelReason->setVisible(refused);
-    Label2[5]->setVisible(!refused);
-    Bef_MTUSave->setEnabled(comMain->isEnabled() && comMain->count() > 0 &&
-                            comMain->currentIndex() >= 0 && !refused);
+    LabelWait->setVisible(waiting);
+    Label2[5]->setVisible(!refused && !waiting);
+    m_fields->setEnabled(!waiting);
+    Bef_MTUSave->setEnabled(hasAdapter() && !refused);
+}
+
+bool TcpipTuningPage::hasAdapter() const
+{
+    return comMain->isEnabledTo(m_fields) && comMain->count() > 0 && comMain->currentIndex() >= 0;
 }
 
 QColor TcpipTuningPage::captionColour(const QWidget *w)
@@ -268,8 +365,10 @@ void TcpipTuningPage::AdapterListFill()
 
 void TcpipTuningPage::TcpipSettingsRead()
 {
-    if (!comMain->isEnabled() || comMain->currentIndex() < 0)
+    if (!hasAdapter()) {
+        updateApply();
         return;
+    }
     LiveKeys::Reading reading(ProcessInstance<LiveKeys>::get());
     TcpipTuning &t = *m_tuning;
     const QString adapter = comMain->currentText();
@@ -400,65 +499,72 @@ void TcpipTuningPage::RwinListFill()
     chooseData(comRCV, rcv);
 }
 
+TcpipTuning::Choices TcpipTuningPage::choices() const
+{
+    TcpipTuning::Choices c;
+    const auto chosen = [](const QComboBox *box) {
+        return box->currentIndex() >= 0 ? std::optional<int32_t>(box->currentData().toInt())
+                                        : std::nullopt;
+    };
+    c.rcvWindow = chosen(comRCV);
+    c.mtu = chosen(comMTU);
+    c.ipmtu = chosen(comIPMTU);
+    c.ttl = chosen(comTTL);
+    c.slowNet = OptionSlowNet[1]->isChecked();
+    c.pmtuDiscovery = Check_PMTU[0]->isChecked();
+    c.blackHoleDetect = Check_PMTU[1]->isChecked();
+    static const char *sizes[] = {"0", "16", "32", "64"};
+    for (int i = 0; i < 4; ++i)
+        if (OptionNDICache[i]->isChecked()) {
+            c.ndiCache = QLatin1String(sizes[i]);
+            break;
+        }
+    return c;
+}
+
 void TcpipTuningPage::TcpipSettingsSave()
 {
-    if (!comMain->isEnabled() || !Bef_MTUSave->isEnabled())
+    if (!hasAdapter() || !Bef_MTUSave->isEnabled())
         return;
-    LiveKeys::Reading reading(ProcessInstance<LiveKeys>::get());
-    TcpipTuning &t = *m_tuning;
+    LiveKeys &keys = ProcessInstance<LiveKeys>::get();
+    LiveKeys::Reading reading(keys);
+    const TcpipTuning::Choices chosen = choices();
+    bool asked = false;
+    std::optional<std::pair<LiveKeys::Refusal, QString>> notSaved;
     try {
         // All the values land, or none.
         RegistryTransaction group;
-        bool chosen = false;
-        const int32_t rcv = chosenData(comRCV, chosen);
-        if (chosen)
-            t.saveRcvWindow(rcv);
-        const int32_t mtu = chosenData(comMTU, chosen);
-        if (chosen && m_family != 5) {
-            t.saveMtu(mtu);
-            if (m_family == 4) {
-                const int32_t ipmtu = chosenData(comIPMTU, chosen);
-                if (chosen)
-                    t.saveIpmtu(ipmtu);
-            }
-        }
-        if (m_family == 3) {
-            const int32_t ipmtu = chosenData(comIPMTU, chosen);
-            t.saveIpmtu(chosen ? ipmtu : mtu);
-            t.saveSlowNet(OptionSlowNet[1]->isChecked());
-        }
-        // No TTL chosen (a stored TTL outside 1 to 255): the stored one stays.
-        const int32_t ttl = chosenData(comTTL, chosen);
-        if (chosen)
-            t.saveTtl(ttl);
-        t.savePmtuDiscovery(Check_PMTU[0]->isChecked() ? 1 : 0);
-        t.saveBlackHoleDetect(Check_PMTU[1]->isChecked() ? 1 : 0);
-        if (t.win9x()) {
-            static const char *sizes[] = {"0", "16", "32", "64"};
-            QString size = QStringLiteral("0");
-            for (int i = 0; i < 4; ++i)
-                if (OptionNDICache[i]->isChecked()) {
-                    size = QLatin1String(sizes[i]);
-                    break;
-                }
-            t.saveNdiCache(size);
-        }
-        if (!group.commit()) {
-            // A refusal is told in the program's words: the right asked for and not given, a
-            // value above the system's limit, a right lost since the page was read.
-            LiveKeys &keys = ProcessInstance<LiveKeys>::get();
+        m_tuning->save(chosen);
+        if (keys.asks()) {
+            // The desktop asks for the right: the answer comes later, and the save's store
+            // part with it. This group ends here without its commit.
+            QString error;
+            asked = keys.ask(
+                [tuning = *m_tuning, chosen](const LiveKeys::Answer &answer) {
+                    saveAnswered(tuning, chosen, answer);
+                },
+                error);
+            if (!asked)
+                notSaved = {keys.lastRefusal(), error};
+        } else if (!group.commit()) {
+            // A refusal is told in the program's words: a value above the system's limit, a
+            // right lost since the page was read.
             LiveKeys::Refusal refusal = keys.lastRefusal();
             if (refusal.kind == LiveKeys::Refusal::None)
                 refusal = keys.changeRefusal();
-            const QString reason = refusalText(refusal);
-            throw ProgramError(cRegistry::kErrorNumber, text(60003),
-                               reason.isEmpty() ? RegistryStore::instance().lastError() : reason);
+            notSaved = {refusal, RegistryStore::instance().lastError()};
         }
     } catch (...) {
         // Refused (no right below HKEY_LOCAL_MACHINE, a value the system does not take):
         // nothing of the save has landed.
-        showHandlerError(QStringLiteral("FormPing - TcpipSettingsSave"));
+        showHandlerError(kSaveSource);
     }
+    if (asked) {
+        updateApply();
+        return;
+    }
+    if (notSaved)
+        tellNotSaved(notSaved->first, notSaved->second);
     // The values in force now.
     TcpipSettingsRead();
 }

@@ -24,8 +24,11 @@ class RegisterPage;
 // tuning values of the running Windows family with their recommended and default markers,
 // and the save that writes them back in one group and reads them again, so the page shows
 // what is in force (the system applies them at once: there is no restart). Where the
-// values cannot be changed, Apply is disabled and a line says why. The window's load fills
-// the adapter list (AdapterListFill), each activation sets the texts.
+// values cannot be changed, Apply is disabled and a line says why. A save that asks the
+// desktop for the right returns at once: while the answer is awaited every open page says
+// so with its fields and Apply disabled, and reads the values again once it has come, also
+// when the page that saved was closed meanwhile. The window's load fills the adapter list
+// (AdapterListFill), each activation sets the texts.
 class TcpipTuningPage : public QWidget, public FormPingPage {
     Q_OBJECT
 public:
@@ -64,18 +67,24 @@ public:
     QPushButton *Bef_Help = nullptr;
     std::array<QGroupBox *, 7> Frame1{};
     std::array<QLabel *, 7> Label2{};
-    // Why Apply is disabled, in the place of the notice (Label2 5) while it is.
+    // Why Apply is disabled, in the place of the notice (Label2 5) while it is; there too,
+    // while a save waits for the administrator's password, that it does.
     QLabel *LabelReason = nullptr;
+    QLabel *LabelWait = nullptr;
 
 private:
     void setGroupColour(int frame, bool recommended);
     void chooseData(QComboBox *box, int32_t data);
     void colourChoices();
-    // Apply is enabled when an adapter is listed and the values may be changed.
+    // Apply is enabled when an adapter is listed and the values may be changed; the fields
+    // are disabled while a save waits for its answer.
     void updateApply();
-    // Why the values cannot be changed, in the program's language; empty for none.
-    static QString refusalText(const LiveKeys::Refusal &refusal);
+    bool hasAdapter() const;
+    // What the page's lists and options choose now.
+    TcpipTuning::Choices choices() const;
 
     int32_t m_family;
     std::unique_ptr<TcpipTuning> m_tuning;
+    // Everything but the help button and the notices, disabled as one.
+    QWidget *m_fields = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // Keys and values below HKEY_LOCAL_MACHINE that are a live view of the running system
@@ -28,6 +29,7 @@ public:
             NotAuthorised,     // the desktop refused the right
             NoAgent,           // nothing in the session can ask the user for the right
             AboveLimit,        // limit: a value above the system's own limit
+            NoAnswer,          // the request for the right had no answer in the program's time
         } kind = None;
         QString path;
         int64_t limit = 0;
@@ -89,4 +91,31 @@ public:
     virtual bool commitGroup(QString &error) { return true; }
     virtual void undoGroup() {}
     virtual void dropGroup() {}
+
+    // A group whose changes need the desktop's authorisation (the user is asked for the
+    // administrator's password) cannot land at commitGroup, which returns at once: asks()
+    // tells so while the group is open, and ask() hands its changes to the request and
+    // returns at once. The group then ends without its commit (a commit fails), so nothing
+    // of it is stored. The answer comes later, on the program's thread, to answered. When
+    // the changes have landed, answered writes the same group again in a transaction of its
+    // own: that group takes the landed changes (its writes of the view's values are the
+    // landed ones, its commit lands nothing more) and ends as any group does, kept by
+    // dropGroup after the store's commit, taken back by undoGroup or when given up. Landed
+    // changes that no group takes are taken back once answered returns.
+    struct Answer {
+        bool landed = false;
+        Refusal refusal; // why they did not land, where the program tells that in its words
+        QString error;   // why, otherwise
+    };
+    virtual bool asks() { return false; }
+    virtual bool ask(std::function<void(const Answer &)> answered, QString &error)
+    {
+        error = QStringLiteral("nothing to ask for");
+        return false;
+    }
+    // Whether a request waits for its answer.
+    virtual bool asking() const { return false; }
+    // The program ends: a request that waits ends without an answer, and what it may have
+    // landed is taken back.
+    virtual void abandonRequest() {}
 };

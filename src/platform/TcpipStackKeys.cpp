@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -75,10 +76,7 @@ const char *const kRmem = TcpipKernel::kRmem;
 
 const int kIpmtuChoices[] = {1500, 1000, 576};
 
-// How long the helper may take: to start, to answer (the desktop asks the user for the
-// administrator's password first), and to end once told.
-constexpr int kHelperStartMs = 10000;
-constexpr int kHelperAnswerMs = 10 * 60 * 1000;
+// How long a helper may take to end once told, when the program ends.
 constexpr int kHelperEndMs = 30000;
 
 RegValue text(const QString &s)
@@ -150,9 +148,19 @@ TcpipStackKeys::TcpipStackKeys(Options options)
 {
 }
 
+// A group handed to the helper: the launcher that starts it, what it answered so far, the
+// time it has for its answer, and who is told.
+struct TcpipStackKeys::Request {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QTimer limit;
+    QByteArray answer;
+    std::function<void(const Answer &)> answered;
+    bool landed = false;
+};
+
 TcpipStackKeys::~TcpipStackKeys()
 {
-    endHelper(true);
+    abandonRequest();
 }
 
 int TcpipStackKeys::family() const
@@ -172,10 +180,16 @@ QString TcpipStackKeys::launcherPath() const
 
 QString TcpipStackKeys::helperPath() const
 {
-    const QString &h = m_options.helper;
-    if (h.isEmpty() || QDir::isAbsolutePath(h))
-        return h;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' + h);
+    const auto absolute = [](const QString &h) {
+        return h.isEmpty() || QDir::isAbsolutePath(h)
+                   ? h
+                   : QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' + h);
+    };
+    const QString installed = absolute(m_options.helper);
+    const QString built = absolute(m_options.builtHelper);
+    if (!built.isEmpty() && !QFileInfo(installed).isExecutable() && QFileInfo(built).isExecutable())
+        return built;
+    return installed;
 }
 
 QList<TcpipStackKeys::Interface> TcpipStackKeys::interfaces() const
@@ -273,9 +287,11 @@ LiveKeys::Refusal TcpipStackKeys::changeRefusal()
 {
     if (direct())
         return {};
+    // The helper is for a process without the right, not for a folder root may not write.
+    if (hasRight())
+        return {Refusal::FolderNotWritable, m_options.sysctlFolder};
     if (m_options.launcher.isEmpty())
-        return hasRight() ? Refusal{Refusal::FolderNotWritable, m_options.sysctlFolder}
-                          : Refusal{Refusal::NoRight, {}};
+        return {Refusal::NoRight, {}};
     if (launcherPath().isEmpty())
         return {Refusal::NoLauncher, m_options.launcher};
     if (!QFileInfo(helperPath()).isExecutable())
@@ -574,6 +590,8 @@ bool TcpipStackKeys::setValue(const QString &path, const QString &name, const Re
     }
     if (w.place == Place::NetTrans && n == QLatin1String("maxmss"))
         return true; // follows the MTU
+    if (m_adopted)
+        return true; // landed by the helper
     if (!m_inGroup) {
         m_group.clear();
         m_lastRefusal = {};
@@ -592,6 +610,8 @@ bool TcpipStackKeys::deleteValue(const QString &path, const QString &name, QStri
         (w.place == Place::Mstcp && n == QLatin1String("defaultrcvwindow"));
     if (!window)
         return refuse(path + u'\\' + name + QStringLiteral(" cannot be deleted"), error);
+    if (m_adopted)
+        return true;
     if (!m_inGroup) {
         m_group.clear();
         m_lastRefusal = {};
@@ -604,19 +624,23 @@ bool TcpipStackKeys::deleteValue(const QString &path, const QString &name, QStri
 
 void TcpipStackKeys::beginGroup()
 {
-    endHelper(true);
+    sweep();
     m_kernel.forget();
     m_inGroup = true;
     m_group.clear();
     m_groupError.clear();
     m_lastRefusal = {};
+    m_adopted = m_adoptable && m_request && m_request->landed;
+    m_adoptedCommitted = false;
 }
 
 bool TcpipStackKeys::commitGroup(QString &error)
 {
     m_inGroup = false;
     bool ok = true;
-    if (!m_groupError.isEmpty()) {
+    if (m_adopted) {
+        m_adoptedCommitted = true;
+    } else if (!m_groupError.isEmpty()) {
         error = m_groupError;
         ok = false;
     } else if (!m_group.isEmpty()) {
@@ -630,7 +654,10 @@ bool TcpipStackKeys::commitGroup(QString &error)
 void TcpipStackKeys::undoGroup()
 {
     m_kernel.undo();
-    endHelper(false);
+    if (m_adopted) {
+        m_adopted = false;
+        endRequest(false);
+    }
 }
 
 void TcpipStackKeys::dropGroup()
@@ -639,28 +666,46 @@ void TcpipStackKeys::dropGroup()
     m_group.clear();
     m_groupError.clear();
     m_kernel.forget();
-    endHelper(true);
+    if (m_adopted) {
+        // Kept once the store's part of it is; a group given up takes it back.
+        m_adopted = false;
+        endRequest(m_adoptedCommitted);
+    }
+}
+
+bool TcpipStackKeys::refusedNow(QString &error)
+{
+    const Refusal refusal = changeRefusal();
+    if (refusal.kind == Refusal::NoRight)
+        return !refuse(QStringLiteral("changing network settings needs root or CAP_NET_ADMIN"),
+                       error, refusal);
+    if (refusal.kind == Refusal::FolderNotWritable)
+        return !refuse(refusal.path + QStringLiteral(" cannot be written"), error, refusal);
+    if (refusal.kind == Refusal::NoLauncher)
+        return !refuse(m_options.launcher + QStringLiteral(" is not installed"), error, refusal);
+    if (refusal.kind == Refusal::NoHelper)
+        return !refuse(refusal.path + QStringLiteral(" is not installed"), error, refusal);
+    return false;
 }
 
 bool TcpipStackKeys::land(QString &error)
 {
-    const Refusal refusal = changeRefusal();
-    if (refusal.kind == Refusal::NoRight)
-        return refuse(QStringLiteral("changing network settings needs root or CAP_NET_ADMIN"),
-                      error, refusal);
-    if (refusal.kind == Refusal::FolderNotWritable)
-        return refuse(refusal.path + QStringLiteral(" cannot be written"), error, refusal);
-    if (refusal.kind == Refusal::NoLauncher)
-        return refuse(m_options.launcher + QStringLiteral(" is not installed"), error, refusal);
-    if (refusal.kind == Refusal::NoHelper)
-        return refuse(refusal.path + QStringLiteral(" is not installed"), error, refusal);
+    if (refusedNow(error))
+        return false;
+    if (!direct())
+        return refuse(QStringLiteral("the changes need the administrator's right, which is asked "
+                                     "for before a commit"),
+                      error);
+    namePeers();
+    return m_kernel.land(m_group, error);
+}
+
+void TcpipStackKeys::namePeers()
+{
     // A ppp link's MTU goes to its pppd's peer file too.
     for (Change &c : m_group)
         if (const QString iface = TcpipKernel::mtuInterface(c.target); !iface.isEmpty())
             c.peer = QFileInfo(PppDialup::peerFileOfInterface(m_options.roots, iface)).fileName();
-    if (direct())
-        return m_kernel.land(m_group, error);
-    return landThroughHelper(error);
 }
 
 bool TcpipStackKeys::landAlone(QString &error)
@@ -668,61 +713,191 @@ bool TcpipStackKeys::landAlone(QString &error)
     const bool ok = land(error);
     m_group.clear();
     m_kernel.forget();
-    endHelper(true);
     return ok;
 }
 
-bool TcpipStackKeys::landThroughHelper(QString &error)
+bool TcpipStackKeys::asks()
 {
-    auto helper = std::make_unique<QProcess>();
-    helper->setProgram(launcherPath());
-    // Without an agent of the desktop pkexec would ask on a terminal the program may have.
-    helper->setArguments({QStringLiteral("--disable-internal-agent"), helperPath()});
-    helper->start();
-    if (!helper->waitForStarted(kHelperStartMs))
-        return refuse(m_options.launcher + QStringLiteral(": ") + helper->errorString(), error,
-                      {Refusal::NoLauncher, m_options.launcher});
-    helper->write(TcpipKernel::changeSet(m_group));
-    // It answers once the desktop has given the right and the changes have landed. No event
-    // runs meanwhile: another transaction of the store would fall into this open group.
-    QByteArray answer;
-    while (!answer.contains('\n') && helper->waitForReadyRead(kHelperAnswerMs))
-        answer += helper->readAllStandardOutput();
-    answer += helper->readAllStandardOutput();
-    if (answer.startsWith("landed\n")) {
-        m_helper = std::move(helper);
-        return true;
-    }
-    helper->closeWriteChannel();
-    if (!helper->waitForFinished(kHelperEndMs))
-        helper->kill();
-    const int code = helper->exitStatus() == QProcess::NormalExit ? helper->exitCode() : -1;
-    const QString said = QString::fromLocal8Bit(helper->readAllStandardError()).trimmed();
-    if (code == 126)
-        return refuse(QStringLiteral("the request for the right was cancelled"), error,
-                      {Refusal::Cancelled, {}});
-    if (code == 127) {
-        const bool noAgent = said.contains(QLatin1String("No authentication agent"));
-        return refuse(m_options.launcher + QStringLiteral(": ") + said, error,
-                      {noAgent ? Refusal::NoAgent : Refusal::NotAuthorised, {}});
-    }
-    // The helper's own words: "refused <why>" (nothing was changed) or "failed <why>" (what
-    // had landed is set back).
-    const QString line = QString::fromUtf8(answer).section(u'\n', 0, 0);
-    if (!line.isEmpty())
-        return refuse(line.section(u' ', 1), error);
-    return refuse(QStringLiteral("the helper ended with %1%2")
-                      .arg(code)
-                      .arg(said.isEmpty() ? QString() : QStringLiteral(": ") + said),
-                  error);
+    return m_inGroup && !m_adopted && m_groupError.isEmpty() && !m_group.isEmpty() && !direct();
 }
 
-void TcpipStackKeys::endHelper(bool keep)
+bool TcpipStackKeys::ask(std::function<void(const Answer &)> answered, QString &error)
 {
-    if (!m_helper)
+    sweep();
+    if (!asks())
+        return refuse(m_groupError.isEmpty() ? QStringLiteral("the group has nothing to ask for")
+                                             : m_groupError,
+                      error);
+    if (refusedNow(error))
+        return false;
+    if (m_request)
+        return refuse(QStringLiteral("another change waits for the administrator's right"), error);
+    namePeers();
+
+    auto request = std::make_unique<Request>();
+    Request *r = request.get();
+    r->answered = std::move(answered);
+    QProcess *p = r->process.get();
+    p->setProgram(launcherPath());
+    // Without an agent of the desktop pkexec would ask on a terminal the program may have.
+    p->setArguments({QStringLiteral("--disable-internal-agent"), helperPath()});
+    QObject::connect(p, &QProcess::readyReadStandardOutput, p, [this, r] { helperOutput(r); });
+    QObject::connect(p, &QProcess::finished, p, [this, r] { helperEnded(r, true); });
+    // Told after ask() has returned, as every answer is.
+    QObject::connect(
+        p, &QProcess::errorOccurred, p,
+        [this, r](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                helperEnded(r, false);
+        },
+        Qt::QueuedConnection);
+    r->limit.setSingleShot(true);
+    r->limit.setInterval(m_options.answerLimitMs);
+    QObject::connect(&r->limit, &QTimer::timeout, &r->limit, [this, r] { noAnswer(r); });
+    m_request = std::move(request);
+    p->start();
+    // Taken by the helper once it runs; kept in the pipe meanwhile.
+    p->write(TcpipKernel::changeSet(m_group));
+    r->limit.start();
+    // Handed over: nothing of the group lands with a commit.
+    m_group.clear();
+    m_groupError = QStringLiteral("the changes wait for the administrator's right");
+    return true;
+}
+
+namespace {
+// Counts a handler of a request's signals while it runs.
+struct Handling {
+    explicit Handling(int &depth) : m_depth(++depth) {}
+    ~Handling() { --m_depth; }
+    int &m_depth;
+};
+} // namespace
+
+void TcpipStackKeys::helperOutput(Request *r)
+{
+    if (m_request.get() != r || r->landed)
         return;
-    m_helper->write(keep ? "keep\n" : "undo\n");
-    m_helper->closeWriteChannel();
-    m_helper->waitForFinished(kHelperEndMs);
-    m_helper.reset();
+    Handling handling(m_handling);
+    r->answer += r->process->readAllStandardOutput();
+    // It answers once the desktop has given the right and the changes have landed.
+    if (r->answer.startsWith("landed\n"))
+        helperLanded();
+}
+
+void TcpipStackKeys::helperLanded()
+{
+    m_request->limit.stop();
+    m_request->landed = true;
+    const auto answered = m_request->answered;
+    m_adoptable = true;
+    answered(Answer{true, {}, {}});
+    m_adoptable = false;
+    // Landed changes no group took are taken back.
+    if (m_request && m_request->landed)
+        endRequest(false);
+}
+
+void TcpipStackKeys::helperEnded(Request *r, bool started)
+{
+    if (m_request.get() != r || r->landed)
+        return;
+    Handling handling(m_handling);
+    QProcess &p = *r->process;
+    Answer a;
+    if (!started) {
+        a.refusal = {Refusal::NoLauncher, m_options.launcher};
+        a.error = m_options.launcher + QStringLiteral(": ") + p.errorString();
+        answer(a);
+        return;
+    }
+    r->answer += p.readAllStandardOutput();
+    const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    // The helper's own words: "refused <why>" (nothing was changed) or "failed <why>" (what
+    // had landed is set back).
+    const QString line = QString::fromUtf8(r->answer).section(u'\n', 0, 0);
+    if (code == 126) {
+        a.refusal = {Refusal::Cancelled, {}};
+        a.error = QStringLiteral("the request for the right was cancelled");
+    } else if (code == 127) {
+        const bool noAgent = said.contains(QLatin1String("No authentication agent"));
+        a.refusal = {noAgent ? Refusal::NoAgent : Refusal::NotAuthorised, {}};
+        a.error = m_options.launcher + QStringLiteral(": ") + said;
+    } else if (line == QLatin1String("landed")) {
+        // Its answer and its end came together: it took back what it landed.
+        a.error = QStringLiteral("the helper ended with %1 before the program's word").arg(code);
+    } else if (!line.isEmpty()) {
+        a.error = line.section(u' ', 1);
+    } else {
+        a.error = (code < 0 ? m_options.launcher + QStringLiteral(" was ended by a signal")
+                            : QStringLiteral("the helper ended with %1").arg(code)) +
+                  (said.isEmpty() ? QString() : QStringLiteral(": ") + said);
+    }
+    answer(a);
+}
+
+void TcpipStackKeys::noAnswer(Request *r)
+{
+    if (m_request.get() != r || r->landed)
+        return;
+    Handling handling(m_handling);
+    // pkexec still asks (or the helper, as root, gets no word and takes back what it lands).
+    r->process->kill();
+    r->process->closeWriteChannel();
+    Answer a;
+    a.refusal = {Refusal::NoAnswer, {}};
+    a.error = QStringLiteral("no answer came from %1 within %2 s")
+                  .arg(m_options.launcher)
+                  .arg(m_options.answerLimitMs / 1000);
+    answer(a);
+}
+
+void TcpipStackKeys::answer(const Answer &a)
+{
+    std::unique_ptr<Request> r = std::move(m_request);
+    r->limit.stop();
+    const auto answered = std::move(r->answered);
+    m_ended.push_back(std::move(r));
+    if (a.refusal.kind != Refusal::None)
+        m_lastRefusal = a.refusal;
+    answered(a);
+}
+
+void TcpipStackKeys::endRequest(bool keep)
+{
+    std::unique_ptr<Request> r = std::move(m_request);
+    if (!r)
+        return;
+    r->limit.stop();
+    if (r->landed)
+        r->process->write(keep ? "keep\n" : "undo\n");
+    r->process->closeWriteChannel();
+    m_ended.push_back(std::move(r));
+}
+
+void TcpipStackKeys::sweep()
+{
+    if (m_handling > 0)
+        return;
+    std::erase_if(m_ended, [](const std::unique_ptr<Request> &r) {
+        return r->process->state() == QProcess::NotRunning;
+    });
+}
+
+void TcpipStackKeys::abandonRequest()
+{
+    if (m_request) {
+        // While pkexec asks it is ended; a helper that runs (as root) gets no word and takes
+        // back what it landed.
+        m_request->process->kill();
+        endRequest(false);
+    }
+    if (m_handling > 0)
+        return;
+    for (const std::unique_ptr<Request> &r : m_ended) {
+        r->process->waitForBytesWritten(kHelperEndMs);
+        r->process->waitForFinished(kHelperEndMs);
+    }
+    m_ended.clear();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QProcess;
 
@@ -37,8 +38,9 @@ class QProcess;
 // 95 numbers, 98/ME texts, NT numbers). A group of changes lands whole (TcpipKernel::land);
 // of two writes to one kernel value in a group, the one that changes it counts. A process
 // that has the right (CAP_NET_ADMIN and a sysctl folder it may write) lands it itself; any
-// other hands it to the helper program, started through the launcher (pkexec), which asks
-// the desktop for the administrator's right.
+// other hands it (LiveKeys::ask) to the helper program, started through the launcher
+// (pkexec), which asks the desktop for the administrator's right; the program goes on
+// meanwhile.
 class TcpipStackKeys : public LiveKeys {
 public:
     struct Options {
@@ -49,12 +51,17 @@ public:
         QString sysctlFolder = QStringLiteral("/etc/sysctl.d");
         // Whether the process may change network settings; CAP_NET_ADMIN when empty.
         std::function<bool()> mayChange;
-        // Without that right (or a sysctl folder it may write) the changes go to the helper,
-        // started by the launcher (a program on the PATH or a path) with its path as the
-        // argument: the helper's path, absolute or from the program's folder. No launcher:
-        // such a process cannot change the values.
+        // Without that right the changes go to the helper, started by the launcher (a program
+        // on the PATH or a path) with its path as the argument: the helper's path, absolute
+        // or from the program's folder. No launcher: such a process cannot change the values.
         QString launcher;
         QString helper;
+        // The helper the build made, from the program's folder there: taken where the
+        // installed one is not (a run from the build folder).
+        QString builtHelper;
+        // How long the launcher may take to answer (the desktop asks for the password
+        // first): then it is ended, and nothing changes.
+        int answerLimitMs = 10 * 60 * 1000;
         // The family the values' types follow; the program's when empty.
         std::function<int()> family;
         // The text of an IPMTU choice of a Windows 98/ME adapter (1500, 1000, 576); the
@@ -73,7 +80,7 @@ public:
     const Options &options() const { return m_options; }
     QString dropInFile() const { return m_kernel.dropInFile(); }
     // The launcher found (on the PATH for a name), empty when missing; the helper's
-    // absolute path.
+    // absolute path (the installed one when neither is there).
     QString launcherPath() const;
     QString helperPath() const;
 
@@ -100,6 +107,10 @@ public:
     bool commitGroup(QString &error) override;
     void undoGroup() override;
     void dropGroup() override;
+    bool asks() override;
+    bool ask(std::function<void(const Answer &)> answered, QString &error) override;
+    bool asking() const override { return m_request != nullptr; }
+    void abandonRequest() override;
 
     // The kinds of key the view has (in the source file).
     enum class Place;
@@ -118,13 +129,29 @@ private:
     bool plan(const Where &w, const QString &name, std::optional<int64_t> value, QString &error);
     bool add(const QString &target, int64_t value, QString &error, bool unset = false);
     bool land(QString &error);
+    // The peer file of each ppp link whose MTU the group sets.
+    void namePeers();
     // A write outside a group: its changes land alone and stay.
     bool landAlone(QString &error);
-    bool landThroughHelper(QString &error);
-    // The word to a helper that landed a group: keep it or take it back.
-    void endHelper(bool keep);
+    // Whether the values cannot be changed now (changeRefusal), with the reason and refusal.
+    bool refusedNow(QString &error);
     // A group that failed before it landed: the reason, and the refusal when it is one.
     bool refuse(const QString &error, QString &out, Refusal refusal = {});
+
+    // The request's helper (the launcher, until the desktop has given the right).
+    struct Request;
+    void helperOutput(Request *r);
+    // started: the launcher ran (else it could not be started).
+    void helperEnded(Request *r, bool started);
+    void noAnswer(Request *r);
+    // The helper has landed the group: the answer's handler takes it.
+    void helperLanded();
+    // The word to a helper that landed: keep the changes or take them back. The request ends.
+    void endRequest(bool keep);
+    // Ends the request and tells its answer.
+    void answer(const Answer &a);
+    // Requests that have ended, with helpers that may still run: gone once these have.
+    void sweep();
 
     Options m_options;
     TcpipKernel m_kernel;
@@ -132,8 +159,15 @@ private:
     QList<Change> m_group;
     QString m_groupError; // a write of the group that was refused
     Refusal m_lastRefusal;
-    // The helper that landed the group, waiting for its word.
-    std::unique_ptr<QProcess> m_helper;
+    std::unique_ptr<Request> m_request;
+    std::vector<std::unique_ptr<Request>> m_ended;
+    // Inside a handler of a request's signals: no request is deleted.
+    int m_handling = 0;
+    // While the answer's handler runs, the group that begins takes the landed changes
+    // (adopted); committed once the store's part is to be committed.
+    bool m_adoptable = false;
+    bool m_adopted = false;
+    bool m_adoptedCommitted = false;
     int m_readings = 0;
     mutable std::optional<QList<Interface>> m_listing;
     mutable int m_listings = 0;

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/DialupLibrary.h"
 #include "platform/EventWait.h"
+#include "platform/LiveKeys.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryValue.h"
 #include "platform/SingleInstance.h"
@@ -422,6 +423,8 @@ void Main::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // A change that waits for the administrator's password is given up: nothing of it stays.
+    ProcessInstance<LiveKeys>::get().abandonRequest();
     try {
         CheckVersion(true);
     } catch (...) {

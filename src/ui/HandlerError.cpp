@@ -26,12 +26,17 @@ void showHandlerError(int32_t number, const QString &source)
     ShowMsgBox(ErrorText(number, source), MsgBoxCode::Critical, QStringLiteral("BRONTEL"), 0);
 }
 
+void showHandlerError(const ProgramError &error, const QString &source)
+{
+    ShowMsgBox(ErrorText(error, source), MsgBoxCode::Critical, QStringLiteral("BRONTEL"), 0);
+}
+
 void showHandlerError(const QString &source)
 {
     try {
         throw;
     } catch (const ProgramError &e) {
-        ShowMsgBox(ErrorText(e, source), MsgBoxCode::Critical, QStringLiteral("BRONTEL"), 0);
+        showHandlerError(e, source);
     } catch (...) {
         showHandlerError(currentErrorNumber(), source);
     }

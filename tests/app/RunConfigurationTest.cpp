@@ -1,5 +1,7 @@
 #include "app/RunConfiguration.h"
 
+#include "FakeNetworkStack.h"
+#include "TcpipStandIns.h"
 #include "TestEnv.h"
 
 #include "platform/DialupService.h"
@@ -9,8 +11,10 @@
 #include "platform/SimPlatform.h"
 #include "platform/WindowsVersion.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,50 @@ TEST(RunConfiguration, TheTcpipValuesAreAppliedThroughPkexecAndTheHelper)
             << config.tcpipStack->helper.toStdString();
     }
     EXPECT_FALSE(RunConfiguration::forTests("store.db").tcpipStack);
+}
+
+// Run from the build folder (this test runs beside the program the build made), a user
+// without the right applies through the helper the build made: Apply is offered, and pkexec
+// is asked to run that helper.
+TEST(RunConfiguration, FromTheBuildFolderTheHelperTheBuildMadeIsUsed)
+{
+    TestEnv env;
+    const RunConfiguration config = RunConfiguration::fromEnvironment(QProcessEnvironment());
+    ASSERT_TRUE(config.tcpipStack);
+    const QString built = QFileInfo(QStringLiteral(BRONTEL_TCPIP_HELPER_BUILT)).absoluteFilePath();
+    ASSERT_EQ(QFileInfo(QCoreApplication::applicationDirPath() + "/brontel").absolutePath(),
+              QCoreApplication::applicationDirPath());
+    EXPECT_EQ(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" +
+                              config.tcpipStack->builtHelper),
+              built);
+    FakeNetworkStack net(env.path("net"));
+    net.interface("eth0", 1, 0x1003, 2, 1500);
+    auto o = net.options();
+    o.mayChange = [] { return false; };
+    o.helper = config.tcpipStack->helper;
+    o.builtHelper = config.tcpipStack->builtHelper;
+    o.launcher = standin::pkexec(env.path("bin"), "exit 126");
+    auto keys = std::make_unique<TcpipStackKeys>(o);
+    TcpipStackKeys &view = *keys;
+    ProcessInstance<LiveKeys>::set(std::move(keys));
+    EXPECT_EQ(view.helperPath(), built);
+    EXPECT_EQ(view.changeRefusal().kind, LiveKeys::Refusal::None);
+    bool answered = false;
+    {
+        RegistryTransaction group;
+        ASSERT_EQ(RegistryStore::instance().setValue(
+                      RegRoot::LocalMachine,
+                      "SYSTEM\\CurrentControlSet\\Services\\tcpip\\parameters", "DefaultTTL",
+                      {RegType::Dword, QByteArray("\x63\0\0\0", 4)}),
+                  RegistryStore::Status::Ok);
+        QString error;
+        ASSERT_TRUE(view.ask([&](const LiveKeys::Answer &) { answered = true; }, error))
+            << error.toStdString();
+    }
+    EXPECT_TRUE(standin::runUntil([&] { return answered; }, 10000));
+    EXPECT_EQ(standin::fileText(env.path("bin/arguments")),
+              "--disable-internal-agent\n" + built + "\n");
+    ProcessInstance<LiveKeys>::reset();
 }
 
 TEST(RunConfiguration, StoreSimAndUserFilesFromTheEnvironment)

@@ -131,6 +131,14 @@ bool ProgramRun::start()
 bool ProgramRun::start(const QProcessEnvironment &env, const QStringList &wrapper)
 {
     const qsizetype before = record().filter("startlist0").size();
+    if (!launch(env, wrapper))
+        return false;
+    // The tray icon is added in the middle of the start-up; the start list 0 ends it.
+    return waitFor([this, before] { return record().filter("startlist0").size() > before; }, 20000);
+}
+
+bool ProgramRun::launch(const QProcessEnvironment &env, const QStringList &wrapper)
+{
     m_signalled = false;
     m_process.setProcessEnvironment(env);
     if (m_captureErrors)
@@ -142,10 +150,7 @@ bool ProgramRun::start(const QProcessEnvironment &env, const QStringList &wrappe
         m_process.start(program, {});
     else
         m_process.start(wrapper.first(), wrapper.mid(1) << program);
-    if (!m_process.waitForStarted(10000))
-        return false;
-    // The tray icon is added in the middle of the start-up; the start list 0 ends it.
-    return waitFor([this, before] { return record().filter("startlist0").size() > before; }, 20000);
+    return m_process.waitForStarted(10000);
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)

@@ -58,6 +58,8 @@ public:
     bool start();
     // wrapper: a program (and its arguments) that runs the program, e.g. as another user.
     bool start(const QProcessEnvironment &env, const QStringList &wrapper = {});
+    // Starts it without waiting for the start-up: a run outside sim records nothing.
+    bool launch(const QProcessEnvironment &env, const QStringList &wrapper = {});
     // Waits until the condition holds or the time is over, letting the program run.
     bool waitFor(const std::function<bool()> &condition, int timeoutMs);
     bool waitForExit(int timeoutMs);

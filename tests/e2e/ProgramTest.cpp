@@ -146,8 +146,7 @@ TEST(Program, AFreshStoreSynchronisesTheClockOnAnIdleLine)
 {
     if (!DaytimeService::available())
         GTEST_SKIP() << "needs root and inetutils-inetd (port 13)";
-    if (const QString why = TestNamespaces::unavailable(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    REQUIRE_NAMESPACES();
     ProgramRun run(ProgramRun::TimeServers::Imported);
     run.setScenario("entry \"T-Online\" number 0191011\n");
     ASSERT_TRUE(run.start());

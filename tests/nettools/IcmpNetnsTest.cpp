@@ -13,9 +13,7 @@ protected:
     void SetUp() override
     {
         NetToolsTest::SetUp();
-        const QString why = TestNamespaces::unavailable();
-        if (!why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
+        REQUIRE_NAMESPACES();
         m_ns = std::make_unique<TestNamespaces>();
         TestNamespaces &ns = *m_ns;
         client = ns.add("c");
@@ -208,9 +206,7 @@ TEST(IcmpPermission, NeitherSocketKindAllowedIsTold)
 {
     if (qEnvironmentVariableIsSet(kNoRawChild))
         GTEST_SKIP() << "the restricted half runs as IcmpPermissionChild";
-    const QString why = TestNamespaces::unavailable();
-    if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    REQUIRE_NAMESPACES();
     if (QStandardPaths::findExecutable("setpriv").isEmpty())
         GTEST_SKIP() << "setpriv (util-linux) is not installed";
     TestNamespaces ns;

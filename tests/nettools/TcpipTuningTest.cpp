@@ -4,6 +4,7 @@
 
 #include "FakeNetworkStack.h"
 #include "NetToolsTestSupport.h"
+#include "TcpipStandIns.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <map>
 
@@ -538,64 +540,187 @@ TEST_F(TcpipTuningTest, ASaveRefusedForTheRightIsToldInTheProgramsLanguage)
 }
 
 namespace {
-// An executable script of the test's own.
-QString script(const TestEnv &env, const QString &name, const QByteArray &text)
-{
-    const QString path = env.path(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write("#!/bin/sh\n" + text) < 0)
-        return {};
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-} // namespace
-
-// A user without the right: Apply asks for it through pkexec, which starts the helper once
-// the desktop has given it. Where it is not given, the box says so in the program's words and
-// nothing changes; the helper never runs. The stand-in of pkexec answers as pkexec does.
-TEST_F(TcpipTuningTest, ARightNotGivenIsToldAndChangesNothing)
-{
-    FakeNetworkStack net(m_env.path("net"));
-    net.interface("eth0", 1, 0x1003, 2, 1500);
-    const QString ran = m_env.path("helper-ran");
-    const QString helper = script(m_env, "helper", "touch '" + ran.toUtf8() + "'\n");
-    const struct {
-        const char *says;
-        int code;
-        int32_t text;
-    } cases[] = {
-        {"", 126, 1327},
-        {"Error executing command as another user: Not authorized\n\nThis incident has been "
-         "reported.\n",
-         127, 1328},
-        {"Error executing command as another user: No authentication agent found.\n", 127, 1329},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        boxes.boxes.clear();
+// A user without the right on a made-up network stack: Apply asks through the stand-ins of
+// pkexec and the helper.
+class TcpipAskPageTest : public TcpipTuningTest {
+protected:
+    void SetUp() override
+    {
+        TcpipTuningTest::SetUp();
+        net.interface("eth0", 1, 0x1003, 2, 1500);
+        installAsking(standin::untilFile(gate));
+    }
+    void TearDown() override
+    {
+        ProcessInstance<LiveKeys>::reset();
+        TcpipTuningTest::TearDown();
+    }
+    void installAsking(const QByteArray &asking, int limitMs = 60000)
+    {
+        // The request before is ended first.
+        ProcessInstance<LiveKeys>::reset();
+        QFile::remove(bin + "/pid");
         auto o = net.options();
         o.mayChange = [] { return false; };
-        o.launcher = script(m_env, "pkexec",
-                            "printf '%s' '" + QByteArray(c.says) + "' >&2\nexit " +
-                                QByteArray::number(c.code) + "\n");
-        o.helper = helper;
-        ScopedInstance<LiveKeys> installed(std::make_unique<TcpipStackKeys>(o));
-        TcpipTuningPage page(1);
-        page.AdapterListFill();
-        ASSERT_TRUE(page.Bef_MTUSave->isEnabled()) << page.LabelReason->text().toStdString();
-        page.comTTL->setCurrentIndex(99);
-        page.OptionNDICache[1]->click();
-        page.Bef_MTUSave->click();
-        ASSERT_EQ(boxes.boxes.size(), 1);
-        EXPECT_EQ(boxes.boxes[0].style, 16);
-        EXPECT_TRUE(boxes.boxes[0].text.contains(text(c.text)))
-            << boxes.boxes[0].text.toStdString();
+        o.launcher = standin::pkexec(bin, asking);
+        o.helper = standin::helper(bin + "/helper", net.root(), words);
+        o.answerLimitMs = limitMs;
+        ProcessInstance<LiveKeys>::set(std::make_unique<TcpipStackKeys>(o));
+    }
+    // A Windows 95 page whose save changes the TTL (a kernel value) and the NDI cache size (a
+    // stored one).
+    std::unique_ptr<TcpipTuningPage> changedPage()
+    {
+        auto page = std::make_unique<TcpipTuningPage>(1);
+        page->AdapterListFill();
+        EXPECT_TRUE(page->Bef_MTUSave->isEnabled()) << page->LabelReason->text().toStdString();
+        page->comTTL->setCurrentIndex(99);
+        page->OptionNDICache[1]->click();
+        return page;
+    }
+    static bool waiting(const TcpipTuningPage &page)
+    {
+        return !page.LabelWait->isHidden() && page.LabelWait->text() == text(1331) &&
+               page.Label2[5]->isHidden() && !page.comTTL->isEnabled() &&
+               !page.Check_PMTU[0]->isEnabled() && !page.comMain->isEnabled() &&
+               !page.Bef_MTUSave->isEnabled() && page.Bef_Help->isEnabled();
+    }
+    // Nothing of the save is there.
+    void expectUnchanged()
+    {
         EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
         EXPECT_EQ(storedLocal(kNdi, "default"), "missing");
-        EXPECT_TRUE(net.dropIn().isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(ran));
-        EXPECT_EQ(page.comTTL->currentData().toInt(), 64);
+    }
+    void answerPassword() { QFile(gate).open(QIODevice::WriteOnly); }
+
+    FakeNetworkStack net{m_env.path("net")};
+    QString bin = m_env.path("bin");
+    QString gate = m_env.path("password-given");
+    QString words = m_env.path("words");
+};
+} // namespace
+
+// Apply returns at once while the desktop asks for the password: the events run (the
+// program's timers, its other windows), the page says that it waits with its fields and Apply
+// disabled, as does a page opened meanwhile, and nothing of the save is there. Once the
+// password is given the values land, the stored ones with them, and every open page shows
+// them.
+TEST_F(TcpipAskPageTest, ASaveThatAsksForTheRightLeavesTheProgramRunning)
+{
+    auto page = changedPage();
+    QElapsedTimer t;
+    t.start();
+    page->Bef_MTUSave->click();
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(waiting(*page));
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(50);
+    ASSERT_TRUE(standin::runUntil([&] { return ticks >= 10; }, 10000));
+    TcpipTuningPage other(1);
+    other.AdapterListFill();
+    EXPECT_TRUE(waiting(other));
+    EXPECT_TRUE(waiting(*page));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    expectUnchanged();
+
+    answerPassword();
+    ASSERT_TRUE(standin::runUntil([&] { return !waiting(*page) && !waiting(other); }, 10000));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(standin::fileText(words), "keep\n");
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "100");
+    EXPECT_EQ(storedLocal(kNdi, "default"), "1:16");
+    for (TcpipTuningPage *p : {page.get(), &other}) {
+        EXPECT_EQ(p->comTTL->currentData().toInt(), 100);
+        EXPECT_TRUE(p->Bef_MTUSave->isEnabled());
+        EXPECT_TRUE(p->comTTL->isEnabled());
+        EXPECT_TRUE(p->LabelWait->isHidden());
+        EXPECT_FALSE(p->Label2[5]->isHidden());
+    }
+}
+
+// The page closed while the password is asked: its save is still made when it is given.
+TEST_F(TcpipAskPageTest, ThePageClosedWhileTheRightIsAskedForStillSaves)
+{
+    auto page = changedPage();
+    page->Bef_MTUSave->click();
+    page.reset();
+    answerPassword();
+    ASSERT_TRUE(standin::runUntil([&] { return !standin::fileText(words).isEmpty(); }, 10000));
+    EXPECT_EQ(standin::fileText(words), "keep\n");
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "100");
+    EXPECT_EQ(storedLocal(kNdi, "default"), "1:16");
+    standin::runUntil([] { return false; }, 200);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+// The user's own answer, and what the desktop lacks to ask, are told in an information box,
+// in the program's language, without the error lines; a failure of the helper in the error
+// box. Nothing changes; the page shows the values in force again.
+TEST_F(TcpipAskPageTest, ASaveThatDidNotLandIsToldAsTheUserExpects)
+{
+    const struct {
+        const char *name;
+        QByteArray asking;   // what pkexec does while it asks
+        int32_t text;        // the information box's, or 0: the error box
+        QString said;        // in the error box
+        int limitMs = 60000; // the program's time for an answer
+        bool removeLauncher = false, removeHelper = false;
+    } cases[] = {
+        {"cancelled", "exit 126", 1327, {}},
+        {"refused",
+         "echo 'Error executing command as another user: Not authorized' >&2\n"
+         "echo 'This incident has been reported.' >&2\nexit 127",
+         1328,
+         {}},
+        {"no agent",
+         "echo 'Error executing command as another user: No authentication agent found.' >&2\n"
+         "exit 127",
+         1329,
+         {}},
+        {"no pkexec", "", 1325, {}, 60000, true},
+        {"no helper", "", 1326, {}, 60000, false, true},
+        {"no answer", "exec sleep 600", 1332, {}, 300},
+        {"helper failed", "echo 'failed net.ipv4.ip_default_ttl: the kernel refused'\nexit 3", 0,
+         "net.ipv4.ip_default_ttl: the kernel refused"},
+    };
+    for (const char *language : {"English", "German"}) {
+        AppResources().Load(appDir() + "/BR_" + language + ".rcc");
+        ASSERT_TRUE(AppResources().isLoaded());
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.name);
+            boxes.boxes.clear();
+            installAsking(c.asking, c.limitMs);
+            auto page = changedPage();
+            const QString helperPath = bin + "/helper";
+            if (c.removeLauncher)
+                QFile::remove(bin + "/pkexec");
+            if (c.removeHelper)
+                QFile::remove(helperPath);
+            page->Bef_MTUSave->click();
+            ASSERT_TRUE(standin::runUntil([&] { return !boxes.boxes.isEmpty(); }, 10000));
+            ASSERT_EQ(boxes.boxes.size(), 1);
+            if (c.text != 0) {
+                EXPECT_EQ(boxes.boxes[0].style, 64);
+                EXPECT_EQ(boxes.boxes[0].text, c.text == 1326
+                                                   ? AppResources().sprintf(1326, {helperPath})
+                                                   : text(c.text));
+            } else {
+                EXPECT_EQ(boxes.boxes[0].style, 16);
+                EXPECT_TRUE(boxes.boxes[0].text.contains(c.said))
+                    << boxes.boxes[0].text.toStdString();
+                EXPECT_TRUE(boxes.boxes[0].text.contains("FormPing - TcpipSettingsSave"));
+            }
+            expectUnchanged();
+            EXPECT_TRUE(standin::fileText(words).isEmpty());
+            EXPECT_FALSE(waiting(*page));
+            EXPECT_EQ(page->comTTL->currentData().toInt(), 64);
+            if (QFile::exists(bin + "/pid")) {
+                EXPECT_TRUE(
+                    standin::runUntil([&] { return standin::processGone(bin + "/pid"); }, 10000));
+            }
+        }
     }
 }
 

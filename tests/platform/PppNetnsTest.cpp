@@ -1,4 +1,5 @@
 #include "PppFixture.h"
+#include "TestNamespaces.h"
 #include "platform/DialupErrors.h"
 #include "platform/DialupService.h"
 
@@ -50,15 +51,12 @@ TEST(PppNetns, CountersOfARealPointToPointLinkReachTheLayer)
 {
     if (qEnvironmentVariableIsSet(kChildVar))
         GTEST_SKIP() << "the namespace half runs as PppNetnsChild";
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "creating network namespaces needs root";
-    if (QStandardPaths::findExecutable("ip").isEmpty())
-        GTEST_SKIP() << "iproute2 is not installed";
+    REQUIRE_NAMESPACES();
     Namespaces ns;
     int code = 0;
     const QString out = run({"netns", "add", ns.a}, &code);
-    if (code != 0)
-        GTEST_SKIP() << "this machine does not allow network namespaces: " << out.toStdString();
+    REQUIRE_HARNESS(code == 0,
+                    "this machine does not allow network namespaces: " + out.toStdString());
     const QList<QStringList> steps = {
         {"netns", "add", ns.b},
         {"-n", ns.a, "link", "add", "ppp0", "type", "veth", "peer", "name", "peer0", "netns", ns.b},
@@ -72,9 +70,8 @@ TEST(PppNetns, CountersOfARealPointToPointLinkReachTheLayer)
     };
     for (const QStringList &s : steps) {
         const QString o = run(s, &code);
-        if (code != 0)
-            GTEST_SKIP() << "cannot build the link (" << s.join(' ').toStdString()
-                         << "): " << o.toStdString();
+        REQUIRE_HARNESS(code == 0, "cannot build the link (" + s.join(' ').toStdString() +
+                                       "): " + o.toStdString());
     }
 
     TestEnv env;

@@ -5,11 +5,13 @@
 #include "TestEnv.h"
 #include "TestNamespaces.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -473,16 +475,41 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
     ScopedInstance<LiveKeys> installed(std::move(keys));
     ASSERT_EQ(view.changeRefusal().kind, LiveKeys::Refusal::None);
     RegistryStore &store = RegistryStore::instance();
-    {
-        RegistryTransaction save;
-        ASSERT_EQ(store.setValue(RegRoot::LocalMachine, kParams, "DefaultTTL", dword(77)),
+    // The save asks without waiting; once landed, its second half is stored and kept.
+    const auto writeSave = [&] {
+        EXPECT_EQ(store.setValue(RegRoot::LocalMachine, kParams, "DefaultTTL", dword(77)),
                   RegistryStore::Status::Ok);
-        ASSERT_EQ(store.setValue(RegRoot::LocalMachine,
+        EXPECT_EQ(store.setValue(RegRoot::LocalMachine,
                                  "SYSTEM\\CurrentControlSet\\Services\\ppp0\\Parameters\\Tcpip",
                                  "MTU", dword(1200)),
                   RegistryStore::Status::Ok);
-        ASSERT_TRUE(save.commit()) << store.lastError().toStdString();
+    };
+    int answers = 0;
+    // The events run until the condition holds (the program's word goes out meanwhile).
+    const auto runUntil = [](const std::function<bool()> &condition) {
+        for (int i = 0; i < 3000 && !condition(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        return condition();
+    };
+    {
+        RegistryTransaction save;
+        writeSave();
+        QString error;
+        ASSERT_TRUE(view.ask(
+            [&](const LiveKeys::Answer &a) {
+                ++answers;
+                EXPECT_TRUE(a.landed) << a.error.toStdString();
+                RegistryTransaction second;
+                writeSave();
+                EXPECT_TRUE(second.commit()) << store.lastError().toStdString();
+            },
+            error))
+            << error.toStdString();
     }
+    ASSERT_TRUE(runUntil([&] { return answers == 1; }));
+    EXPECT_TRUE(runUntil([&] { return fileText(dir + "/given").endsWith("keep\n"); }));
     EXPECT_EQ(fileText(dir + "/arguments"), "--disable-internal-agent\n" + kHelper.toUtf8() + "\n");
     EXPECT_EQ(fileText(dir + "/given"), kFirst + "sysctl net.ipv4.ip_default_ttl 77\n"
                                                  "mtu ppp0 1200\n"
@@ -495,14 +522,25 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
     EXPECT_EQ(fileText(kPeer), "/dev/ttyS0 115200\nnoauth\nmtu 1200\n");
 
     // A group whose store commit fails: the helper that landed it takes it back.
-    view.beginGroup();
-    ASSERT_EQ(store.setValue(RegRoot::LocalMachine, kParams, "DefaultTTL", dword(55)),
-              RegistryStore::Status::Ok);
-    QString error;
-    ASSERT_TRUE(view.commitGroup(error)) << error.toStdString();
-    EXPECT_EQ(sysctl("ipv4/ip_default_ttl"), "55");
-    view.undoGroup();
-    EXPECT_EQ(sysctl("ipv4/ip_default_ttl"), "77");
+    {
+        RegistryTransaction save;
+        ASSERT_EQ(store.setValue(RegRoot::LocalMachine, kParams, "DefaultTTL", dword(55)),
+                  RegistryStore::Status::Ok);
+        QString error;
+        ASSERT_TRUE(view.ask(
+            [&](const LiveKeys::Answer &a) {
+                ++answers;
+                ASSERT_TRUE(a.landed) << a.error.toStdString();
+                view.beginGroup();
+                EXPECT_EQ(sysctl("ipv4/ip_default_ttl"), "55");
+                EXPECT_TRUE(view.commitGroup(error)) << error.toStdString();
+                view.undoGroup();
+            },
+            error))
+            << error.toStdString();
+    }
+    ASSERT_TRUE(runUntil([&] { return answers == 2; }));
+    EXPECT_TRUE(runUntil([&] { return sysctl("ipv4/ip_default_ttl") == "77"; }));
     EXPECT_TRUE(fileText(dir + "/given").endsWith("end\nundo\n"));
     EXPECT_TRUE(fileText(kDropIn).contains("net.ipv4.ip_default_ttl = 77\n"));
 }

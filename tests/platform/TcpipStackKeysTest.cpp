@@ -4,10 +4,12 @@
 #include "platform/WindowsVersion.h"
 
 #include "FakeNetworkStack.h"
+#include "TcpipStandIns.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -438,27 +440,36 @@ TEST_F(TcpipStackKeysTest, WithoutTheRightTheLauncherAndTheHelperAreNeeded)
     const QString program = QStandardPaths::findExecutable("true");
     ASSERT_FALSE(program.isEmpty());
     using R = LiveKeys::Refusal;
+    const QString programDir = QFileInfo(program).absolutePath();
     const struct {
         bool right;
         bool folder; // the sysctl folder may be written
-        QString launcher, helper;
+        QString launcher, helper, built;
         R::Kind kind;
-        QString path;
+        QString path;   // of the refusal
+        QString helped; // the helper's path
     } cases[] = {
-        {true, true, "", "", R::None, ""},
-        {true, true, "/no/pkexec", "/no/helper", R::None, ""},
-        {false, true, "", "", R::NoRight, ""},
-        {true, false, "", "", R::FolderNotWritable, net.sysctlFolder()},
-        {false, true, "/no/pkexec", program, R::NoLauncher, "/no/pkexec"},
-        {false, true, "no-such-launcher-on-the-path", program, R::NoLauncher,
-         "no-such-launcher-on-the-path"},
-        {false, false, "true", "/no/helper", R::NoHelper, "/no/helper"},
-        {false, true, program, "helper/none", R::NoHelper,
+        {true, true, "", "", "", R::None, "", ""},
+        {true, true, "/no/pkexec", "/no/helper", "", R::None, "", "/no/helper"},
+        {false, true, "", "", "", R::NoRight, "", ""},
+        {true, false, "", "", "", R::FolderNotWritable, net.sysctlFolder(), ""},
+        // Root is told which folder it may not write, not sent to pkexec.
+        {true, false, "true", program, "", R::FolderNotWritable, net.sysctlFolder(), program},
+        {false, true, "/no/pkexec", program, "", R::NoLauncher, "/no/pkexec", program},
+        {false, true, "no-such-launcher-on-the-path", program, "", R::NoLauncher,
+         "no-such-launcher-on-the-path", program},
+        {false, false, "true", "/no/helper", "", R::NoHelper, "/no/helper", "/no/helper"},
+        {false, true, program, "helper/none", "", R::NoHelper,
+         QCoreApplication::applicationDirPath() + "/helper/none",
          QCoreApplication::applicationDirPath() + "/helper/none"},
-        {false, false, "true", program, R::None, ""},
+        {false, false, "true", program, "", R::None, "", program},
+        // The build's helper where the installed one is not; the installed one first.
+        {false, true, "true", "/no/helper", program, R::None, "", program},
+        {false, true, "true", "/no/helper", "/no/built", R::NoHelper, "/no/helper", "/no/helper"},
+        {false, true, "true", programDir + "/sh", program, R::None, "", programDir + "/sh"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE((c.launcher + " " + c.helper).toStdString());
+        SCOPED_TRACE((c.launcher + " " + c.helper + " " + c.built).toStdString());
         QFile::remove(net.sysctlFolder());
         if (!c.folder)
             net.put("sysctl.d", "a file");
@@ -466,9 +477,231 @@ TEST_F(TcpipStackKeysTest, WithoutTheRightTheLauncherAndTheHelperAreNeeded)
         o.mayChange = [&c] { return c.right; };
         o.launcher = c.launcher;
         o.helper = c.helper;
+        o.builtHelper = c.built;
         install(o);
         const R r = m_keys->changeRefusal();
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.path, c.path);
+        EXPECT_EQ(m_keys->helperPath(), c.helped);
     }
+}
+
+namespace {
+
+const QString kTest = "Software\\Brontel\\Test";
+constexpr int32_t kHkcu = RegRoot::CurrentUser;
+
+// A user without the right: the view asks through the stand-ins of pkexec and the helper.
+class TcpipAskTest : public TcpipStackKeysTest {
+protected:
+    void SetUp() override
+    {
+        TcpipStackKeysTest::SetUp();
+        installAsking(standin::untilFile(gate));
+    }
+    void installAsking(const QByteArray &asking, int limitMs = 60000)
+    {
+        auto o = net.options();
+        o.mayChange = [] { return false; };
+        o.launcher = standin::pkexec(bin, asking);
+        o.helper = standin::helper(bin + "/helper", net.root(), words);
+        o.answerLimitMs = limitMs;
+        install(o);
+    }
+    // The save: the view's TTL and a stored value of the user's, handed over to be asked for.
+    bool askTtl(int32_t ttl)
+    {
+        RegistryTransaction group;
+        EXPECT_EQ(store.setValue(kHklm, kParams, "DefaultTTL", number(ttl)), Status::Ok);
+        EXPECT_EQ(store.setValue(kHkcu, kTest, "saved", number(ttl)), Status::Ok);
+        EXPECT_TRUE(m_keys->asks());
+        QString error;
+        const bool asked = m_keys->ask(
+            [this](const LiveKeys::Answer &a) {
+                answers << a;
+                if (onAnswer)
+                    onAnswer(a);
+            },
+            error);
+        EXPECT_TRUE(asked) << error.toStdString();
+        // The group is handed over: its commit stores nothing.
+        EXPECT_FALSE(group.commit());
+        return asked;
+    }
+    // The save's second half in the answer's handler: the same writes in a group of their own.
+    bool saveAgain(int32_t ttl)
+    {
+        RegistryTransaction group;
+        EXPECT_EQ(store.setValue(kHklm, kParams, "DefaultTTL", number(ttl)), Status::Ok);
+        EXPECT_EQ(store.setValue(kHkcu, kTest, "saved", number(ttl)), Status::Ok);
+        return group.commit();
+    }
+    QString saved() { return store.value(kHkcu, kTest, "saved") ? "saved" : "missing"; }
+    void answerPassword() { QFile(gate).open(QIODevice::WriteOnly); }
+
+    QString bin = env.path("bin");
+    QString gate = env.path("password-given");
+    QString words = env.path("words");
+    QList<LiveKeys::Answer> answers;
+    std::function<void(const LiveKeys::Answer &)> onAnswer;
+};
+
+} // namespace
+
+// Asking returns at once: the program goes on, its other groups land and are stored alone,
+// and nothing of the save is there until the helper has landed it and the answer's group has
+// been stored; then the helper is told to keep it.
+TEST_F(TcpipAskTest, AGroupThatNeedsTheRightIsAskedForWithoutWaiting)
+{
+    onAnswer = [&](const LiveKeys::Answer &a) {
+        EXPECT_TRUE(a.landed);
+        EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "99");
+        EXPECT_TRUE(saveAgain(99)) << store.lastError().toStdString();
+    };
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(askTtl(99));
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(m_keys->asking());
+    EXPECT_EQ(saved(), "missing");
+    // Meanwhile the events run, and another group of the store (the save record's) is stored.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(50);
+    ASSERT_TRUE(standin::runUntil([&] { return ticks >= 10; }, 10000));
+    {
+        RegistryTransaction record(RegistryTransaction::SyncBehind);
+        ASSERT_EQ(store.setValue(kHkcu, kTest, "record", number(1)), Status::Ok);
+        ASSERT_TRUE(record.commit());
+    }
+    EXPECT_TRUE(m_keys->asking());
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
+    EXPECT_EQ(saved(), "missing");
+    EXPECT_EQ(standin::fileText(bin + "/arguments"),
+              "--disable-internal-agent\n" + bin + "/helper\n");
+
+    answerPassword();
+    ASSERT_TRUE(standin::runUntil([&] { return standin::fileText(words) == "keep\n"; }, 10000))
+        << standin::fileText(words).toStdString();
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_FALSE(m_keys->asking());
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "99");
+    EXPECT_EQ(saved(), "saved");
+    EXPECT_TRUE(store.value(kHkcu, kTest, "record").has_value());
+    EXPECT_TRUE(standin::runUntil([&] { return standin::processGone(bin + "/pid"); }, 10000));
+}
+
+// What the helper landed stays only with its store group: a group whose commit fails, one
+// given up, or none at all in the answer's handler take it back.
+TEST_F(TcpipAskTest, ALandedSaveIsTakenBackWithoutItsStoreCommit)
+{
+    const struct {
+        const char *name;
+        std::function<void()> handler;
+    } cases[] = {
+        {"no group", [] {}},
+        {"given up",
+         [this] {
+             RegistryTransaction group;
+             store.setValue(kHklm, kParams, "DefaultTTL", number(99));
+         }},
+        {"store commit failed",
+         [this] {
+             QString error;
+             m_keys->beginGroup();
+             EXPECT_EQ(store.setValue(kHklm, kParams, "DefaultTTL", number(99)), Status::Ok);
+             EXPECT_TRUE(m_keys->commitGroup(error));
+             m_keys->undoGroup();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(gate);
+        QFile::remove(words);
+        answers.clear();
+        onAnswer = [&](const LiveKeys::Answer &) { c.handler(); };
+        ASSERT_TRUE(askTtl(99));
+        answerPassword();
+        ASSERT_TRUE(standin::runUntil([&] { return !standin::fileText(words).isEmpty(); }, 10000));
+        EXPECT_EQ(standin::fileText(words), "undo\n");
+        ASSERT_TRUE(standin::runUntil([&] { return standin::processGone(bin + "/pid"); }, 10000));
+        EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
+        EXPECT_EQ(saved(), "missing");
+        EXPECT_FALSE(m_keys->asking());
+    }
+}
+
+// No answer within the program's time: pkexec is ended and nothing changes.
+TEST_F(TcpipAskTest, NoAnswerInTheProgramsTimeEndsPkexec)
+{
+    installAsking("exec sleep 600", 500);
+    ASSERT_TRUE(askTtl(99));
+    ASSERT_TRUE(standin::runUntil([&] { return !answers.isEmpty(); }, 10000));
+    EXPECT_FALSE(answers[0].landed);
+    EXPECT_EQ(answers[0].refusal.kind, LiveKeys::Refusal::NoAnswer);
+    EXPECT_EQ(m_keys->lastRefusal().kind, LiveKeys::Refusal::NoAnswer);
+    EXPECT_FALSE(m_keys->asking());
+    EXPECT_TRUE(standin::runUntil([&] { return standin::processGone(bin + "/pid"); }, 10000));
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
+    EXPECT_EQ(saved(), "missing");
+    EXPECT_TRUE(standin::fileText(words).isEmpty());
+}
+
+// The program ends while the request waits: pkexec is ended while it asks; a helper that runs
+// already (as root, out of the program's reach) gets no word and takes back what it landed.
+// No answer is told.
+TEST_F(TcpipAskTest, TheProgramsEndEndsTheRequest)
+{
+    ASSERT_TRUE(askTtl(99));
+    ASSERT_TRUE(standin::runUntil([&] { return QFile::exists(bin + "/pid"); }, 10000));
+    m_keys->abandonRequest();
+    EXPECT_FALSE(m_keys->asking());
+    EXPECT_TRUE(standin::runUntil([&] { return standin::processGone(bin + "/pid"); }, 10000));
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_TRUE(standin::fileText(words).isEmpty());
+
+    // This pkexec keeps the helper out of the program's reach, as root does.
+    QFile::remove(bin + "/pid");
+    auto o = net.options();
+    o.mayChange = [] { return false; };
+    o.launcher = standin::script(bin + "/pkexec", "echo $$ > " + standin::quoted(bin + "/pid") +
+                                                      "\nexec 3<&0\n\"$2\" <&3 3<&- &\nwait\n");
+    const QString answerGate = env.path("answer");
+    o.helper = standin::helper(bin + "/helper", net.root(), words, answerGate);
+    install(o);
+    ASSERT_TRUE(askTtl(99));
+    // The helper has landed and not yet answered.
+    ASSERT_TRUE(
+        standin::runUntil([&] { return net.sysctlValue("ip_default_ttl") == "99"; }, 10000));
+    m_keys->abandonRequest();
+    QFile(answerGate).open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    while (standin::fileText(words).isEmpty() && t.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_EQ(standin::fileText(words), "(none)\n");
+    t.restart();
+    while (net.sysctlValue("ip_default_ttl") != "64" && t.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_EQ(saved(), "missing");
+}
+
+// A group that would have to wait for the right is not landed by a commit or a write of its
+// own: only asking lands it.
+TEST_F(TcpipAskTest, ACommitNeverWaitsForTheRight)
+{
+    {
+        RegistryTransaction group;
+        ASSERT_EQ(store.setValue(kHklm, kParams, "DefaultTTL", number(99)), Status::Ok);
+        EXPECT_FALSE(group.commit());
+    }
+    EXPECT_TRUE(store.lastError().contains("asked for")) << store.lastError().toStdString();
+    EXPECT_EQ(store.setValue(kHklm, kParams, "DefaultTTL", number(99)), Status::Failed);
+    EXPECT_FALSE(QFile::exists(bin + "/arguments"));
+    EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
 }

@@ -4,6 +4,7 @@
 #include "dialup/RASEngine.h"
 #include "dialup/cRAS_Data.h"
 #include "platform/DialupService.h"
+#include "platform/LiveKeys.h"
 #include "platform/NotificationArea.h"
 #include "platform/SimDialup.h"
 #include "platform/SoundOutput.h"
@@ -278,9 +279,19 @@ TEST_F(MainTest, ExitQuestion)
 
 TEST_F(MainTest, ShutDownStopsEverything)
 {
+    // A change that waits for the administrator's password is given up.
+    struct AskingKeys : LiveKeys {
+        int abandoned = 0;
+        void abandonRequest() override { ++abandoned; }
+    };
+    auto keys = std::make_unique<AskingKeys>();
+    AskingKeys &asking = *keys;
+    ScopedInstance<LiveKeys> installed(std::move(keys));
     ASSERT_TRUE(main->load());
     goOnline();
+    EXPECT_EQ(asking.abandoned, 0);
     main->unload();
+    EXPECT_EQ(asking.abandoned, 1);
     EXPECT_FALSE(main->trayIcon().added());
     EXPECT_EQ(main->xTimerData(), nullptr);
     EXPECT_EQ(main->xTimerRate(), nullptr);

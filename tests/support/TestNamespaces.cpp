@@ -113,7 +113,7 @@ EnterNamespace::~EnterNamespace()
 }
 
 void runChildTests(const QString &ns, const char *childVar, const QString &filter,
-                   const QStringList &wrapper)
+                   const QStringList &wrapper, int timeoutMs)
 {
     QProcess child;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -126,7 +126,7 @@ void runChildTests(const QString &ns, const char *childVar, const QString &filte
                                           QStringList{QCoreApplication::applicationFilePath(),
                                                       "--gtest_filter=" + filter});
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(child.waitForFinished(timeoutMs));
     const QString log = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << log.toStdString();
     EXPECT_TRUE(log.contains("[  PASSED  ] 1 test")) << log.toStdString();
@@ -228,9 +228,7 @@ void TcpipNamespaceTest::SetUp()
 {
     if (qEnvironmentVariableIsSet(m_childVar))
         GTEST_SKIP() << "the inner half runs inside the namespace";
-    const QString why = TestNamespaces::unavailable();
-    if (!why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
+    REQUIRE_NAMESPACES();
     m_host = hostNetworkSettings();
     m_ns = std::make_unique<TestNamespaces>();
     n = m_ns->add(m_role);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Harness.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 // Runs ip with the arguments; its exit code, -1 when it did not run.
 int runIp(const QStringList &args, QString *output = nullptr);
@@ -34,6 +37,14 @@ private:
     QStringList m_names;
 };
 
+// In a test or its SetUp: skipped where network namespaces cannot be made here (not root, no
+// iproute2, not allowed), a failure under CI=true, as a harness that does not start is.
+#define REQUIRE_NAMESPACES()                                                                       \
+    do {                                                                                           \
+        const std::string whyNot = TestNamespaces::unavailable().toStdString();                    \
+        REQUIRE_HARNESS(whyNot.empty(), whyNot);                                                   \
+    } while (false)
+
 // Moves the calling thread into a namespace for one scope; sockets made meanwhile stay in it.
 class EnterNamespace {
 public:
@@ -48,9 +59,10 @@ private:
 
 // Runs this test binary's tests that match the filter inside the namespace (ip netns exec,
 // which gives them a mount namespace of their own and the namespace's /sys too), through
-// the wrapper (setpriv to drop a right), with childVar set; one test must pass there.
+// the wrapper (setpriv to drop a right), with childVar set; one test must pass there, within
+// timeoutMs.
 void runChildTests(const QString &ns, const char *childVar, const QString &filter,
-                   const QStringList &wrapper = {});
+                   const QStringList &wrapper = {}, int timeoutMs = 120000);
 // In such a child: whether it has a mount namespace of its own, not its parent test's.
 bool ownMountNamespace(const char *childVar);
 // A file's text with its blanks simplified (a sysctl, an interface's mtu); empty when it
@@ -71,8 +83,8 @@ QStringList changedKeys(const std::map<QString, QString> &before,
 
 // The outer half of a test of the TCP/IP values: a network namespace of its own with a veth
 // pair "ppp0" - "lan0", in which runChild runs the inner half; the machine's own network
-// settings must be as they were afterwards. Skipped where namespaces cannot be made, and in
-// the inner half itself (childVar set).
+// settings must be as they were afterwards. Skipped in the inner half itself (childVar set),
+// and where namespaces cannot be made (REQUIRE_NAMESPACES).
 class TcpipNamespaceTest : public ::testing::Test {
 protected:
     TcpipNamespaceTest(const char *childVar, const QString &role)
@@ -81,9 +93,9 @@ protected:
     }
     void SetUp() override;
     void TearDown() override;
-    void runChild(const QString &filter, const QStringList &wrapper = {})
+    void runChild(const QString &filter, const QStringList &wrapper = {}, int timeoutMs = 120000)
     {
-        runChildTests(n, m_childVar, filter, wrapper);
+        runChildTests(n, m_childVar, filter, wrapper, timeoutMs);
     }
 
     std::unique_ptr<TestNamespaces> m_ns;
