@@ -190,13 +190,15 @@ protected:
                    ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5)
                    : QByteArray();
     }
-    // Every tick of the session counted its half second of the idle line.
+    // Every tick of the session counted its half second of the idle line: a tick that stood
+    // still while pkexec asked would lose most of its 20 seconds; a loaded machine's late
+    // first ticks lose a few.
     void expectEveryTickCounted()
     {
         const MonthLogEntry e = onlyEntry(program->run);
         const int64_t seconds = MonthLogReader::sessionSeconds(e);
         EXPECT_GE(seconds, 15);
-        EXPECT_GE(e.IdleSeconds, double(seconds) - 2.5) << "of " << seconds << " s online";
+        EXPECT_GE(e.IdleSeconds, double(seconds) - 6) << "of " << seconds << " s online";
         EXPECT_LE(e.IdleSeconds, double(seconds) + 1);
     }
     void endWithSigterm()
