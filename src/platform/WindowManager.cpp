@@ -76,7 +76,7 @@ void WindowManager::setFocusOnShow(QWidget *window, bool on) const
 
 void WindowManager::floatOver(QWidget *window, QWidget *opener) const
 {
-    if (!opener || opener == window || !opener->isVisible())
+    if (windowsKnowTheirPlace() || !opener || opener == window || !opener->isVisible())
         return;
     window->winId();
     opener->winId();

@@ -44,9 +44,10 @@ public:
     // leaves the focus where it is. Given back, the window takes the focus as before.
     virtual void setFocusOnShow(QWidget *window, bool on) const;
 
-    // Made transient for the visible window it opens over, before it is shown, so that the
-    // window manager keeps it above that one (it stays not modal), and a compositor floats it
-    // there.
+    // Where the compositor places the windows (Wayland): made transient for the visible
+    // window it opens over, before it is shown, so that the compositor floats it above that
+    // one (it stays not modal). Elsewhere nothing: a window manager that hands the focus of a
+    // closing transient window to the top of its chain would pass over a dialog's dialog.
     virtual void floatOver(QWidget *window, QWidget *opener) const;
 
     // Above the other windows of its layer, without the focus.

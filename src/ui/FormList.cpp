@@ -15,6 +15,7 @@ void FormList::add(QWidget *form)
         return;
     m_forms.append(form);
     connect(form, &QObject::destroyed, this, [this, form] { remove(form); });
+    watchActiveWindow();
 }
 
 void FormList::remove(QWidget *form)
@@ -87,6 +88,11 @@ void FormList::setGivesWay(QWidget *form)
 {
     if (form && !listed(m_givesWay, form))
         m_givesWay.append(form);
+    watchActiveWindow();
+}
+
+void FormList::watchActiveWindow()
+{
     if (!m_watching && qApp) {
         m_watching = true;
         connect(qApp, &QGuiApplication::focusWindowChanged, this,
@@ -126,6 +132,9 @@ void FormList::activeWindowChanged()
     if (active && (isInFront(active) || active->windowType() == Qt::Popup ||
                    active->windowType() == Qt::ToolTip))
         return;
+    // The window behind a waiting box that the user clicks does not cover the box.
+    if (active)
+        WindowFocus::keepBoxInFront();
     const bool work = isWorkWindow(active);
     if (work == m_workActive)
         return;

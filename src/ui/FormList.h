@@ -43,6 +43,9 @@ public:
 
 private:
     bool isWorkWindow(const QWidget *window) const;
+    // From the first window on: the giving way and a waiting box's place follow the active
+    // window.
+    void watchActiveWindow();
     void activeWindowChanged();
 
     QList<QPointer<QWidget>> m_forms;

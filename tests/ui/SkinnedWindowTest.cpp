@@ -456,9 +456,9 @@ TEST_F(SkinnedWindowTest, ATopmostWindowThatGivesWayLeavesTheLayerWhileTheUserWo
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A window in front (a box) opened over another is transient for it: the window manager keeps
-// it above that one when that one is clicked, and a compositor floats it there.
-TEST_F(SkinnedWindowTest, AWindowInFrontIsTransientForTheWindowItOpensOver)
+// Where the compositor places the windows, a window in front (a box) opened over another
+// is transient for it, so it floats above it; where windows place themselves it is not.
+TEST_F(SkinnedWindowTest, AWindowInFrontFloatsOverTheWindowItOpensOverWhereTheCompositorPlaces)
 {
     for (const bool compositorPlaces : {true, false}) {
         SCOPED_TRACE(compositorPlaces);
@@ -474,7 +474,8 @@ TEST_F(SkinnedWindowTest, AWindowInFrontIsTransientForTheWindowItOpensOver)
         box->resize(200, 100);
         box->open();
         ASSERT_TRUE(box->windowHandle());
-        EXPECT_EQ(box->windowHandle()->transientParent(), opener->windowHandle());
+        EXPECT_EQ(box->windowHandle()->transientParent(),
+                  compositorPlaces ? opener->windowHandle() : nullptr);
         EXPECT_FALSE(box->isModal());
         box->close();
         opener->close();
