@@ -10,6 +10,7 @@
 #include "dialup/RASEngine.h"
 #include "dialup/RasErrorText.h"
 #include "dialup/cRAS_Data.h"
+#include "platform/EventWait.h"
 #include "platform/NotificationArea.h"
 #include "platform/SessionSignals.h"
 #include "platform/SoundOutput.h"
@@ -26,6 +27,22 @@
 
 #include <cstdio>
 
+namespace {
+
+// Counts the events it is delivering: an event delivered while another one's handler runs
+// is delivered inside a wait of that handler (EventNesting).
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        const EventNesting::Delivery delivery;
+        return QApplication::notify(receiver, event);
+    }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     const RunConfiguration config = RunConfiguration::fromEnvironment();
@@ -34,7 +51,7 @@ int main(int argc, char **argv)
     if (!config.errors.isEmpty())
         return 2;
     const DisplayPreparation display = prepareDisplayConnection(config);
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     displayConnected(display);
     QApplication::setApplicationName(QStringLiteral("Brontel"));
     // The program lives in the tray; closing its last window does not end it.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimerEvent>
 
 namespace {
@@ -26,12 +27,41 @@ private:
     bool m_due = false;
 };
 
+int g_deliveries = 0;
+int g_pauses = 0;
+
 } // namespace
+
+bool EventNesting::insideWait()
+{
+    return g_deliveries > 1 || g_pauses > 0 || QThread::currentThread()->loopLevel() > 1;
+}
+
+EventNesting::Delivery::Delivery()
+{
+    ++g_deliveries;
+}
+
+EventNesting::Delivery::~Delivery()
+{
+    --g_deliveries;
+}
+
+EventNesting::Pause::Pause()
+{
+    ++g_pauses;
+}
+
+EventNesting::Pause::~Pause()
+{
+    --g_pauses;
+}
 
 bool EventWait::pause(int ms, const RunCancel *cancel)
 {
     if (cancel && cancel->isCancelled())
         return false;
+    const EventNesting::Pause counted;
     // The stop may go away with its window while this waits.
     const QPointer<RunCancel> stop(const_cast<RunCancel *>(cancel));
     if (ms > 0) {

@@ -40,6 +40,29 @@ public:
     static EventWait &instance() { return ProcessInstance<EventWait>::get(); }
 };
 
+// Whether the program is inside a wait that runs events while a handler is on the stack: a
+// pause, a nested event loop, or any other run of events that an event's handler makes (the
+// application counts the events it is delivering, a Delivery each). What must not run under
+// a waiting handler (the shut-down) waits until none is.
+class EventNesting {
+public:
+    static bool insideWait();
+    // One event being delivered; the application makes one around each.
+    struct Delivery {
+        Delivery();
+        ~Delivery();
+        Delivery(const Delivery &) = delete;
+        Delivery &operator=(const Delivery &) = delete;
+    };
+    // A pause in progress (EventWait::pause makes one).
+    struct Pause {
+        Pause();
+        ~Pause();
+        Pause(const Pause &) = delete;
+        Pause &operator=(const Pause &) = delete;
+    };
+};
+
 // Records the pauses asked for and returns at once.
 class InstantEventWait : public EventWait {
 public:

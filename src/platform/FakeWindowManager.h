@@ -21,7 +21,7 @@ public:
     }
     bool screenVisible() const override { return m_screenVisible; }
     bool windowsKnowTheirPlace() const override { return m_knowPlace; }
-    void setTopMost(QWidget *window, bool on) const override;
+    bool setTopMost(QWidget *window, bool on) const override;
     // The window system's move is not there: windows move themselves.
     bool startSystemMove(QWidget *) const override { return false; }
 

@@ -1,5 +1,7 @@
 #include "WindowManager.h"
 
+#include "X11Window.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -20,6 +22,13 @@ void WindowManager::makeFrameless(QWidget *window, bool inTaskbar) const
     flags &= ~Qt::WindowType_Mask;
     flags |= inTaskbar ? Qt::Window : Qt::Tool;
     window->setWindowFlags(flags);
+    if (!inTaskbar)
+        keepOffTaskbar(window);
+}
+
+void WindowManager::keepOffTaskbar(QWidget *window) const
+{
+    X11Window::keepOffTaskbar(window);
 }
 
 bool WindowManager::startSystemMove(QWidget *window) const
@@ -33,9 +42,11 @@ void WindowManager::setRegion(QWidget *window, const QRegion &region) const
     window->setMask(region);
 }
 
-void WindowManager::setTopMost(QWidget *window, bool on) const
+bool WindowManager::setTopMost(QWidget *window, bool on) const
 {
     const bool has = window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (has == on && window->isVisible())
+        return false;
     const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_ShowWithoutActivating, true);
     if (has != on) {
@@ -57,6 +68,13 @@ void WindowManager::setTopMost(QWidget *window, bool on) const
     if (on)
         raise(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    return true;
+}
+
+void WindowManager::setFocusOnShow(QWidget *window, bool on) const
+{
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !on);
+    X11Window::setFocusable(window, on);
 }
 
 void WindowManager::floatOver(QWidget *window, QWidget *opener) const

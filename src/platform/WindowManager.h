@@ -26,9 +26,11 @@ public:
     // nor on Wayland.
     virtual bool pointerIsCurrent() const;
 
-    // A top-level window without system frame; inTaskbar false keeps it off the task bar,
-    // as a utility window (tiling desktops float those).
+    // A top-level window without system frame; inTaskbar false keeps it off the task bar
+    // and the pager, as a utility window (tiling desktops float those).
     virtual void makeFrameless(QWidget *window, bool inTaskbar) const;
+    // A window of its own frame kept off the task bar and the pager.
+    virtual void keepOffTaskbar(QWidget *window) const;
 
     // Moves the window with the pointer by the window system's own move, from a press of
     // the left button that is still held; false where the window system has none.
@@ -38,12 +40,19 @@ public:
     virtual void setRegion(QWidget *window, const QRegion &region) const;
 
     // Stay on top of other windows (or not), then shown without being activated, moved or
-    // resized. A window that already has the state is only raised.
-    virtual void setTopMost(QWidget *window, bool on) const;
+    // resized. A shown window that already has the state is left as it is: nothing is asked
+    // of the window system. True when something was asked (the state, a show, a raise).
+    virtual bool setTopMost(QWidget *window, bool on) const;
+
+    // Whether the window may take the keyboard focus when it is shown next: without, it is
+    // shown without being activated, and a window manager that focuses every new window
+    // leaves the focus where it is. Given back, the window takes the focus as before.
+    virtual void setFocusOnShow(QWidget *window, bool on) const;
 
     // Where the compositor places the windows (Wayland): made transient for the visible
     // window it opens over, before it is shown, so that the compositor floats it above that
-    // one (it stays not modal). Elsewhere nothing.
+    // one (it stays not modal). Elsewhere nothing: a window manager that hands the focus of a
+    // closing transient window to the top of its chain would pass over a dialog's dialog.
     virtual void floatOver(QWidget *window, QWidget *opener) const;
 
     // Above the other windows of its layer, without the focus.

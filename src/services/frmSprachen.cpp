@@ -1,6 +1,7 @@
 #include "frmSprachen.h"
 
 #include "platform/ProgramResources.h"
+#include "platform/WindowManager.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
 
@@ -60,6 +61,7 @@ frmSprachen::frmSprachen(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSprachen"));
     setWindowTitle(kProgramTitle);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    ProcessInstance<WindowManager>::get().keepOffTaskbar(this);
     setFixedSize(kPanelRect.united(kShadowRect).size());
     setMask(QRegion(kPanelRect).united(QRegion(kShadowRect)));
     QPalette pal = palette();

@@ -56,7 +56,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -437,6 +436,9 @@ void Main::unload()
             t->deleteLater();
         }
     m_timerStartSync = m_xTimerData = m_xTimerRate = nullptr;
+    // Every window goes before the engine does (one opened while the exit question waited
+    // too): what its closing does may still reach a connection.
+    closeOtherWindows();
     // Releasing the engine hangs up every connection that is still up.
     if (ProcessInstance<RASEngine>::exists()) {
         try {
@@ -449,7 +451,6 @@ void Main::unload()
     AppResources().Unload();
     if (windowsFamily() > 3)
         modPerformanceAPI::CloseQuery();
-    closeOtherWindows();
 }
 
 void Main::closeOtherWindows()
@@ -469,12 +470,13 @@ void Main::closeMain(CloseMode mode)
 {
     if (m_unloaded || (m_closing && mode == vbFormCode))
         return;
-    // The shut-down releases what a poll or tick on the stack still uses: a close that comes
-    // while one runs (or from inside a wait, or while an earlier close asks) is taken up once
-    // it has returned. The end of the session and the task manager do not wait for answers:
-    // boxes still open go unanswered.
+    // The shut-down releases what a poll, a tick or a waiting handler on the stack still uses:
+    // a close that comes while one runs (from inside any wait that runs events: a box, a
+    // pause, another handler's run of events; or while an earlier close asks) is taken up
+    // once it has returned. The end of the session and the task manager do not wait for
+    // answers: boxes still open go unanswered.
     if (m_closing || (m_monitor && m_monitor->MonitorBusy()) || (m_tick && m_tick->running()) ||
-        QThread::currentThread()->loopLevel() > 1) {
+        EventNesting::insideWait()) {
         if (mode != vbFormCode)
             MsgBoxQueue::instance().abandonAll();
         QTimer::singleShot(100, this, [this, mode] { closeMain(mode); });

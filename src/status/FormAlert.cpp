@@ -70,7 +70,6 @@ FormAlert::FormAlert(QWidget *owner) : QWidget(owner, Qt::Window), SingleWindow(
     ProcessInstance<WindowManager>::get().makeFrameless(this, false);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kWidth, kHeight); // tiling desktops float a window of a fixed size
-    setMinimumSize(kWidth, kCaptionHeight);
 
     m_captionPicture = QImage(kWidth, kCaptionHeight, QImage::Format_RGB32);
     m_captionPicture.fill(PixelDraw::grey(198));

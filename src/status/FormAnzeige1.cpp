@@ -37,6 +37,7 @@
 #include "ui/FormPosition.h"
 #include "ui/PixelDraw.h"
 #include "ui/UiFont.h"
+#include "ui/WindowFocus.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -120,6 +121,8 @@ FormAnzeige1::FormAnzeige1(QWidget *owner)
     ProcessInstance<WindowManager>::get().makeFrameless(this, true);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kWidth, kHeight);
+    // Topmost, but not over the windows the user works in.
+    FormList::instance().setGivesWay(this);
     // Round where the compositor draws alpha (a compositor may ignore the region): only the
     // shape is painted, the rest stays transparent.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -140,16 +143,22 @@ FormAnzeige1::~FormAnzeige1()
 FormAnzeige1 *FormAnzeige1::Show(QWidget *owner)
 {
     QPointer<FormAnzeige1> w = current();
+    // Opened while a box waits (at connect), the window leaves the keys with the box.
+    bool behindBox = false;
     if (!w) {
         w = new FormAnzeige1(owner);
+        behindBox = WindowFocus::openBehindBox(w);
         w->load();
     }
     if (!w)
         return nullptr;
+    behindBox = WindowFocus::openBehindBox(w) || behindBox;
     if (w->isMinimized())
         w->showNormal();
     else
         w->show();
+    if (behindBox)
+        WindowFocus::keepBoxInFront();
     if (w) {
         w->TimerANIM->setInterval(5000);
         w->TimerCPU->setInterval(500);

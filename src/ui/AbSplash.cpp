@@ -11,6 +11,7 @@
 #include "platform/ProgramResources.h"
 #include "platform/RegistryValue.h"
 #include "platform/UserAccount.h"
+#include "platform/WindowManager.h"
 #include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/ProgramVersion.h"
@@ -90,6 +91,7 @@ AbSplash::AbSplash(QWidget *owner)
 {
     setObjectName(QStringLiteral("AbSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
+    ProcessInstance<WindowManager>::get().keepOffTaskbar(this);
     setFixedSize(424, 338);
     const QString tahoma = QStringLiteral("Tahoma");
     setFont(designFont(tahoma, 8.25)); // the buttons' font, not the desktop's

@@ -5,6 +5,8 @@
 #include "PixelDraw.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,27 +19,34 @@ CaptionDrag::CaptionDrag(QWidget *window, QWidget *captionBar)
 
 bool CaptionDrag::eventFilter(QObject *watched, QEvent *event)
 {
+    const WindowManager &wm = ProcessInstance<WindowManager>::get();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (event->type() == QEvent::MouseButtonPress &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-            ProcessInstance<WindowManager>::get().startSystemMove(m_window)) {
-            m_dragging = false;
-            return true;
-        }
-        m_lastCursor = ProcessInstance<WindowManager>::get().cursorPos();
-        m_dragging = true;
+        m_lastCursor = wm.cursorPos();
+        // The left button's move is the window system's, once the pointer has gone the drag
+        // distance: a click that is released first stays a click.
+        m_pending = event->type() == QEvent::MouseButtonPress &&
+                    static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        m_dragging = !m_pending;
         return true;
-    case QEvent::MouseMove:
+    case QEvent::MouseMove: {
+        const QPoint now = wm.cursorPos();
+        if (m_pending && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton) &&
+            (now - m_lastCursor).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
+            m_pending = false;
+            if (wm.startSystemMove(m_window))
+                return true;
+            m_dragging = true; // none there: the program moves it, from the press on
+        }
         if (m_dragging) {
-            const QPoint now = ProcessInstance<WindowManager>::get().cursorPos();
             m_window->move(m_window->pos() + (now - m_lastCursor));
             m_lastCursor = now;
         }
         return true;
+    }
     case QEvent::MouseButtonRelease:
-        m_dragging = false;
+        m_pending = m_dragging = false;
         return true;
     default:
         return QObject::eventFilter(watched, event);

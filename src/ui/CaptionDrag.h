@@ -8,7 +8,8 @@ class QImage;
 
 // Moves a window while a mouse button pressed on its caption bar is held: by the window
 // system's own move for the left button where it has one (a window under XWayland or
-// Wayland cannot place itself), else by the program. Then positions come from the screen
+// Wayland cannot place itself), once the pointer has gone the platform's drag distance, so
+// that a click stays a click; else by the program. Then positions come from the screen
 // cursor, not from the events, so the window follows the cursor even when the cursor runs
 // ahead of the bar. Installed on the bar; owned by it.
 class CaptionDrag : public QObject {
@@ -23,6 +24,7 @@ protected:
 private:
     QWidget *m_window;
     bool m_dragging = false;
+    bool m_pending = false; // the left button is down, not yet the drag distance away
     QPoint m_lastCursor;
 };
 

@@ -110,6 +110,8 @@ void SkinnedWindow::showDuringLoad()
 void SkinnedWindow::placeAndShow()
 {
     QPointer<SkinnedWindow> self(this);
+    // While a box waits the keys stay with it: this one opens behind it.
+    const bool behindBox = WindowFocus::openBehindBox(this);
     // Topmost from the start when it must stand above a window that is.
     if (m_frame.inFront && FormList::instance().anyTopMostBut(this))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -124,15 +126,22 @@ void SkinnedWindow::placeAndShow()
             ProcessInstance<WindowManager>::get().floatOver(this, QApplication::activeWindow());
         show();
     }
-    m_focus.takeFocus(this);
+    if (behindBox)
+        WindowFocus::keepBoxInFront();
+    else
+        m_focus.takeFocus(this);
 }
 
 void SkinnedWindow::bringToFront()
 {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    const bool behindBox = WindowFocus::openBehindBox(this);
     show();
-    m_focus.takeFocus(this);
+    if (behindBox)
+        WindowFocus::keepBoxInFront();
+    else
+        m_focus.takeFocus(this);
 }
 
 void SkinnedWindow::loadPictures()

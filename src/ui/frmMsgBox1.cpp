@@ -323,6 +323,7 @@ void frmMsgBox1::onUnload()
         ProcessInstance<MsgBoxTimer>::get().stop();
         s_current = nullptr;
     }
+    WindowFocus::boxDone();
 }
 
 void frmMsgBox1::keyPressEvent(QKeyEvent *event)

@@ -155,8 +155,9 @@ TEST(SwayDesktop, TheMenuOpensAtTheIconWindowsAndBoxesFloatAndTheStatusWindowIsR
     const QPoint grip = status.rect.topLeft() + QPoint(40, 10);
     sway.pointerTo(grip);
     sway.press();
-    // The program asks for the move when the press has reached it over XWayland; the
-    // compositor moves the window with the pointer from then on.
+    // The program asks for the move once the pointer has gone the drag distance with the
+    // button held (over XWayland); the compositor moves the window with the pointer from
+    // then on, so the window lags by the first step.
     QThread::msleep(500);
     for (int step = 1; step <= 5; ++step) {
         sway.pointerBy(QPoint(20, 10));
@@ -164,7 +165,10 @@ TEST(SwayDesktop, TheMenuOpensAtTheIconWindowsAndBoxesFloatAndTheStatusWindowIsR
     }
     sway.release();
     EXPECT_TRUE(sway.waitFor(
-        [&] { return view("Status").rect.topLeft() == status.rect.topLeft() + QPoint(100, 50); },
+        [&] {
+            const QPoint moved = view("Status").rect.topLeft() - status.rect.topLeft();
+            return (QPoint(100, 50) - moved).manhattanLength() <= 30 && moved.x() >= 60;
+        },
         10000))
         << "the drag did not move the status window: " << viewsText(sway.viewsOf(pid));
 

@@ -1,9 +1,11 @@
 #include "MonitorFixture.h"
 
+#include "dialup/Connections.h"
 #include "dialup/MonthLog.h"
 #include "dialup/RASEngine.h"
 #include "dialup/cRAS_Data.h"
 #include "platform/DialupService.h"
+#include "platform/EventWait.h"
 #include "platform/LiveKeys.h"
 #include "platform/NotificationArea.h"
 #include "platform/SimDialup.h"
@@ -16,6 +18,7 @@
 #include "shell/Main.h"
 #include "shell/MonthTotals.h"
 #include "status/LedImageLists.h"
+#include "ui/FormList.h"
 #include "ui/frmTip.h"
 
 #include <QApplication>
@@ -404,6 +407,55 @@ TEST_F(MainTest, TheIdleAlertTheExitQuestionClosedStaysClosedWhileTheQuestionWai
     idleTicks(1);
     EXPECT_EQ(shown, 2);
     shellWindows().unloadOtherWindows = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// An exit chosen while a handler waits (here inside a pause that runs events, as a tool's
+// hang-up or ping does) is taken up once the wait has returned, not inside it.
+TEST_F(MainTest, AnExitChosenInsideAPauseWaitsUntilThePauseHasReturned)
+{
+    int quits = 0;
+    main->quitProgram = [&] { ++quits; };
+    ASSERT_TRUE(main->load());
+    boxes.answers = {MsgBoxCode::Ok};
+    QTimer::singleShot(0, main.get(), [&] { main->closeMain(Main::vbFormCode); });
+    EventWait::instance().pause(400, nullptr);
+    EXPECT_TRUE(main->trayIcon().added()) << "shut down inside the pause";
+    EXPECT_TRUE(boxes.boxes.isEmpty()) << "asked inside the pause";
+    QElapsedTimer t;
+    t.start();
+    while (quits == 0 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(boxes.boxes.size(), 1);
+}
+
+// Every window closes before the dial-up engine goes: its closing may still reach the line.
+TEST_F(MainTest, TheShutDownClosesTheWindowsBeforeItReleasesTheEngine)
+{
+    ASSERT_TRUE(main->load());
+    goOnline();
+    auto *window = new QWidget(nullptr, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    FormList::instance().add(window);
+    window->show();
+    int16_t connections = -1;
+    struct CloseWatch : QObject {
+        std::function<void()> onClose;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Close && onClose)
+                onClose();
+            return false;
+        }
+    } watch;
+    watch.onClose = [&] { connections = rasEngine().Connections().Count(); };
+    window->installEventFilter(&watch);
+    main->unload();
+    EXPECT_EQ(connections, 1) << "the window closed after the engine was released";
 }
 
 } // namespace

@@ -409,7 +409,7 @@ TEST_F(SkinnedWindowTest, SetTopMostKeepsPlaceAndSize)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->geometry(), before);
     SetTopMost(w, true);
-    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint) << "a second call only raises";
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint) << "a second call asks nothing";
     SetTopMost(w, false);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->isVisible());
@@ -419,6 +419,41 @@ TEST_F(SkinnedWindowTest, SetTopMostKeepsPlaceAndSize)
     EXPECT_TRUE(w->isVisible()) << "shown by the call";
     EXPECT_EQ(m_wm->calls(), QStringList({"topmost FormTest on", "topmost FormTest on",
                                           "topmost FormTest off", "topmost FormTest on"}));
+}
+
+// The status window stays on top of other programs, not over the windows the user works
+// in: while one of them is active it leaves the layer; a box over it changes nothing; the
+// ticks that ask again change nothing either; it comes back when the user turns to it.
+TEST_F(SkinnedWindowTest, ATopmostWindowThatGivesWayLeavesTheLayerWhileTheUserWorksInAnother)
+{
+    SkinnedWindow *status = makeWindow();
+    FormList::instance().setGivesWay(status);
+    SetTopMost(status, true);
+    const auto topmost = [&] { return status->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    EXPECT_TRUE(topmost());
+    SkinnedWindow *tool = makeWindow();
+    m_wm->activate(tool);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tool));
+    EXPECT_FALSE(topmost()) << "the status window covers the window the user works in";
+    SetTopMost(status, true); // the tick
+    EXPECT_FALSE(topmost());
+    EXPECT_FALSE(tool->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    SkinnedWindow::Frame frame;
+    frame.restorePosition = frame.zoomOpen = frame.savePosition = frame.zoomClose = false;
+    frame.inFront = true;
+    QPointer<SkinnedWindow> box(new SkinnedWindow(QStringLiteral("FormBox"), frame));
+    box->resize(200, 100);
+    box->open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    EXPECT_FALSE(topmost()) << "a box over the window changed it";
+    box->close();
+
+    m_wm->activate(status);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(status));
+    EXPECT_TRUE(topmost());
+    tool->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Where the compositor places the windows, a window in front (a box) opened over another
