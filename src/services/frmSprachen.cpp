@@ -1,6 +1,7 @@
 #include "frmSprachen.h"
 
 #include "platform/ProgramResources.h"
+#include "platform/WindowManager.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
 
@@ -61,7 +62,8 @@ frmSprachen::frmSprachen(QWidget *parent) : QDialog(parent)
     setWindowTitle(kProgramTitle);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setFixedSize(kPanelRect.united(kShadowRect).size());
-    setMask(QRegion(kPanelRect).united(QRegion(kShadowRect)));
+    ProcessInstance<WindowManager>::get().setRegion(
+        this, QRegion(kPanelRect).united(QRegion(kShadowRect)));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kPanel);
     setPalette(pal);
