@@ -395,8 +395,7 @@ void FormAnzeige1::load()
     Statusfenster_INIT();
     if (RunningSettings().StatusTOP)
         SetTopMost(this, true);
-    QFont captionFont(appState().uiFontName());
-    captionFont.setPointSizeF(7);
+    const QFont captionFont = designFont(appState().uiFontName(), 7);
     Picture2->setCaptionFont(captionFont);
     Picture3->setCaptionFont(captionFont);
     appState().StatusWindowOpen = true;
