@@ -48,11 +48,19 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched != m_window)
+            return false;
         // A screen change reaches a window's widgets as this event (Qt 6.4 has no public
         // one), once the window's screen and scale are the new ones.
-        if (watched == m_window &&
-            (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal))
+        if (event->type() == QEvent::ScreenChangeInternal) {
+            // A modal window owned by another keeps the size it had in the pixels of the
+            // old screen (Qt 6.4): it is given its size at the new scale.
+            if (QWindow *native = m_window->windowHandle())
+                native->resize(m_window->size());
             ProcessInstance<WindowManager>::get().applyRegion(m_window, region);
+        } else if (event->type() == QEvent::Show) {
+            ProcessInstance<WindowManager>::get().applyRegion(m_window, region);
+        }
         return false;
     }
 

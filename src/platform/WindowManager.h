@@ -32,9 +32,10 @@ public:
     // The window's shape: only the region (in the window's own pixels) belongs to the window,
     // the rest shows through. The window system takes a shape in the pixels of the screen the
     // window stands on, so the region is applied again whenever the window is shown and
-    // whenever it moves to another screen (of another scale). The window's children are
-    // clipped to the region too: a window system may take it for the input area alone and
-    // show whatever the children paint (Wayland).
+    // whenever it moves to another screen (of another scale), where the window also takes
+    // its size in the new pixels. The window's children are clipped to the region too: a
+    // window system may take it for the input area alone and show whatever the children
+    // paint (Wayland).
     void setRegion(QWidget *window, const QRegion &region) const;
 
     // Stay on top of other windows (or not), then shown without being activated, moved or
