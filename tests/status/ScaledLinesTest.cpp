@@ -9,6 +9,7 @@
 #include "status/FormAlert.h"
 #include "status/FormAnzeige1.h"
 #include "status/FormDetails1.h"
+#include "ui/frmTip.h"
 
 #include <QFile>
 #include <QImage>
@@ -116,6 +117,13 @@ TEST_F(ScaledLinesTest, EveryLineIsWholeAtEveryScale)
              return FormAlert::Show(nullptr);
          },
          [](QWidget *w) { return bodyFrame(static_cast<FormAlert *>(w)->picBody); }},
+        {"frmTip",
+         [] {
+             auto *tip = new frmTip;
+             tip->open();
+             return tip;
+         },
+         [](QWidget *w) { return bodyFrame(static_cast<frmTip *>(w)->picBody); }},
     };
     for (const Window &window : windows) {
         SCOPED_TRACE(window.name);
