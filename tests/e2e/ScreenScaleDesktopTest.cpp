@@ -5,8 +5,6 @@
 #include "StatusNotifierHost.h"
 #include "TrayProgram.h"
 
-
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,9 +53,8 @@ protected:
                 },
                 10000))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "at scale " << scale << " the window is " << text(at) << ", its shape "
-               << text(extents);
+        return ::testing::AssertionFailure() << "at scale " << scale << " the window is "
+                                             << text(at) << ", its shape " << text(extents);
     }
 
     VirtualDesktop desktop{twoMonitors()};

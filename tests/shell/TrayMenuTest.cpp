@@ -16,20 +16,20 @@
 #include "shell/TrayMenu.h"
 #include "status/FormAnzeige1.h"
 #include "status/FormDetails1.h"
-#include "status/cLogo.h"
 #include "status/ShellWindows.h"
+#include "status/cLogo.h"
 #include "ui/AbSplash.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 

@@ -123,11 +123,13 @@ TEST_F(FormAnzeige1Test, ItsChildrenKeepToTheShapeWhereTheWindowSystemDoesNotCut
     w->REGIONEN(true);
     image = shown();
     for (const Point &c : points)
-        EXPECT_EQ(qAlpha(image.pixel(c.p)) != 0, c.rolledUp) << "rolled up " << c.p.x() << "," << c.p.y();
+        EXPECT_EQ(qAlpha(image.pixel(c.p)) != 0, c.rolledUp)
+            << "rolled up " << c.p.x() << "," << c.p.y();
     w->REGIONEN(false);
     image = shown();
     for (const Point &c : points)
-        EXPECT_EQ(qAlpha(image.pixel(c.p)) != 0, c.unrolled) << "unrolled " << c.p.x() << "," << c.p.y();
+        EXPECT_EQ(qAlpha(image.pixel(c.p)) != 0, c.unrolled)
+            << "unrolled " << c.p.x() << "," << c.p.y();
 }
 
 TEST_F(FormAnzeige1Test, LoadOpensWithTimersTextsAndTheStoredPage)

@@ -1,17 +1,14 @@
 // The one-pixel lines of the status displays at every screen scale a desktop uses: each
 // stays whole, as no child in front of it takes the row of the screen it shares with it.
+#include "DetailsRecord.h"
 #include "StatusTestSupport.h"
 
-#include "platform/RegistryValue.h"
-#include "services/Base64.h"
 #include "services/LedScheme.h"
-#include "services/cRegistry.h"
 #include "status/FormAlert.h"
 #include "status/FormAnzeige1.h"
 #include "status/FormDetails1.h"
 #include "ui/frmTip.h"
 
-#include <QFile>
 #include <QImage>
 
 #include <cmath>
@@ -51,8 +48,8 @@ int longestRun(const QImage &image, const Line &line, double scale)
     const int breadth = across ? image.height() : image.width();
     const QRgb colour = line.colour.rgb();
     int best = 0;
-    for (int d = int(std::floor(at * scale)); d < std::min(int(std::ceil((at + 1) * scale)), breadth);
-         ++d) {
+    for (int d = int(std::floor(at * scale));
+         d < std::min(int(std::ceil((at + 1) * scale)), breadth); ++d) {
         int run = 0;
         for (int t = int(std::floor(from * scale));
              t < std::min(int(std::ceil((to + 1) * scale)), length); ++t) {
@@ -75,18 +72,7 @@ QList<Line> bodyFrame(const QWidget *body)
             {"frame right", {x + W - 1, y + 2}, {x + W - 1, y + H - 1}, shadow}};
 }
 
-class ScaledLinesTest : public StatusTest {
-protected:
-    static void storeDetailsRecord()
-    {
-        QFile f(fixturePath(QStringLiteral("details/record.txt")));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        cRegistry r(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\RegSave"),
-                    QStringLiteral("SaveArray"));
-        r.setValueType(RegType::Text);
-        r.setValue(Base64().Encode(QString::fromLatin1(f.readAll()).trimmed()));
-    }
-};
+class ScaledLinesTest : public StatusTest {};
 
 TEST_F(ScaledLinesTest, EveryLineIsWholeAtEveryScale)
 {

@@ -2,6 +2,7 @@
 // and no two controls of a page overlap unless one holds the other; no two access keys share
 // a letter; Tab follows the layout.
 #include "../settings/SettingsTestSupport.h"
+#include "DetailsRecord.h"
 #include "KeyCheck.h"
 #include "TestEnv.h"
 #include "TextFit.h"
@@ -17,19 +18,16 @@
 #include "platform/DialupService.h"
 #include "platform/FakeWindowManager.h"
 #include "platform/NotificationArea.h"
-#include "platform/RegistryValue.h"
 #include "platform/ScreenList.h"
 #include "platform/SimDialup.h"
 #include "platform/SimScenario.h"
 #include "platform/SoundOutput.h"
 #include "platform/TimeZoneInformation.h"
 #include "services/AppState.h"
-#include "services/Base64.h"
 #include "services/ListImport.h"
 #include "services/Resources.h"
 #include "services/ScramblePassword.h"
 #include "services/SettingsStore.h"
-#include "services/cRegistry.h"
 #include "services/frmSprachen.h"
 #include "settings/FormOption.h"
 #include "settings/MailPage.h"
@@ -211,6 +209,17 @@ protected:
         }
     }
 
+    // Looks at the details of a saved connection record.
+    void lookAtDetails()
+    {
+        storeDetailsRecord();
+        appState().OnlineFlag = true;
+        Details_Aktualisieren(true);
+        appState().OnlineFlag = false;
+        look(FormDetails1::current(), QStringLiteral("FormDetails1"));
+        closeAll();
+    }
+
     // Runs while a modal message box of the program waits, then answers it.
     void lookAtBox(const QString &text, int32_t style, int32_t timeout, const QString &name)
     {
@@ -316,19 +325,7 @@ TEST_P(EveryTextFits, TextsKeepToTheirWindowsAtEveryFontResolution)
                   qEnvironmentVariableIntValue("QT_FONT_DPI"));
     }
     m_check = &TextFit::check;
-    {
-        QFile record(fixturePath(QStringLiteral("details/record.txt")));
-        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-        cRegistry saved(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\RegSave"),
-                        QStringLiteral("SaveArray"));
-        saved.setValueType(RegType::Text);
-        saved.setValue(Base64().Encode(QString::fromLatin1(record.readAll()).trimmed()));
-        appState().OnlineFlag = true;
-        Details_Aktualisieren(true);
-        appState().OnlineFlag = false;
-        look(FormDetails1::current(), QStringLiteral("FormDetails1"));
-        closeAll();
-    }
+    lookAtDetails();
     {
         QString user = QStringLiteral("Jane Doe"), info = QStringLiteral("Example Ltd.");
         look(AbSplash::About(nullptr, user, info), QStringLiteral("AbSplash"));
@@ -438,18 +435,7 @@ void EveryTextFits::lookAtEveryWindow(
         alert->Timer1_ThatTime();
         look(alert, QStringLiteral("FormAlert"));
         closeAll();
-        // The details of a saved connection record.
-        QFile record(fixturePath(QStringLiteral("details/record.txt")));
-        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-        cRegistry saved(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\RegSave"),
-                        QStringLiteral("SaveArray"));
-        saved.setValueType(RegType::Text);
-        saved.setValue(Base64().Encode(QString::fromLatin1(record.readAll()).trimmed()));
-        appState().OnlineFlag = true;
-        Details_Aktualisieren(true);
-        appState().OnlineFlag = false;
-        look(FormDetails1::current(), QStringLiteral("FormDetails1"));
-        closeAll();
+        lookAtDetails();
     }
 
     // The log evaluation.
