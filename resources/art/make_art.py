@@ -172,6 +172,10 @@ def bolt(c, x, y, s, fill=GOLD, edge=BOLT_EDGE):
 
 # -- tray icons 100-109 and the envelope ---------------------------------------------
 
+# Each drawn at each size, for the panels of every screen scale (a 48-pixel panel at scale 2
+# asks for 44).
+TRAY_SIZES = (16, 32, 48, 64)
+
 def tray_icon(size, frame):
     """Frame 0: offline (grey globe); frames 1-9: the globe turning by 40 degrees a frame."""
     if frame == 0:
@@ -832,9 +836,9 @@ def catalogue():
     """(resource path below :/brontel, canvas, keep alpha) for every image."""
     out = []
     for i in range(10):
-        for size in (16, 32):
+        for size in TRAY_SIZES:
             out.append(('icon/%d/%d.png' % (100 + i, size), tray_icon(size, i), True))
-    for size in (16, 32):
+    for size in TRAY_SIZES:
         out.append(('icon/ENVELOPE/%d.png' % size, envelope_icon(size), True))
     out.append(('bitmap/100.png', menu_icons(), False))
     out.append(('bitmap/102.png', level_leds(), False))

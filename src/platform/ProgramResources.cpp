@@ -19,7 +19,7 @@ QList<Entry> buildTable()
         t.append({kind, name, kRoot + rel, size, cells});
     };
     auto iconFiles = [&add](const QString &name) {
-        for (int s : {16, 32})
+        for (int s : kIconSizes)
             add(Kind::Icon, name, QStringLiteral("icon/%1/%2.png").arg(name).arg(s), QSize(s, s),
                 1);
     };
@@ -125,13 +125,13 @@ QImage loadImage(const QString &path)
 
 QIcon loadIcon(QStringView name)
 {
-    const QString small = path(Kind::Icon, name, 16);
+    const QString small = path(Kind::Icon, name, kIconSizes[0]);
     if (small.isEmpty())
         return {};
     return cached<QIcon>(small, [&] {
         QIcon icon;
-        for (const QString &file : {small, path(Kind::Icon, name, 32)})
-            if (const QImage image = readPng(file); !image.isNull())
+        for (int size : kIconSizes)
+            if (const QImage image = readPng(path(Kind::Icon, name, size)); !image.isNull())
                 icon.addPixmap(QPixmap::fromImage(image));
         return icon;
     });

@@ -13,9 +13,10 @@
 // (brontel_art.qrc; regenerate with resources/art/make_art.py and make_sounds.py).
 //
 // Resource paths, all below ":/brontel/":
-//   icon/<n>/16.png, icon/<n>/32.png   icons 100 (offline) and 101-109 (the nine online frames,
+//   icon/<n>/<size>.png                icons 100 (offline) and 101-109 (the nine online frames,
 //                                      101 also while dialling); icon ENVELOPE: mail waiting.
-//                                      Icons carry their own alpha.
+//                                      Each at 16, 32, 48 and 64 pixels (kIconSizes), drawn
+//                                      for that size; icons carry their own alpha.
 //   bitmap/<n>.png                     bitmaps by number, opaque, strips of equal cells:
 //                                      100  15 menu icons of 16 x 16, RGB(0,255,255) is transparent
 //                                      102  4 level LEDs of 9 x 9 (dark red, red, dark green,
@@ -60,10 +61,14 @@ struct Entry {
 // Every resource file the program knows, icons first, then bitmaps, then sounds.
 const QList<Entry> &all();
 
-// Icons by number (100-109) or name (ENVELOPE); both sizes in one QIcon.
+// The sizes every icon is drawn at, smallest first.
+inline constexpr int kIconSizes[] = {16, 32, 48, 64};
+
+// Icons by number (100-109) or name (ENVELOPE); every size in one QIcon, so that Qt takes
+// the nearest to the size asked for.
 QIcon icon(int number);
 QIcon icon(QStringView name);
-// One size (16 or 32) of an icon as an image with alpha.
+// One size (of kIconSizes) of an icon as an image with alpha.
 QImage iconImage(int number, int size);
 QImage iconImage(QStringView name, int size);
 

@@ -88,8 +88,9 @@ QList<StatusNotifierPixmap> pixmapsOf(const QIcon &icon)
         sizes = {QSize(16, 16), QSize(22, 22), QSize(32, 32)};
     QList<StatusNotifierPixmap> out;
     for (const QSize &size : sizes) {
+        // Each picture at its own size, whatever the program's scale: the host picks.
         const QImage image =
-            icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+            icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
         if (image.isNull())
             continue;
         StatusNotifierPixmap p;

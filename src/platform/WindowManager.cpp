@@ -3,6 +3,7 @@
 #include "X11Window.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -37,9 +38,76 @@ bool WindowManager::startSystemMove(QWidget *window) const
     return handle && handle->startSystemMove();
 }
 
+// Keeps a shaped window's region and gives it again when the window is shown or changes its
+// screen: Qt hands the window system a shape once, in the pixels of the screen of that moment.
+class WindowManager::RegionKeeper : public QObject {
+public:
+    explicit RegionKeeper(QWidget *window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    static RegionKeeper *of(QWidget *window)
+    {
+        for (QObject *child : window->children())
+            if (auto *keeper = dynamic_cast<RegionKeeper *>(child))
+                return keeper;
+        return nullptr;
+    }
+
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        // A screen change reaches a window's widgets as this event (Qt 6.4 has no public
+        // one), once the window's screen and scale are the new ones.
+        if (event->type() == QEvent::ScreenChangeInternal) {
+            // A modal window owned by another keeps the size it had in the pixels of the
+            // old screen (Qt 6.4): it is given its size at the new scale.
+            if (QWindow *native = m_window->windowHandle())
+                native->resize(m_window->size());
+            ProcessInstance<WindowManager>::get().applyRegion(m_window, region);
+        } else if (event->type() == QEvent::Show) {
+            ProcessInstance<WindowManager>::get().applyRegion(m_window, region);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
 void WindowManager::setRegion(QWidget *window, const QRegion &region) const
 {
+    RegionKeeper *keeper = RegionKeeper::of(window);
+    if (!keeper)
+        keeper = new RegionKeeper(window);
+    keeper->region = region;
+    applyRegion(window, region);
+}
+
+void WindowManager::applyRegion(QWidget *window, const QRegion &region) const
+{
+    // Qt passes on no mask equal to the one the window has, though the screen's is stale.
+    window->clearMask();
     window->setMask(region);
+    for (QObject *o : window->children()) {
+        auto *child = qobject_cast<QWidget *>(o);
+        if (!child || child->isWindow())
+            continue;
+        const QRect at = child->geometry();
+        if ((QRegion(at) - region).isEmpty()) {
+            child->clearMask();
+            continue;
+        }
+        // A child wholly outside keeps a mask beside itself: none of it shows (an empty mask
+        // would be no mask).
+        const QRegion inside = (region & at).translated(-at.topLeft());
+        child->setMask(inside.isEmpty() ? QRegion(-1, -1, 1, 1) : inside);
+    }
 }
 
 bool WindowManager::setTopMost(QWidget *window, bool on) const

@@ -36,8 +36,14 @@ public:
     // the left button that is still held; false where the window system has none.
     virtual bool startSystemMove(QWidget *window) const;
 
-    // The window's shape: only the region belongs to the window (the rest shows through).
-    virtual void setRegion(QWidget *window, const QRegion &region) const;
+    // The window's shape: only the region (in the window's own pixels) belongs to the window,
+    // the rest shows through. The window system takes a shape in the pixels of the screen the
+    // window stands on, so the region is applied again whenever the window is shown and
+    // whenever it moves to another screen (of another scale), where the window also takes
+    // its size in the new pixels. The window's children are clipped to the region too: a
+    // window system may take it for the input area alone and show whatever the children
+    // paint (Wayland).
+    void setRegion(QWidget *window, const QRegion &region) const;
 
     // Stay on top of other windows (or not), then shown without being activated, moved or
     // resized. A shown window that already has the state is left as it is: nothing is asked
@@ -85,6 +91,11 @@ public:
     // compositor places the windows and each reads as standing at 0, 0.
     virtual bool windowsKnowTheirPlace() const;
 
+protected:
+    // Gives the window its region now: what setRegion applies at once and again later.
+    virtual void applyRegion(QWidget *window, const QRegion &region) const;
+
 private:
+    class RegionKeeper;
     std::function<QRect()> m_trayProvider;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ProgramResources.h"
 #include "platform/WindowManager.h"
+#include "services/DesignPixels.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
 
@@ -42,7 +43,7 @@ void storeLanguageLibrary(const QString &path)
 QFont tahoma()
 {
     QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(8.25);
+    f.setPixelSize(designPixels(8.25));
     return f;
 }
 
@@ -63,7 +64,8 @@ frmSprachen::frmSprachen(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     ProcessInstance<WindowManager>::get().keepOffTaskbar(this);
     setFixedSize(kPanelRect.united(kShadowRect).size());
-    setMask(QRegion(kPanelRect).united(QRegion(kShadowRect)));
+    ProcessInstance<WindowManager>::get().setRegion(
+        this, QRegion(kPanelRect).united(QRegion(kShadowRect)));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kPanel);
     setPalette(pal);

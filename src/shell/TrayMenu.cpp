@@ -26,6 +26,7 @@
 #include "ui/ErrorText.h"
 #include "ui/FormList.h"
 #include "ui/MsgBox.h"
+#include "ui/UiFont.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -40,10 +41,7 @@ constexpr int32_t kSideBarIcon = TrayMenuModel::IconStatus;
 
 QFont sideBarFont()
 {
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(9.75);
-    f.setBold(true);
-    return f;
+    return designFont(QStringLiteral("Arial"), 9.75, true);
 }
 
 // The connection of that entry name in a fresh enumeration; -1 when none.

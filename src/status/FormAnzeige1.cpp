@@ -82,13 +82,23 @@ QLabel *makeLabel(LedStrip &strip, const QRect &geometry, Qt::Alignment align)
     return styled(new StripLabel(strip, geometry), align);
 }
 
-void setTextColour(QWidget *w, const QColor &c)
+void setColour(QWidget *w, QPalette::ColorRole role, const QColor &c)
 {
     QPalette pal = w->palette();
-    if (pal.color(QPalette::WindowText) == c)
+    if (pal.color(role) == c)
         return;
-    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(role, c);
     w->setPalette(pal);
+}
+
+void setTextColour(QWidget *w, const QColor &c)
+{
+    setColour(w, QPalette::WindowText, c);
+}
+
+void setBackColour(QWidget *w, const QColor &c)
+{
+    setColour(w, QPalette::Window, c);
 }
 
 constexpr std::array<QPoint, 10> kReceiveLeds = {{{21, 160},
@@ -327,6 +337,13 @@ void FormAnzeige1::build()
     connect(LabelDetail, &ClickLabel::clicked, this,
             [this] { handle("LabelDetail_Click", [this] { detailsClicked(); }); });
 
+    const QRect lines[] = {{24, 79, 146, 1}, {20, 145, 148, 1}};
+    for (size_t i = 0; i < Line1.size(); ++i) {
+        Line1[i] = new QWidget(this);
+        Line1[i]->setGeometry(lines[i]);
+        Line1[i]->setAutoFillBackground(true);
+    }
+
     Picture2 = new RateCaption(this, QRect(18, 88, 11, 51));
     Picture3 = new RateCaption(this, QRect(156, 88, 11, 51));
 
@@ -387,8 +404,7 @@ void FormAnzeige1::load()
     Statusfenster_INIT();
     if (RunningSettings().StatusTOP)
         SetTopMost(this, true);
-    QFont captionFont(appState().uiFontName());
-    captionFont.setPointSizeF(7);
+    const QFont captionFont = designFont(appState().uiFontName(), 7);
     Picture2->setCaptionFont(captionFont);
     Picture3->setCaptionFont(captionFont);
     appState().StatusWindowOpen = true;
@@ -463,7 +479,8 @@ void FormAnzeige1::Statusfenster_INIT()
         setTextColour(l, LedSchemeBright());
     for (ClickLabel *b : Bef_Anz)
         setTextColour(b, LedSchemeDark());
-    update(); // the separators in LedSchemeMiddle
+    for (QWidget *line : Line1)
+        setBackColour(line, LedSchemeMiddle());
 
     LED_Byte(-1, *m_LEDBytSession);
     LED_Byte(-1, *m_LEDBytMonth);
@@ -686,10 +703,6 @@ void FormAnzeige1::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setClipRegion(m_shape.isEmpty() ? QRegion(rect()) : m_shape);
     p.fillRect(rect(), Qt::black);
-    p.setClipping(false);
-    p.setPen(LedSchemeMiddle());
-    p.drawLine(24, 79, 169, 79);
-    p.drawLine(20, 145, 167, 145);
 }
 
 void FormAnzeige1::closeEvent(QCloseEvent *event)

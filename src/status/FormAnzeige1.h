@@ -116,6 +116,10 @@ public:
     RateCaption *Picture2 = nullptr;
     RateCaption *Picture3 = nullptr;
     TrafficGraph *PicCon = nullptr;
+    // The separators above and below the graph, one pixel high, in front of the graph and
+    // the strips: at a fractional scale a row of the screen holds both a separator and one
+    // of them.
+    std::array<QWidget *, 2> Line1{};
     std::array<ImageElement *, 3> ServicePic{};
     ClickLabel *LabelDetail = nullptr;
     LimitBar *PicALARM = nullptr;

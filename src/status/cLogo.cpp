@@ -4,20 +4,12 @@
 
 #include "services/RoundHalfEven.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 
 namespace {
 
 constexpr int kIconSize = 16;
-
-int verticalDpi()
-{
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        return qRound(screen->logicalDotsPerInchY());
-    return 96;
-}
+constexpr int kDesignDpi = 96;
 
 // a * b / c rounded to the nearest whole number.
 int mulDiv(int a, int b, int c)
@@ -58,7 +50,12 @@ void cLogo::setEndColor(uint32_t ole)
 QFont cLogo::captionFont(const QFont &surfaceFont)
 {
     QFont f(surfaceFont.family().left(31));
-    f.setPixelSize(std::max(1, mulDiv(qRound(surfaceFont.pointSizeF()), verticalDpi(), 72)));
+    // The design's resolution, 96 dpi: the caption grows with its window, by Qt's scale. A
+    // font sized in pixels keeps them (its point size reads -1).
+    const int pixels = surfaceFont.pixelSize() > 0
+                           ? surfaceFont.pixelSize()
+                           : mulDiv(qRound(surfaceFont.pointSizeF()), kDesignDpi, 72);
+    f.setPixelSize(std::max(1, pixels));
     f.setWeight(surfaceFont.bold() ? QFont::Bold : QFont::Normal);
     f.setItalic(surfaceFont.italic());
     f.setUnderline(surfaceFont.underline());
@@ -67,14 +64,12 @@ QFont cLogo::captionFont(const QFont &surfaceFont)
 }
 
 // A bar drawn again and again (the rate captions, twice a tick) keeps its caption font and
-// its ascent until the surface font or the resolution changes.
+// its ascent until the surface font changes.
 const cLogo::CaptionFont &cLogo::captionFontFor(const QFont &surfaceFont)
 {
     CaptionFont &c = m_captionFont;
-    const int dpi = verticalDpi();
-    if (!c.valid || c.dpi != dpi || c.surfaceFont != surfaceFont) {
+    if (!c.valid || c.surfaceFont != surfaceFont) {
         c.surfaceFont = surfaceFont;
-        c.dpi = dpi;
         c.font = captionFont(surfaceFont);
         c.ascent = QFontMetrics(c.font).ascent();
         c.valid = true;

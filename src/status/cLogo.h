@@ -48,13 +48,12 @@ public:
     void Draw();
 
     // The font the caption is written in: the surface's face and style at the height its
-    // point size has at the screen's vertical resolution.
+    // point size has at the design's 96 dpi (a surface font in pixels keeps its pixels).
     static QFont captionFont(const QFont &surfaceFont);
 
 private:
     struct CaptionFont {
         QFont surfaceFont;
-        int dpi = 0;
         QFont font;
         int ascent = 0;
         bool valid = false;

@@ -4,6 +4,7 @@
 #include "PixelDraw.h"
 #include "SkinnedWindow.h"
 
+#include "services/DesignPixels.h"
 #include "services/RoundHalfEven.h"
 
 #include <QApplication>
@@ -367,7 +368,7 @@ void RegisterPaint(QWidget *window)
             continue;
         const TabStrip::Caption cap = pageCaption(pg);
         QFont font = h->font();
-        font.setPointSizeF(9);
+        font.setPixelSize(designPixels(9));
         font.setBold(i == s);
         p.setFont(font);
         const QFontMetrics fm(font);

@@ -1,5 +1,7 @@
 #include "UiFont.h"
 
+#include "services/DesignPixels.h"
+
 #include <QStringList>
 
 namespace {
@@ -19,7 +21,7 @@ QFont designFont(const QString &family, double pointSize, bool bold, bool italic
 {
     installSubstitutes();
     QFont font(family);
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(designPixels(pointSize));
     font.setBold(bold);
     font.setItalic(italic);
     font.setUnderline(underline);

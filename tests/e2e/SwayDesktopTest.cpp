@@ -232,6 +232,26 @@ TEST(SwayDesktop, OnWaylandItselfTheTrayMenuTheWindowsAndTheBoxesFloat)
     ASSERT_TRUE(sway.waitFor([&] { return !(status = view("Status")).name.isEmpty(); }, 20000))
         << "the status window did not open: " << viewsText(sway.viewsOf(pid));
     EXPECT_TRUE(status.floating) << viewsText(sway.viewsOf(pid));
+    // Round here too, the CPU dial with it: beside the dial and in the corners of the CPU
+    // dial's square the desktop shows through, as it does left of the window.
+    const QPoint desktopPoint = status.rect.topLeft() + QPoint(-20, 200);
+    ASSERT_GE(desktopPoint.x(), 0) << viewsText(sway.viewsOf(pid));
+    QImage screen;
+    const auto shows = [&](const QPoint &p) {
+        return screen.pixel(status.rect.topLeft() + p) == screen.pixel(desktopPoint);
+    };
+    EXPECT_TRUE(sway.waitFor(
+        [&] {
+            screen = sway.screenshot();
+            return !screen.isNull() && (screen.pixel(desktopPoint) & 0xffffff) != 0 &&
+                   shows({1, 40}) && shows({2, 190}) && shows({51, 239}) && !shows({27, 215});
+        },
+        10000))
+        << "the status window is not round: the desktop "
+        << QColor(screen.pixel(desktopPoint)).name().toStdString() << ", beside the dial "
+        << QColor(screen.pixel(status.rect.topLeft() + QPoint(1, 40))).name().toStdString()
+        << ", the CPU dial's corner "
+        << QColor(screen.pixel(status.rect.topLeft() + QPoint(2, 190))).name().toStdString();
 
     QString item;
     ASSERT_TRUE(sway.waitFor([&] { return !(item = itemOf(sway.bus(), pid)).isEmpty(); }, 10000))

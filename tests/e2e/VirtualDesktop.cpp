@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -48,6 +49,28 @@ VirtualDesktop::VirtualDesktop(const Options &options) : m_options(options)
     }
     if (!(weston ? startWeston() : startXvfb()))
         return;
+    // The monitors, before the first client leaves (Xvfb keeps them, as it does not reset).
+    for (qsizetype i = 0; i < m_options.monitors.size(); ++i) {
+        const Monitor &m = m_options.monitors[i];
+        const QRect &r = m.geometry;
+        const auto mm = [](int pixels) { return QString::number(qRound(pixels * 25.4 / 96)); };
+        int code = -1;
+        tool("xrandr",
+             {"--setmonitor", m.name,
+              QStringLiteral("%1/%2x%3/%4+%5+%6")
+                  .arg(r.width())
+                  .arg(mm(r.width()))
+                  .arg(r.height())
+                  .arg(mm(r.height()))
+                  .arg(r.x())
+                  .arg(r.y()),
+              i == 0 ? "screen" : "none"},
+             &code);
+        if (code != 0) {
+            m_reason = "xrandr did not set the monitor " + m.name;
+            return;
+        }
+    }
     if (!weston && m_options.windowManager) {
         // openbox names its check window on the root once it manages the screen; a tray
         // mapped before that may stay unmapped. (A fresh server has no such atom at all.)
@@ -100,9 +123,10 @@ bool VirtualDesktop::startXvfb()
     const QString numberFile = m_dir.filePath("display");
     m_server.setStandardOutputFile(m_dir.filePath("xvfb.log"));
     m_server.setStandardErrorFile(m_dir.filePath("xvfb.log"), QIODevice::Append);
+    const QString noReset = m_options.monitors.isEmpty() ? QString() : QStringLiteral(" -noreset");
     m_server.start("/bin/sh",
-                   {"-c", QStringLiteral("exec Xvfb -displayfd 3 -screen 0 %1 -nolisten tcp 3>%2")
-                              .arg(m_options.screen, shellQuoted(numberFile))});
+                   {"-c", QStringLiteral("exec Xvfb -displayfd 3 -screen 0 %1 -nolisten tcp%2 3>%3")
+                              .arg(m_options.screen, noReset, shellQuoted(numberFile))});
     if (!m_server.waitForStarted(5000)) {
         m_reason = "Xvfb did not start";
         return false;
@@ -309,6 +333,18 @@ QRect VirtualDesktop::geometry(const QString &window) const
     return r;
 }
 
+QRect VirtualDesktop::shapeExtents(const QString &window) const
+{
+    // "  Window shape extents:  378x484+-2+-2"
+    static const QRegularExpression extents(
+        QStringLiteral(R"(Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))"));
+    const QRegularExpressionMatch m = extents.match(tool("xwininfo", {"-shape", "-id", window}));
+    if (!m.hasMatch())
+        return QRect();
+    return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                 m.captured(2).toInt());
+}
+
 QStringList VirtualDesktop::windowsOf(qint64 pid, const QString &namePattern) const
 {
     // The names are compared here: xdotool's name search reads only WM_NAME, which Qt leaves
@@ -445,6 +481,25 @@ void VirtualDesktop::clickLastItem(const QString &menuWindow) const
 void VirtualDesktop::clickAt(const QString &window, const QPoint &pos, int button) const
 {
     click(geometry(window).topLeft() + pos, button);
+}
+
+void VirtualDesktop::drag(const QPoint &from, const QPoint &to, const QString &key) const
+{
+    moveTo(from);
+    if (!key.isEmpty())
+        tool("xdotool", {"keydown", key});
+    tool("xdotool", {"mousedown", "1"});
+    // The press reaches the program (or the window manager's grab) before the pointer moves.
+    QThread::msleep(300);
+    constexpr int kSteps = 16;
+    for (int step = 1; step <= kSteps; ++step) {
+        moveTo(from + (to - from) * step / kSteps);
+        QThread::msleep(50);
+    }
+    QThread::msleep(200);
+    tool("xdotool", {"mouseup", "1"});
+    if (!key.isEmpty())
+        tool("xdotool", {"keyup", key});
 }
 
 void VirtualDesktop::key(const QString &keys) const

@@ -24,11 +24,19 @@ class ProgramRun;
 class VirtualDesktop {
 public:
     enum class Server { Xvfb, Weston };
+    // A monitor of the screen (RandR), as a desktop of several names them: the program's
+    // screens take their names ("L", "R").
+    struct Monitor {
+        QString name;
+        QRect geometry;
+    };
     struct Options {
         Server server = Server::Xvfb;
         bool windowManager = true; // openbox on Xvfb
         bool tray = true;
         QString screen = QStringLiteral("1024x768x24");
+        // The monitors the Xvfb screen is split into, each of 96 dpi; none: the screen is one.
+        QList<Monitor> monitors;
     };
     // A window made on the root, as the X server reported it.
     struct RootWindow {
@@ -75,6 +83,9 @@ public:
     QString trayIconOf(qint64 pid) const;
     // Screen rectangle of a window (absolute).
     QRect geometry(const QString &window) const;
+    // The box of a window's shape (the X shape extension's bounding extents), in the
+    // window's pixels; null when the window has no shape of its own.
+    QRect shapeExtents(const QString &window) const;
 
     // Visible top-level windows of a process, newest last; with a name pattern (regular
     // expression) only those whose title matches.
@@ -110,6 +121,9 @@ public:
     void clickLastItem(const QString &menuWindow) const;
     // A click at a point of a window (window pixels from its top left).
     void clickAt(const QString &window, const QPoint &pos, int button = 1) const;
+    // A drag with the left button as a hand makes it: pressed at from (with a key held, as
+    // xdotool names it, "alt"), moved to to in steps, let go there.
+    void drag(const QPoint &from, const QPoint &to, const QString &key = QString()) const;
     // Keys as xdotool names them ("Escape", "Return", "Down", "ctrl+a", "alt+F4"), sent to
     // whatever has the keyboard focus.
     void key(const QString &keys) const;

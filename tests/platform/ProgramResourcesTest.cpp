@@ -116,15 +116,28 @@ TEST(ProgramResources, NumberedResourcesAsTheProgramAddressesThem)
         EXPECT_TRUE(ProgramResources::bitmapCell(c.number, c.cells).isNull());
         EXPECT_TRUE(ProgramResources::bitmapCell(c.number, -1).isNull());
     }
-    for (int n = 100; n <= 109; ++n) {
-        SCOPED_TRACE(n);
-        const QIcon icon = ProgramResources::icon(n);
+}
+
+TEST(ProgramResources, EveryTrayIconComesIn16To64Pixels)
+{
+    // Each tray state and the envelope, drawn at each size a panel of any scale asks for.
+    const QList<QSize> sizes = {{16, 16}, {32, 32}, {48, 48}, {64, 64}};
+    QStringList names;
+    for (int n = 100; n <= 109; ++n)
+        names << QString::number(n);
+    names << QStringLiteral("ENVELOPE");
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QIcon icon = ProgramResources::icon(name);
         ASSERT_FALSE(icon.isNull());
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
-        EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
-        EXPECT_EQ(ProgramResources::iconImage(n, 32).size(), QSize(32, 32));
+        EXPECT_EQ(icon.availableSizes(), sizes);
+        for (const QSize &size : sizes) {
+            const QImage image = ProgramResources::iconImage(name, size.width());
+            EXPECT_EQ(image.size(), size);
+            // Qt hands out the picture drawn for the size, not another one scaled.
+            EXPECT_EQ(icon.pixmap(size, 1.0).toImage().convertToFormat(image.format()), image);
+        }
     }
-    EXPECT_FALSE(ProgramResources::icon(QStringLiteral("ENVELOPE")).isNull());
 }
 
 TEST(ProgramResources, StripsHoldTheirCellsOnTheTransparentColour)
@@ -245,7 +258,7 @@ TEST(ProgramResources, TheListNamesEveryCompiledFile)
     while (it.hasNext())
         compiled.insert(it.next());
     EXPECT_EQ(compiled, listed);
-    EXPECT_EQ(countOf(Kind::Icon), 22);
+    EXPECT_EQ(countOf(Kind::Icon), 44); // 11 icons at 4 sizes
 }
 
 TEST(ProgramResources, WorldMapIsPlateCarreeOverTheWholeGlobe)

@@ -18,16 +18,19 @@
 #include "status/FormAnzeige1.h"
 #include "status/FormDetails1.h"
 #include "status/ShellWindows.h"
+#include "status/cLogo.h"
 #include "ui/AbSplash.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -107,6 +110,32 @@ protected:
 };
 
 } // namespace
+
+// Also with Qt's scaling off on a screen of 192 dpi (the dpi192 run of this test): the
+// caption written up the bar keeps to the bar's 16 pixels.
+TEST_F(TrayMenuTest, TheSideBarsCaptionKeepsToTheBarAtEveryFontResolution)
+{
+    if (qEnvironmentVariableIsSet("QT_FONT_DPI")) {
+        ASSERT_EQ(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()),
+                  qEnvironmentVariableIntValue("QT_FONT_DPI"));
+    }
+    TrayMenu tray;
+    tray.createMainMenu();
+    ASSERT_TRUE(tray.menu());
+    const QImage &bar = tray.sideBar().Picture;
+    ASSERT_EQ(bar.width(), TrayMenu::sideBarWidth());
+    // The letters' tops face the left edge; their feet stay off the right one.
+    int letters = 0, atTheRightEdge = 0;
+    for (int y = 0; y < bar.height() - 20; ++y)
+        for (int x = 0; x < bar.width(); ++x)
+            if (QColor(bar.pixel(x, y)).lightness() > 200) {
+                ++letters;
+                atTheRightEdge += x == bar.width() - 1;
+            }
+    EXPECT_GT(letters, 100) << "no caption";
+    EXPECT_EQ(atTheRightEdge, 0) << "the caption is cut at the bar's edge";
+    EXPECT_LE(QFontMetrics(cLogo::captionFont(tray.sideBar().Font)).height(), bar.width());
+}
 
 TEST_F(TrayMenuTest, BuildStoresTheMenuAndDrawsTheBarAsHighAsTheTopLevel)
 {

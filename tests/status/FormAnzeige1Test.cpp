@@ -92,6 +92,46 @@ TEST_F(FormAnzeige1Test, RollUpLeavesTheCaptionBarAndUnrollingFollowsAnzCpu)
     EXPECT_EQ(w->mask(), w->shape());
 }
 
+// Where the window system takes the shape for the input area alone (Wayland), the window
+// shows what it and its children paint: the children keep to the shape too.
+TEST_F(FormAnzeige1Test, ItsChildrenKeepToTheShapeWhereTheWindowSystemDoesNotCut)
+{
+    FormAnzeige1 *w = open();
+    ASSERT_TRUE(w);
+    w->TimerCPU_ThatTime();
+    auto shown = [w] {
+        QImage image(w->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
+        return image;
+    };
+    struct Point {
+        QPoint p;
+        bool unrolled, rolledUp;
+    };
+    const Point points[] = {
+        {{2, 190}, false, false},  // the CPU dial's square, outside its circle
+        {{51, 239}, false, false}, // and its lower right corner
+        {{27, 215}, true, false},  // the middle of the CPU dial
+        {{93, 120}, true, false},  // the traffic graph
+        {{60, 50}, true, false},   // the volume strip
+        {{10, 10}, true, true},    // the caption bar
+    };
+    QImage image = shown();
+    for (const Point &c : points)
+        EXPECT_EQ(qAlpha(image.pixel(c.p)) != 0, c.unrolled) << c.p.x() << "," << c.p.y();
+    w->REGIONEN(true);
+    image = shown();
+    for (const Point &c : points)
+        EXPECT_EQ(qAlpha(image.pixel(c.p)) != 0, c.rolledUp)
+            << "rolled up " << c.p.x() << "," << c.p.y();
+    w->REGIONEN(false);
+    image = shown();
+    for (const Point &c : points)
+        EXPECT_EQ(qAlpha(image.pixel(c.p)) != 0, c.unrolled)
+            << "unrolled " << c.p.x() << "," << c.p.y();
+}
+
 TEST_F(FormAnzeige1Test, LoadOpensWithTimersTextsAndTheStoredPage)
 {
     WriteSetting(QStringLiteral("Compatibility"), QStringLiteral("mitte"), QStringLiteral("2"));

@@ -1,15 +1,12 @@
+#include "DetailsRecord.h"
 #include "StatusTestSupport.h"
 
 #include "dialup/cRAS_Data.h"
-#include "platform/RegistryValue.h"
-#include "services/Base64.h"
-#include "services/cRegistry.h"
 #include "status/FormAlert.h"
 #include "status/FormAnzeige1.h"
 #include "status/FormDetails1.h"
 #include "status/StatusDisplays.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 
@@ -28,15 +25,6 @@ protected:
     {
         displays.reset();
         StatusTest::TearDown();
-    }
-    static void storeRecord()
-    {
-        QFile f(fixturePath(QStringLiteral("details/record.txt")));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        cRegistry r(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\RegSave"),
-                    QStringLiteral("SaveArray"));
-        r.setValueType(RegType::Text);
-        r.setValue(Base64().Encode(QString::fromLatin1(f.readAll()).trimmed()));
     }
     static bool detailsShown()
     {
@@ -79,7 +67,7 @@ TEST_F(StatusDisplaysTest, TheStatusWindowComesWithTheConnectionWhenWantedAndGoe
 
 TEST_F(StatusDisplaysTest, DetailsFollowTheSavedRecordSilentlyWhileTheConnectionIsLogged)
 {
-    storeRecord();
+    storeDetailsRecord();
     RunningSettings().Bericht = false;
     // Online, a save refreshes a visible details window; none is opened for it.
     emit events().recordSaved();
@@ -105,7 +93,7 @@ TEST_F(StatusDisplaysTest, DetailsFollowTheSavedRecordSilentlyWhileTheConnection
 
 TEST_F(StatusDisplaysTest, WithTheReportSettingTheLoggedConnectionsDetailsAreShown)
 {
-    storeRecord();
+    storeDetailsRecord();
     for (bool bericht : {false, true}) {
         SCOPED_TRACE(bericht);
         delete FormDetails1::current();

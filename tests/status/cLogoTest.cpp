@@ -226,8 +226,12 @@ TEST(cLogo, CaptionFontFollowsTheSurfaceFont)
     EXPECT_EQ(c.family(), f.family());
     EXPECT_TRUE(c.bold());
     EXPECT_TRUE(c.italic());
-    // 10 points at the screen's resolution (96 dpi on the offscreen platform).
+    // 10 points at the design's 96 dpi, whatever the screen's font resolution.
     EXPECT_EQ(c.pixelSize(), 13);
+    // A surface font sized in pixels (its point size reads -1) keeps its pixels.
+    QFont pixels("Arial");
+    pixels.setPixelSize(9);
+    EXPECT_EQ(cLogo::captionFont(pixels).pixelSize(), 9);
 }
 
 TEST(cLogo, ACaptionDrawnAgainFollowsANewSurfaceFont)

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 
@@ -53,6 +54,27 @@ TEST_F(frmBusyTest, ShapedCentredTopmostAndReused)
     EXPECT_TRUE(busy.isNull());
     EXPECT_EQ(frmBusy::current(), nullptr);
     EXPECT_EQ(m_wm->calls().last(), QStringLiteral("topmost frmBusy off"));
+}
+
+TEST_F(frmBusyTest, ItsShapeIsGivenAgainWhenItsScreenChanges)
+{
+    QPointer<frmBusy> busy = frmBusy::Show();
+    ASSERT_TRUE(busy);
+    QWindow *window = busy->windowHandle();
+    ASSERT_TRUE(window);
+    const QRegion shape = QRegion(QRect(1, 1, 316, 97)) | QRegion(QRect(10, 11, 316, 96));
+    EXPECT_EQ(window->mask(), shape);
+    // The shape the window system holds is in the pixels of the screen it was given for; on
+    // a screen of another scale it is wrong. Here it is dropped, and the screen changes.
+    window->setMask(QRegion());
+    emit window->screenChanged(window->screen());
+    EXPECT_EQ(window->mask(), shape);
+    // And when the panel is shown again.
+    busy->hide();
+    window->setMask(QRegion());
+    busy->show();
+    EXPECT_EQ(window->mask(), shape);
+    frmBusy::Unload();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // destroyed only after the handler has returned, and the program goes on.
 #include "../nettools/NetToolsTestSupport.h"
 #include "../ui/UiTestSupport.h"
+#include "DetailsRecord.h"
 
 #include "dialup/RASEngine.h"
 #include "evaluation/FormAuswertung.h"
@@ -14,12 +15,9 @@
 #include "nettools/ToolDial.h"
 #include "platform/DialupService.h"
 #include "platform/NotificationArea.h"
-#include "platform/RegistryValue.h"
 #include "platform/SimDialup.h"
 #include "platform/SimScenario.h"
-#include "services/Base64.h"
 #include "services/Resources.h"
-#include "services/cRegistry.h"
 #include "services/SettingsStore.h"
 #include "settings/FormOption.h"
 #include "settings/MailPage.h"
@@ -213,14 +211,7 @@ TEST_F(BoxBehindTest, AWindowClosedBehindItsBoxGoesOnlyAfterItsHandler)
         f.write(hostsText);
     }
     // The record a details window shows.
-    {
-        QFile record(fixturePath(QStringLiteral("details/record.txt")));
-        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-        cRegistry saved(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\RegSave"),
-                        QStringLiteral("SaveArray"));
-        saved.setValueType(RegType::Text);
-        saved.setValue(Base64().Encode(QString::fromLatin1(record.readAll()).trimmed()));
-    }
+    storeDetailsRecord();
     // The account dialog's account number.
     QLabel mailIndex(QStringLiteral("1"));
     const Case cases[] = {

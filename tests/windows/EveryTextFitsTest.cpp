@@ -2,6 +2,7 @@
 // and no two controls of a page overlap unless one holds the other; no two access keys share
 // a letter; Tab follows the layout.
 #include "../settings/SettingsTestSupport.h"
+#include "DetailsRecord.h"
 #include "KeyCheck.h"
 #include "TestEnv.h"
 #include "TextFit.h"
@@ -17,19 +18,16 @@
 #include "platform/DialupService.h"
 #include "platform/FakeWindowManager.h"
 #include "platform/NotificationArea.h"
-#include "platform/RegistryValue.h"
 #include "platform/ScreenList.h"
 #include "platform/SimDialup.h"
 #include "platform/SimScenario.h"
 #include "platform/SoundOutput.h"
 #include "platform/TimeZoneInformation.h"
 #include "services/AppState.h"
-#include "services/Base64.h"
 #include "services/ListImport.h"
 #include "services/Resources.h"
 #include "services/ScramblePassword.h"
 #include "services/SettingsStore.h"
-#include "services/cRegistry.h"
 #include "services/frmSprachen.h"
 #include "settings/FormOption.h"
 #include "settings/MailPage.h"
@@ -58,12 +56,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -209,6 +209,17 @@ protected:
         }
     }
 
+    // Looks at the details of a saved connection record.
+    void lookAtDetails()
+    {
+        storeDetailsRecord();
+        appState().OnlineFlag = true;
+        Details_Aktualisieren(true);
+        appState().OnlineFlag = false;
+        look(FormDetails1::current(), QStringLiteral("FormDetails1"));
+        closeAll();
+    }
+
     // Runs while a modal message box of the program waits, then answers it.
     void lookAtBox(const QString &text, int32_t style, int32_t timeout, const QString &name)
     {
@@ -275,6 +286,60 @@ TEST_P(EveryTextFits, TabFollowsTheLayout)
 {
     lookAtEveryWindow(&KeyCheck::tabOrder);
     expectNoFindings();
+}
+
+// Where the header's tabs draw a caption's letters: each within its tab, none at its edges
+// or at the header's foot (where a caption too large for its tab shows cut).
+QStringList tabCaptionsOutside(const RegisterHeader *h, const QString &windowName)
+{
+    QStringList findings;
+    const QImage &img = h->picture();
+    const int n = RegisterCount(h->window());
+    const double c = TabStrip::cellWidth(h->width(), n);
+    for (int i = 0; i < n; ++i) {
+        const int x0 = qRound(c * i), x1 = qRound(c * (i + 1));
+        for (int y = 4; y < img.height(); ++y)
+            for (int x = x0 + 2; x <= x1 - 2; ++x) {
+                const bool edge = x == x0 + 2 || x == x1 - 2 || y == img.height() - 1;
+                if (edge && qGray(img.pixel(x, y)) < 160) {
+                    findings << QStringLiteral("%1: tab %2's caption reaches %3,%4")
+                                    .arg(windowName)
+                                    .arg(i)
+                                    .arg(x)
+                                    .arg(y);
+                    x = x1;
+                    y = img.height();
+                }
+            }
+    }
+    return findings;
+}
+
+// With Qt's scaling off on a screen of 192 dpi (the dpi192 run of this test), the windows
+// keep their design sizes, and their texts keep to them as at 96 dpi: every text of the
+// details window, the about box and a settings page, and the tab captions.
+TEST_P(EveryTextFits, TextsKeepToTheirWindowsAtEveryFontResolution)
+{
+    if (qEnvironmentVariableIsSet("QT_FONT_DPI")) {
+        ASSERT_EQ(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()),
+                  qEnvironmentVariableIntValue("QT_FONT_DPI"));
+    }
+    m_check = &TextFit::check;
+    lookAtDetails();
+    {
+        QString user = QStringLiteral("Jane Doe"), info = QStringLiteral("Example Ltd.");
+        look(AbSplash::About(nullptr, user, info), QStringLiteral("AbSplash"));
+        closeAll();
+    }
+    appState().MarkerOption = "4";
+    FormOption::Show(nullptr);
+    FormOption *w = FormOption::current();
+    ASSERT_TRUE(w);
+    look(w, QStringLiteral("FormOption"), QStringLiteral("display"));
+    for (const RegisterHeader *h : w->findChildren<RegisterHeader *>())
+        m_findings << tabCaptionsOutside(h, QStringLiteral("FormOption"));
+    EXPECT_EQ(m_looks, 3);
+    EXPECT_TRUE(m_findings.isEmpty()) << m_findings.join(QLatin1Char('\n')).toStdString();
 }
 
 void EveryTextFits::lookAtEveryWindow(
@@ -370,18 +435,7 @@ void EveryTextFits::lookAtEveryWindow(
         alert->Timer1_ThatTime();
         look(alert, QStringLiteral("FormAlert"));
         closeAll();
-        // The details of a saved connection record.
-        QFile record(fixturePath(QStringLiteral("details/record.txt")));
-        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-        cRegistry saved(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\RegSave"),
-                        QStringLiteral("SaveArray"));
-        saved.setValueType(RegType::Text);
-        saved.setValue(Base64().Encode(QString::fromLatin1(record.readAll()).trimmed()));
-        appState().OnlineFlag = true;
-        Details_Aktualisieren(true);
-        appState().OnlineFlag = false;
-        look(FormDetails1::current(), QStringLiteral("FormDetails1"));
-        closeAll();
+        lookAtDetails();
     }
 
     // The log evaluation.

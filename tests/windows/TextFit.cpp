@@ -1,5 +1,6 @@
 #include "TextFit.h"
 
+#include "services/DesignPixels.h"
 #include "ui/TabStrip.h"
 #include "ui/UiFont.h"
 
@@ -413,7 +414,7 @@ private:
             return;
         const double cell = TabStrip::cellWidth(h->width(), n);
         QFont font = h->font();
-        font.setPointSizeF(9);
+        font.setPixelSize(designPixels(9));
         font.setBold(true); // the selected tab is bold, and any tab can be selected
         const QFontMetrics fm(font);
         for (RegisterPage *p : pages) {
