@@ -415,8 +415,9 @@ void FormIPtool::HostsEntryAdd()
     const QString line = HostsList::entryLine(address, name);
     const int found = HostsList::findHostName(m_hosts.lines(), name);
     if (found >= 0) {
-        if (ShowMsgBox(text(610), MsgBoxCode::YesNo, QStringLiteral("BRONTEL"), 0) !=
-                MsgBoxCode::Yes ||
+        // Esc and a close keep the line; only Yes replaces it.
+        if (ShowMsgBox(text(610), MsgBoxCode::YesNo, QStringLiteral("BRONTEL"), 0,
+                       MsgBoxCode::No) != MsgBoxCode::Yes ||
             !stillOpen(alive))
             return;
         m_hosts.replace(found, line);
@@ -486,8 +487,9 @@ void FormIPtool::HostsEntryAction(int index)
     case 3:
         if (!selected)
             return;
+        // Esc and a close keep the line; only Yes deletes it.
         if (ShowMsgBox(AppResources().sprintf(623, {HostsList::deleteShown(t)}), MsgBoxCode::YesNo,
-                       QStringLiteral("BRONTEL"), 0) != MsgBoxCode::Yes ||
+                       QStringLiteral("BRONTEL"), 0, MsgBoxCode::No) != MsgBoxCode::Yes ||
             !stillOpen(alive))
             return;
         m_hosts.remove(row);

@@ -260,9 +260,10 @@ void MailPage::deleteAccount()
         return;
     const int32_t p = item->data(Qt::UserRole).toInt();
     const QPointer<QWidget> alive(m_page.window());
+    // Esc and a close keep the account; only OK deletes it.
     if (ShowMsgBox(AppResources().sprintf(1060, {item->text()}),
-                   MsgBoxCode::OkCancel | MsgBoxCode::Exclamation, text(1023),
-                   0) != MsgBoxCode::Ok ||
+                   MsgBoxCode::OkCancel | MsgBoxCode::Exclamation, text(1023), 0,
+                   MsgBoxCode::Cancel) != MsgBoxCode::Ok ||
         !stillOpen(alive))
         return;
     MailAccounts().Remove(p);
