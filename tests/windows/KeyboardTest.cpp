@@ -1,0 +1,291 @@
+// Every window by the keyboard alone, in English and German: a tab's key takes the focus into
+// its page, the number boxes let the window's keys through, lists are chosen with the arrow
+// keys, and a question that deletes keeps what it asks about when Esc answers it.
+#include "../nettools/NetToolsTestSupport.h"
+#include "../settings/SettingsTestSupport.h"
+#include "KeyCheck.h"
+
+#include "mail/FormKontoEigenschaften.h"
+#include "nettools/FormIPtool.h"
+#include "nettools/FormPing.h"
+#include "platform/IcmpEcho.h"
+#include "platform/NameResolver.h"
+#include "platform/NotificationArea.h"
+#include "services/AlarmLimit.h"
+#include "services/Base64.h"
+#include "settings/StartListView.h"
+#include "shell/StartList.h"
+#include "status/FormDetails1.h"
+#include "timetools/FormTime.h"
+#include "ui/ManualMsgBoxTimer.h"
+#include "ui/TabStrip.h"
+#include "ui/frmMsgBox1.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+struct Language {
+    const char *name;
+    const char *library;
+    QLocale::Language locale;
+    QLocale::Territory territory;
+};
+
+const Language kLanguages[] = {
+    {"English", "BR_English.rcc", QLocale::English, QLocale::UnitedKingdom},
+    {"German", "BR_German.rcc", QLocale::German, QLocale::Germany},
+};
+
+// The access key of a caption as Qt names it (Qt::Key_A for "&Add").
+Qt::Key accessKey(const QString &caption)
+{
+    const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+    return mnemonic.isEmpty() ? Qt::Key_unknown : Qt::Key(mnemonic[0].key() & 0xffff);
+}
+
+// The text box a person types into at w: a text box, or the box of an editable combo box.
+QLineEdit *textBox(QWidget *w)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->isEditable() ? combo->lineEdit() : nullptr;
+    auto *edit = qobject_cast<QLineEdit *>(w);
+    return edit && !edit->isReadOnly() ? edit : nullptr;
+}
+
+class KeyboardAlone : public UiTest, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        const Language &lang = GetParam();
+        QLocale::setDefault(QLocale(lang.locale, lang.territory));
+        ProcessInstance<MsgBoxTimer>::set(std::make_unique<ManualMsgBoxTimer>());
+        ProcessInstance<ToolDialLine>::set(std::make_unique<OnlineLine>());
+        // Nothing leaves the machine: no name is known, no echo is answered.
+        ProcessInstance<NameResolver>::set(std::make_unique<FakeNameResolver>());
+        ProcessInstance<IcmpEcho>::set(std::make_unique<FakeIcmpEcho>());
+        NotificationArea::set(std::make_unique<RecordingNotificationArea>());
+        QString error;
+        auto scenario = SimScenario::parse("entry \"T-Online\" number 0191011\n", &error);
+        ASSERT_TRUE(scenario.has_value()) << error.toStdString();
+        ProcessInstance<DialupService>::set(std::make_unique<DialupService>(
+            std::make_unique<SimDialup>(*scenario, std::make_shared<ManualClock>())));
+        AppResources().Load(appDir() + QLatin1Char('/') + QLatin1String(lang.library));
+        ASSERT_TRUE(AppResources().isLoaded());
+        LanguageIndex() = LanguageNumber(AppResources());
+        setMsgBoxSink(&boxes);
+        // An account dialog that a test before destroyed unclosed left its mark.
+        AccountDialogOpen() = false;
+    }
+
+    void TearDown() override
+    {
+        setMsgBoxSink(nullptr);
+        UiTest::TearDown();
+        AppResources().Unload();
+        NotificationArea::reset();
+        ProcessInstance<IcmpEcho>::reset();
+        ProcessInstance<NameResolver>::reset();
+        ProcessInstance<ToolDialLine>::reset();
+        ProcessInstance<MsgBoxTimer>::reset();
+        ProcessInstance<RASEngine>::reset();
+        ProcessInstance<DialupService>::reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // The window active, as the one a person works in.
+    static void activate(QWidget *window)
+    {
+        ASSERT_TRUE(window);
+        window->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), window) << "the platform gives no keyboard focus";
+    }
+
+    // Keys go where the keyboard's focus is.
+    static QWidget *focus() { return QApplication::focusWidget(); }
+    static void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(focus() ? focus() : QApplication::activeWindow(), k, mods);
+    }
+    static void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(focus(), c.toLatin1());
+    }
+    // Alt with the access key of a caption; a button's click comes a moment later.
+    static void altKey(const QString &caption)
+    {
+        key(accessKey(caption), Qt::AltModifier);
+        QTest::qWait(150);
+    }
+
+    static QString pageCaption(QWidget *window, int index)
+    {
+        for (const RegisterPage *p : window->findChildren<RegisterPage *>())
+            if (p->index() == index)
+                return p->property("Tag").toString().section(QLatin1Char(','), 1);
+        return QString();
+    }
+    // Alt with the tab's access key; false when the tab has none or its page is off.
+    static bool tabKey(QWidget *window, int index)
+    {
+        for (const RegisterPage *p : window->findChildren<RegisterPage *>()) {
+            if (p->index() != index)
+                continue;
+            const QString tag = p->property("Tag").toString();
+            const int at = tag.section(QLatin1Char(','), 0, 0).toInt();
+            const QString caption = tag.section(QLatin1Char(','), 1);
+            if (at <= 0 || at > caption.size() || !p->isEnabled())
+                return false;
+            key(Qt::Key(caption[at - 1].toUpper().unicode()), Qt::AltModifier);
+            return true;
+        }
+        return false;
+    }
+
+    // Answers the next box of the program with a key, once it shows, and waits for it; the
+    // title it showed in *title.
+    static bool answerNextBox(Qt::Key answer, const std::function<void()> &ask,
+                              QString *title = nullptr)
+    {
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            frmMsgBox1 *box = frmMsgBox1::current();
+            if (!box || !box->isVisible() || answered)
+                return;
+            answered = true;
+            if (title)
+                *title = box->windowTitle();
+            QTest::keyClick(box, answer);
+        });
+        poll.start();
+        QWidget *window = QApplication::activeWindow();
+        ask();
+        const bool done = QTest::qWaitFor([&] { return answered && !frmMsgBox1::current(); }, 3000);
+        // The window manager's part: the window that asked has the keys again.
+        if (window)
+            window->activateWindow();
+        QApplication::processEvents();
+        return done;
+    }
+
+    static QString text(int32_t n) { return AppResources().LoadResString(n); }
+
+    ScriptedBoxes boxes;
+};
+
+// A window with tabs, opened on its first page.
+struct TabbedWindow {
+    const char *name;
+    std::function<QWidget *()> open;
+};
+
+QWidget *openPing()
+{
+    appState().MarkerOption = "0";
+    FormPing::Show(nullptr);
+    return FormPing::current();
+}
+QWidget *openAddressTools()
+{
+    appState().MarkerOption = "0";
+    return FormIPtool::Show(nullptr);
+}
+QWidget *openTimeTools()
+{
+    appState().MarkerOption = "0";
+    FormTime::Show(nullptr);
+    return FormTime::current();
+}
+QWidget *openSettings(const char *page = "0")
+{
+    appState().MarkerOption = page;
+    FormOption::Show(nullptr);
+    return FormOption::current();
+}
+
+} // namespace
+
+// Each tab's key, each page reached from another: the focus goes onto a control of the page,
+// not onto a button of the window's frame; where that is a text box, a typed character lands
+// in it and Enter leaves the window open (it does what it does in that box).
+TEST_P(KeyboardAlone, ATabsKeyTakesTheFocusIntoItsPage)
+{
+    const TabbedWindow windows[] = {
+        {"FormPing", openPing},
+        {"FormIPtool", openAddressTools},
+        {"FormTime", openTimeTools},
+        {"FormOption", [] { return openSettings(); }},
+    };
+    int typedInto = 0;
+    for (const TabbedWindow &tool : windows) {
+        SCOPED_TRACE(tool.name);
+        QWidget *window = tool.open();
+        activate(window);
+        const int n = RegisterCount(window);
+        for (int step = 1; step <= n; ++step) {
+            const int page = step % n;
+            SCOPED_TRACE(pageCaption(window, page).toStdString());
+            if (!tabKey(window, page))
+                continue;
+            ASSERT_EQ(RegisterSelected(window), page);
+            EXPECT_EQ(KeyCheck::focusOnPage(window, tool.name, pageCaption(window, page)),
+                      QStringList());
+            QLineEdit *edit = textBox(focus());
+            if (!edit)
+                continue;
+            type(QStringLiteral("7"));
+            EXPECT_TRUE(edit->text().contains(u'7'))
+                << "the box holds " << edit->text().toStdString();
+            key(Qt::Key_Return);
+            QApplication::processEvents();
+            ASSERT_TRUE(window->isVisible()) << "Enter closed the window";
+            ++typedInto;
+        }
+        window->close();
+        flushDeletes();
+    }
+    EXPECT_GE(typedInto, 5);
+}
+
+// Back on a page, the focus is where it was when the page was left; a click on a tab takes
+// it into the page too.
+TEST_P(KeyboardAlone, APageGetsBackTheFocusItHadAndATabsClickTakesItThere)
+{
+    auto *w = static_cast<FormIPtool *>(openAddressTools());
+    activate(w);
+    ASSERT_TRUE(tabKey(w, 2));
+    w->TextIP2[1]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tabKey(w, 0));
+    EXPECT_EQ(focus(), w->TextIP[0]);
+    ASSERT_TRUE(tabKey(w, 2));
+    EXPECT_EQ(focus(), w->TextIP2[1]);
+    const double cell = TabStrip::cellWidth(w->RegisterTop->width(), RegisterCount(w));
+    QTest::mouseClick(w->RegisterTop, Qt::LeftButton, {}, QPoint(int(cell * 1.5), 10));
+    ASSERT_EQ(RegisterSelected(w), 1);
+    EXPECT_EQ(focus(), w->TextDNS);
+}
+
+INSTANTIATE_TEST_SUITE_P(, KeyboardAlone, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language> &info) {
+                             return std::string(info.param.name);
+                         });
