@@ -285,6 +285,105 @@ TEST_P(KeyboardAlone, APageGetsBackTheFocusItHadAndATabsClickTakesItThere)
     EXPECT_EQ(focus(), w->TextDNS);
 }
 
+// Every number box with a character filter: Enter presses the window's default button (OK
+// in the settings dialog, none in the time tools), Tab goes on, Esc cancels the window, a
+// letter goes not in (with the click where the filter has it).
+TEST_P(KeyboardAlone, TheNumberBoxesFilterCharactersNotKeys)
+{
+    struct Box {
+        const char *name;
+        std::function<QWidget *(QWidget *&window)> open; // the box, focused
+        bool savesOnEnter;
+        bool letterClicks;
+    };
+    // A box of a page of the settings dialog; the limits page's with both limits on.
+    auto settings = [](const char *page, std::function<QWidget *(FormOption &)> box) {
+        return [page, box](QWidget *&window) -> QWidget * {
+            auto *w = static_cast<FormOption *>(openSettings(page));
+            window = w;
+            w->limitsPage().OptionAlarmVol[1]->click();
+            w->limitsPage().OptionAlarmTime[1]->click();
+            return box(*w);
+        };
+    };
+    const Box numberBoxes[] = {
+        {"TextVol", settings("5", [](FormOption &w) { return w.limitsPage().TextVol; }), true,
+         true},
+        {"TimeEdit(0)", settings("5", [](FormOption &w) { return w.limitsPage().TimeEdit[0]; }),
+         true, true},
+        {"TimeEdit(1)", settings("5", [](FormOption &w) { return w.limitsPage().TimeEdit[1]; }),
+         true, true},
+        {"TimeEdit(2)", settings("5", [](FormOption &w) { return w.limitsPage().TimeEdit[2]; }),
+         true, true},
+        {"idle Text1(0)", settings("3", [](FormOption &w) { return w.idlePage().Text1[0]; }), true,
+         false},
+        {"idle Text1(1)", settings("3", [](FormOption &w) { return w.idlePage().Text1[1]; }), true,
+         false},
+        {"mail Text1(2)", settings("1", [](FormOption &w) { return w.mailPage().Text1; }), true,
+         false},
+        {"year Combo1",
+         [](QWidget *&window) -> QWidget * {
+             auto *w = static_cast<FormTime *>(openTimeTools());
+             window = w;
+             RegisterSelect(w, 3);
+             return w->Combo1;
+         },
+         false, false},
+    };
+    const QString saved = AlarmLimitSection(QStringLiteral("T-Online"));
+    auto savedOnce = [&] { return ReadSetting(saved, QStringLiteral("vol")) != NotSetMarker; };
+    for (const Box &b : numberBoxes) {
+        SCOPED_TRACE(b.name);
+        auto open = [&]() -> QWidget * {
+            QWidget *window = nullptr;
+            QWidget *box = b.open(window);
+            activate(window);
+            box->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            // A locked box hands the focus to its spinner.
+            EXPECT_TRUE(focus() == box || focus() == box->focusProxy()) << "focus not in the box";
+            return window;
+        };
+        for (const Qt::Key k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Tab, Qt::Key_X}) {
+            SCOPED_TRACE(QKeySequence(k).toString().toStdString());
+            QPointer<QWidget> window = open();
+            QPointer<QWidget> box = focus();
+            const QString before = box->property("text").toString();
+            const qsizetype clicks = m_sound->events().size();
+            key(k);
+            QApplication::processEvents();
+            switch (k) {
+            case Qt::Key_Escape:
+                EXPECT_TRUE(!window || !window->isVisible()) << "Esc did not close the window";
+                EXPECT_FALSE(savedOnce()) << "Esc saved";
+                break;
+            case Qt::Key_Return:
+                EXPECT_EQ(!window || !window->isVisible(), b.savesOnEnter);
+                EXPECT_EQ(savedOnce(), b.savesOnEnter);
+                break;
+            case Qt::Key_Tab:
+                EXPECT_TRUE(window && window->isVisible());
+                EXPECT_TRUE(focus() && focus() != box) << "Tab stayed in the box";
+                break;
+            default:
+                ASSERT_TRUE(window && box);
+                if (b.letterClicks) {
+                    EXPECT_EQ(box->property("text").toString(), before);
+                    EXPECT_EQ(m_sound->events().mid(clicks).filter(QStringLiteral("play")).size(),
+                              1);
+                }
+                break;
+            }
+            if (window)
+                window->close();
+            flushDeletes();
+            // What OK saved goes, for the next key.
+            if (cRegistry limit(RegRoot::CurrentUser, SettingsKey(saved)); limit.KeyExists())
+                limit.DeleteKey();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, KeyboardAlone, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language> &info) {
                              return std::string(info.param.name);
