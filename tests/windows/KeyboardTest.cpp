@@ -384,6 +384,29 @@ TEST_P(KeyboardAlone, TheNumberBoxesFilterCharactersNotKeys)
     }
 }
 
+// The connection details: the focus starts on Close, the default button, so Enter closes the
+// window; Tab reaches help.
+TEST_P(KeyboardAlone, EnterClosesTheDetails)
+{
+    QFile record(fixturePath(QStringLiteral("details/record.txt")));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    cRegistry saved(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\RegSave"),
+                    QStringLiteral("SaveArray"));
+    saved.setValueType(RegType::Text);
+    saved.setValue(Base64().Encode(QString::fromLatin1(record.readAll()).trimmed()));
+    appState().OnlineFlag = true;
+    Details_Aktualisieren(true);
+    QPointer<FormDetails1> w = FormDetails1::current();
+    activate(w);
+    EXPECT_EQ(focus(), w->Bef_exit);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), w->Command1) << "Tab does not reach help";
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(!w || !w->isVisible()) << "Enter did not close the window";
+}
+
 INSTANTIATE_TEST_SUITE_P(, KeyboardAlone, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language> &info) {
                              return std::string(info.param.name);
