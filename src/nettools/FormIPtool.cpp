@@ -126,8 +126,13 @@ void FormIPtool::octetGroup(Octets &boxes, QWidget *page, int x, int y)
         b->installEventFilter(this);
         connect(b, &QLineEdit::textChanged, this, [this, b] {
             LookupButtonsUpdate();
-            if (b->text().size() >= 3)
-                focusNext(b);
+            if (b->text().size() < 3)
+                return;
+            const bool typing = b->window()->focusWidget() == b;
+            focusNext(b);
+            // The dot that a person types after the third digit finds the box it meant.
+            QWidget *next = b->window()->focusWidget();
+            m_movedOnTo = typing && next != b ? qobject_cast<QLineEdit *>(next) : nullptr;
         });
         boxes[i] = b;
         if (i < 3) {
@@ -371,14 +376,30 @@ bool FormIPtool::eventFilter(QObject *watched, QEvent *event)
     if (!box || !groupOf(box))
         return SkinnedWindow::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
+        if (box != m_movedOnTo)
+            m_movedOnTo = nullptr;
         QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
         return false;
     }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    const bool movedOnTo = box == m_movedOnTo;
+    const int k = key->key();
+    if (k != Qt::Key_Shift && k != Qt::Key_Control && k != Qt::Key_Alt && k != Qt::Key_Meta &&
+        k != Qt::Key_AltGr)
+        m_movedOnTo = nullptr;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         focusNext(box);
+        return true;
+    }
+    // A dot (or the keypad's decimal key, a comma on some keyboards) ends the octet, unless
+    // the third digit of the one before has just moved the focus here.
+    const bool keypadDecimal = (key->modifiers() & Qt::KeypadModifier) &&
+                               (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma);
+    if (key->text() == QStringLiteral(".") || keypadDecimal) {
+        if (!movedOnTo)
+            focusNext(box);
         return true;
     }
     if (key->key() == Qt::Key_Backspace || key->text().isEmpty() || key->text().at(0) < u' ')

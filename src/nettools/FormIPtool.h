@@ -6,6 +6,7 @@
 #include "ui/SingleWindow.h"
 #include "ui/SkinnedWindow.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -89,6 +90,9 @@ private:
     std::array<std::array<QLabel *, 6>, 2> m_steps{};
     QLabel *m_hostLabel = nullptr;
     HostsList m_hosts;
+    // The octet box that the third digit of the box before moved the focus to, until a key
+    // is pressed there or the focus goes elsewhere.
+    QPointer<QLineEdit> m_movedOnTo;
     // One own-connection flag for the three look-ups.
     ToolDialing m_dialing;
 };
