@@ -11,6 +11,7 @@
 #include "ui/BoxWait.h"
 #include "ui/ErrorText.h"
 #include "ui/HandlerError.h"
+#include "ui/ListKeys.h"
 #include "ui/MsgBox.h"
 #include "ui/TabStrip.h"
 #include "ui/UiFont.h"
@@ -99,6 +100,14 @@ FormIPtool::FormIPtool(QWidget *owner) : SkinnedWindow(QStringLiteral("FormIPtoo
     connect(ListHosts, &QListWidget::itemClicked, this,
             [this] { handle("IPtool - HostsEntryAction", [this] { HostsEntryAction(0); }); });
     ListHosts->viewport()->installEventFilter(this);
+    // A line chosen with the keys enables the entry buttons as a press on it does; Enter is
+    // its click.
+    ListKeys::selectWithArrows(ListHosts);
+    ListHosts->installEventFilter(this);
+    connect(ListHosts, &QListWidget::itemSelectionChanged, this, [this] {
+        if (const QList<QListWidgetItem *> chosen = ListHosts->selectedItems(); !chosen.isEmpty())
+            entryButtonsFor(chosen.first());
+    });
     for (QLineEdit *e : {TextDNS, TextHost, Answer[0], Answer[1]})
         connect(e, &QLineEdit::textChanged, this, [this] { LookupButtonsUpdate(); });
 }
@@ -372,6 +381,14 @@ bool FormIPtool::eventFilter(QObject *watched, QEvent *event)
         HostsSelectionUpdate(static_cast<QMouseEvent *>(event)->position().toPoint());
         return false;
     }
+    if (ListHosts && watched == ListHosts && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        QListWidgetItem *item = ListHosts->currentItem();
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !item || !item->isSelected())
+            return false;
+        handle("IPtool - HostsEntryAction", [this] { HostsEntryAction(0); });
+        return true;
+    }
     auto *box = qobject_cast<QLineEdit *>(watched);
     if (!box || !groupOf(box))
         return SkinnedWindow::eventFilter(watched, event);
@@ -460,6 +477,11 @@ void FormIPtool::HostsSelectionUpdate(const QPoint &pos)
         return;
     }
     ListHosts->setCurrentItem(item);
+    entryButtonsFor(item);
+}
+
+void FormIPtool::entryButtonsFor(const QListWidgetItem *item)
+{
     const QString t = item->text().trimmed();
     if (t.isEmpty())
         return;

@@ -14,6 +14,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class RegisterHeader;
 class RegisterPage;
@@ -82,6 +83,8 @@ private:
     const Octets *groupOf(QObject *box) const;
     void focusNext(QLineEdit *box);
     void fillList(int select);
+    // The entry buttons by the kind of the line chosen (nothing for an empty line).
+    void entryButtonsFor(const QListWidgetItem *item);
     void entryButtonsByLine();
     void writeHosts();
     // ToolDial, the look-up, ToolHangUp.

@@ -384,6 +384,153 @@ TEST_P(KeyboardAlone, TheNumberBoxesFilterCharactersNotKeys)
     }
 }
 
+// The hosts list: Down chooses a line and enables its buttons, the delete button by its key
+// asks, Esc at the question keeps the line, Enter deletes it; Enter on a line edits it.
+TEST_P(KeyboardAlone, TheHostsListByTheKeyboard)
+{
+    const QStringList lines = {"10.0.0.1 alpha", "#10.0.0.2 beta", "10.0.0.3 gamma"};
+    QDir().mkpath(QFileInfo(HostsList::HostsListFile()).path());
+    {
+        QFile f(HostsList::HostsListFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+    }
+    auto fileLines = [] {
+        QFile f(HostsList::HostsListFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll())
+                                                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    setMsgBoxSink(nullptr);
+    appState().MarkerOption = "2";
+    FormIPtool *w = FormIPtool::Show(nullptr);
+    activate(w);
+    w->ListHosts->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Down);
+    QListWidgetItem *chosen = w->ListHosts->currentItem();
+    ASSERT_TRUE(chosen && chosen->isSelected()) << "Down chose no line";
+    const QString line = chosen->text();
+    const bool inactive = line.startsWith(u'#');
+    EXPECT_TRUE(w->mnu_Activ[0]->isEnabled());
+    EXPECT_EQ(w->mnu_Activ[1]->isEnabled(), inactive);
+    EXPECT_EQ(w->mnu_Activ[2]->isEnabled(), !inactive);
+    EXPECT_TRUE(w->mnu_Activ[3]->isEnabled());
+
+    const QString deleteButton = w->mnu_Activ[3]->text();
+    ASSERT_NE(accessKey(deleteButton), Qt::Key_unknown) << deleteButton.toStdString();
+    EXPECT_TRUE(answerNextBox(Qt::Key_Escape, [&] { altKey(deleteButton); }));
+    EXPECT_TRUE(fileLines().contains(line)) << "Esc deleted the line";
+    EXPECT_EQ(w->ListHosts->count(), 3);
+
+    w->ListHosts->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(answerNextBox(Qt::Key_Return, [&] { altKey(deleteButton); }));
+    EXPECT_FALSE(fileLines().contains(line)) << "Enter at the question kept the line";
+    EXPECT_EQ(fileLines().size(), 2);
+
+    // Down chooses a line again, and Enter is its click: the boxes get its name and address.
+    w->ListHosts->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Down);
+    ASSERT_TRUE(w->ListHosts->currentItem() && w->ListHosts->currentItem()->isSelected());
+    const QStringList parts = w->ListHosts->currentItem()->text().remove(u'#').split(u' ');
+    key(Qt::Key_Return);
+    EXPECT_EQ(w->TextHost->text(), parts.value(1));
+    EXPECT_EQ(FormIPtool::BoxesToDotted(w->TextIP2), parts.value(0));
+    EXPECT_TRUE(w->isVisible());
+}
+
+// The mail accounts: Down chooses one (Space still switches it), the delete button asks with
+// its caption as the title, Esc keeps the account, Enter (OK) deletes it.
+TEST_P(KeyboardAlone, TheMailAccountsByTheKeyboard)
+{
+    addShownAccount("Work", true, true);
+    addShownAccount("Home", true, false);
+    setMsgBoxSink(nullptr);
+    auto *w = static_cast<FormOption *>(openSettings("1"));
+    activate(w);
+    MailPage &page = w->mailPage();
+    page.List1->setFocus(Qt::TabFocusReason);
+    // Up on the first line, where the list does not move, chooses that line.
+    key(Qt::Key_Up);
+    ASSERT_TRUE(page.List1->item(0)->isSelected()) << "Up chose no account";
+    key(Qt::Key_Down);
+    QListWidgetItem *chosen = page.List1->currentItem();
+    ASSERT_TRUE(chosen && chosen->isSelected() && page.List1->row(chosen) == 1)
+        << "Down chose no account";
+    const QString name = chosen->text();
+    EXPECT_TRUE(page.Label5[3]->isVisible()) << "its state is not shown";
+    key(Qt::Key_Space);
+    EXPECT_EQ(chosen->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(chosen->isSelected());
+    key(Qt::Key_Space);
+    EXPECT_EQ(chosen->checkState(), Qt::Checked);
+
+    const QString deleteButton = page.Bef_MailEdit[1]->text();
+    QString title;
+    EXPECT_TRUE(answerNextBox(
+        Qt::Key_Escape, [&] { altKey(deleteButton); }, &title));
+    EXPECT_EQ(title, QString(deleteButton).remove(u'&')) << "the title shows the access key";
+    EXPECT_EQ(MailAccounts().Count(), 2) << "Esc deleted the account";
+
+    page.List1->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(answerNextBox(Qt::Key_Return, [&] { altKey(deleteButton); }));
+    ASSERT_EQ(MailAccounts().Count(), 1);
+    EXPECT_NE(MailAccounts().Item(1).Bezeichnung, name);
+    EXPECT_EQ(page.List1->count(), 1);
+}
+
+// The start lists: Down chooses an entry, the menu key and Shift+F10 open the context menu
+// of that entry, at it.
+TEST_P(KeyboardAlone, TheStartListsByTheKeyboard)
+{
+    QDir().mkpath(StartListFolder(1));
+    for (const char *name : {"Mail", "News"}) {
+        QFile f(StartListFolder(1) + QLatin1Char('/') + QLatin1String(name) +
+                QStringLiteral(".desktop"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + name + "\nExec=true\n");
+    }
+    auto *w = static_cast<FormOption *>(openSettings("6"));
+    activate(w);
+    StartListPage &page = w->startListPage();
+    struct Menu {
+        QPoint at;
+        int16_t list = -1;
+        QString entry;
+    };
+    QList<Menu> menus;
+    page.popupStartListMenu = [&](const QPoint &at, int16_t list) {
+        menus.append({at, list, page.CurrentStartEntry});
+    };
+    for (bool details : {false, true}) {
+        SCOPED_TRACE(details ? "details" : "icons");
+        page.chkDetails->setChecked(details);
+        QAbstractItemView *view = page.lvwIcons[1]->currentView();
+        view->clearSelection();
+        view->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Down);
+        // The entries' names chosen (the report view chooses their dates too).
+        QModelIndexList chosen;
+        for (const QModelIndex &i : view->selectionModel()->selectedIndexes())
+            if (i.column() == 0)
+                chosen << i;
+        ASSERT_EQ(chosen.size(), 1) << "Down chose no entry";
+        EXPECT_EQ(view->currentIndex().row(), chosen[0].row()) << "the focus mark is elsewhere";
+        const QString path = page.lvwIcons[1]->itemPath(chosen[0].row());
+        const QRect entry(view->viewport()->mapToGlobal(view->visualRect(chosen[0]).topLeft()),
+                          view->visualRect(chosen[0]).size());
+        menus.clear();
+        key(Qt::Key_Menu);
+        key(Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_EQ(menus.size(), 2);
+        for (const Menu &m : menus) {
+            EXPECT_EQ(m.list, 1);
+            EXPECT_EQ(m.entry, path);
+            EXPECT_TRUE(entry.contains(m.at)) << "the menu opens away from the entry";
+        }
+        EXPECT_EQ(page.ListStartIndex->text(), QStringLiteral("1"));
+    }
+}
+
 // The connection details: the focus starts on Close, the default button, so Enter closes the
 // window; Tab reaches help.
 TEST_P(KeyboardAlone, EnterClosesTheDetails)
