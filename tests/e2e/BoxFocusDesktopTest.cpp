@@ -163,9 +163,17 @@ TEST_F(BoxFocusDesktop, TheHostsListsDeleteQuestionTakesEscAndEnterAndGivesTheFo
         ASSERT_TRUE(answered(program, before, code));
         ASSERT_TRUE(unchangedAndActive(program, tools, place));
     }
-    QFile hosts(run.env().path("home/.local/share/brontel/windows/hosts1"));
-    ASSERT_TRUE(hosts.open(QIODevice::ReadOnly));
-    EXPECT_EQ(hosts.readAll(), "10.0.0.3 host3\r\n10.0.0.4 host4\r\n");
+    // The list is written once the answered question has returned, a moment after the box.
+    const QString path = run.env().path("home/.local/share/brontel/windows/hosts1");
+    QByteArray written;
+    run.waitFor(
+        [&] {
+            QFile hosts(path);
+            written = hosts.open(QIODevice::ReadOnly) ? hosts.readAll() : QByteArray();
+            return written == "10.0.0.3 host3\r\n10.0.0.4 host4\r\n";
+        },
+        5000);
+    EXPECT_EQ(written, "10.0.0.3 host3\r\n10.0.0.4 host4\r\n");
 }
 
 TEST_F(BoxFocusDesktop, EnterAtTheAccountDialogsTestLoginBoxAnswersTheBoxNotTheDialog)
