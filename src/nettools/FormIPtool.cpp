@@ -11,6 +11,7 @@
 #include "ui/BoxWait.h"
 #include "ui/ErrorText.h"
 #include "ui/HandlerError.h"
+#include "ui/ListKeys.h"
 #include "ui/MsgBox.h"
 #include "ui/TabStrip.h"
 #include "ui/UiFont.h"
@@ -99,6 +100,14 @@ FormIPtool::FormIPtool(QWidget *owner) : SkinnedWindow(QStringLiteral("FormIPtoo
     connect(ListHosts, &QListWidget::itemClicked, this,
             [this] { handle("IPtool - HostsEntryAction", [this] { HostsEntryAction(0); }); });
     ListHosts->viewport()->installEventFilter(this);
+    // A line chosen with the keys enables the entry buttons as a press on it does; Enter is
+    // its click.
+    ListKeys::selectWithArrows(ListHosts);
+    ListHosts->installEventFilter(this);
+    connect(ListHosts, &QListWidget::itemSelectionChanged, this, [this] {
+        if (const QList<QListWidgetItem *> chosen = ListHosts->selectedItems(); !chosen.isEmpty())
+            entryButtonsFor(chosen.first());
+    });
     for (QLineEdit *e : {TextDNS, TextHost, Answer[0], Answer[1]})
         connect(e, &QLineEdit::textChanged, this, [this] { LookupButtonsUpdate(); });
 }
@@ -126,8 +135,13 @@ void FormIPtool::octetGroup(Octets &boxes, QWidget *page, int x, int y)
         b->installEventFilter(this);
         connect(b, &QLineEdit::textChanged, this, [this, b] {
             LookupButtonsUpdate();
-            if (b->text().size() >= 3)
-                focusNext(b);
+            if (b->text().size() < 3)
+                return;
+            const bool typing = b->window()->focusWidget() == b;
+            focusNext(b);
+            // The dot that a person types after the third digit finds the box it meant.
+            QWidget *next = b->window()->focusWidget();
+            m_movedOnTo = typing && next != b ? qobject_cast<QLineEdit *>(next) : nullptr;
         });
         boxes[i] = b;
         if (i < 3) {
@@ -367,18 +381,42 @@ bool FormIPtool::eventFilter(QObject *watched, QEvent *event)
         HostsSelectionUpdate(static_cast<QMouseEvent *>(event)->position().toPoint());
         return false;
     }
+    if (ListHosts && watched == ListHosts && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        QListWidgetItem *item = ListHosts->currentItem();
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !item || !item->isSelected())
+            return false;
+        handle("IPtool - HostsEntryAction", [this] { HostsEntryAction(0); });
+        return true;
+    }
     auto *box = qobject_cast<QLineEdit *>(watched);
     if (!box || !groupOf(box))
         return SkinnedWindow::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
+        if (box != m_movedOnTo)
+            m_movedOnTo = nullptr;
         QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
         return false;
     }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    const bool movedOnTo = box == m_movedOnTo;
+    const int k = key->key();
+    if (k != Qt::Key_Shift && k != Qt::Key_Control && k != Qt::Key_Alt && k != Qt::Key_Meta &&
+        k != Qt::Key_AltGr)
+        m_movedOnTo = nullptr;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         focusNext(box);
+        return true;
+    }
+    // A dot (or the keypad's decimal key, a comma on some keyboards) ends the octet, unless
+    // the third digit of the one before has just moved the focus here.
+    const bool keypadDecimal = (key->modifiers() & Qt::KeypadModifier) &&
+                               (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma);
+    if (key->text() == QStringLiteral(".") || keypadDecimal) {
+        if (!movedOnTo)
+            focusNext(box);
         return true;
     }
     if (key->key() == Qt::Key_Backspace || key->text().isEmpty() || key->text().at(0) < u' ')
@@ -415,8 +453,9 @@ void FormIPtool::HostsEntryAdd()
     const QString line = HostsList::entryLine(address, name);
     const int found = HostsList::findHostName(m_hosts.lines(), name);
     if (found >= 0) {
-        if (ShowMsgBox(text(610), MsgBoxCode::YesNo, QStringLiteral("BRONTEL"), 0) !=
-                MsgBoxCode::Yes ||
+        // Esc and a close keep the line; only Yes replaces it.
+        if (ShowMsgBox(text(610), MsgBoxCode::YesNo, QStringLiteral("BRONTEL"), 0,
+                       MsgBoxCode::No) != MsgBoxCode::Yes ||
             !stillOpen(alive))
             return;
         m_hosts.replace(found, line);
@@ -438,6 +477,11 @@ void FormIPtool::HostsSelectionUpdate(const QPoint &pos)
         return;
     }
     ListHosts->setCurrentItem(item);
+    entryButtonsFor(item);
+}
+
+void FormIPtool::entryButtonsFor(const QListWidgetItem *item)
+{
     const QString t = item->text().trimmed();
     if (t.isEmpty())
         return;
@@ -486,8 +530,9 @@ void FormIPtool::HostsEntryAction(int index)
     case 3:
         if (!selected)
             return;
+        // Esc and a close keep the line; only Yes deletes it.
         if (ShowMsgBox(AppResources().sprintf(623, {HostsList::deleteShown(t)}), MsgBoxCode::YesNo,
-                       QStringLiteral("BRONTEL"), 0) != MsgBoxCode::Yes ||
+                       QStringLiteral("BRONTEL"), 0, MsgBoxCode::No) != MsgBoxCode::Yes ||
             !stillOpen(alive))
             return;
         m_hosts.remove(row);

@@ -6,6 +6,7 @@
 #include "ui/SingleWindow.h"
 #include "ui/SkinnedWindow.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -13,6 +14,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class RegisterHeader;
 class RegisterPage;
@@ -81,6 +83,8 @@ private:
     const Octets *groupOf(QObject *box) const;
     void focusNext(QLineEdit *box);
     void fillList(int select);
+    // The entry buttons by the kind of the line chosen (nothing for an empty line).
+    void entryButtonsFor(const QListWidgetItem *item);
     void entryButtonsByLine();
     void writeHosts();
     // ToolDial, the look-up, ToolHangUp.
@@ -89,6 +93,9 @@ private:
     std::array<std::array<QLabel *, 6>, 2> m_steps{};
     QLabel *m_hostLabel = nullptr;
     HostsList m_hosts;
+    // The octet box that the third digit of the box before moved the focus to, until a key
+    // is pressed there or the focus goes elsewhere.
+    QPointer<QLineEdit> m_movedOnTo;
     // One own-connection flag for the three look-ups.
     ToolDialing m_dialing;
 };

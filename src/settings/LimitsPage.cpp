@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 using namespace OptionControls;
 
 LimitsPage::LimitsPage(RegisterPage &page, QList<AlarmLimitRecord> &records)
@@ -151,18 +153,21 @@ bool LimitsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == TextVol || watched == TimeEdit[0] ||
                                               watched == TimeEdit[1] || watched == TimeEdit[2])) {
-        // Selecting, copying and cutting their text stays possible.
+        // Only what types a character meets the filter (and pasting, which types text): Enter,
+        // Tab, Esc, Backspace and the keys that select, copy or cut do what they do anywhere.
         const auto *key = static_cast<QKeyEvent *>(event);
         const QString typed = key->text();
-        const bool editKey = key->matches(QKeySequence::SelectAll) ||
-                             key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut);
-        if (!typed.isEmpty() && !editKey) {
-            const QChar c = typed.at(0);
-            const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            if (!digit && c != QChar(8)) {
-                PlayWave(Sound::Click);
-                return true;
-            }
+        // A key held with Ctrl (not Ctrl+Alt, which may stand for AltGr) is a shortcut.
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        const bool shortcut = (mods & Qt::MetaModifier) ||
+                              ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier));
+        const bool character = !typed.isEmpty() && typed.at(0).isPrint() && !shortcut;
+        const bool digits = std::all_of(typed.begin(), typed.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        if ((character && !digits) || key->matches(QKeySequence::Paste)) {
+            PlayWave(Sound::Click);
+            return true;
         }
     }
     return OptionPage::eventFilter(watched, event);

@@ -14,6 +14,7 @@
 #include "services/WinVersion.h"
 #include "services/cRegistry.h"
 #include "ui/BoxWait.h"
+#include "ui/ListKeys.h"
 #include "ui/MsgBox.h"
 #include "ui/TabStrip.h"
 #include "ui/UiFont.h"
@@ -75,6 +76,7 @@ MailPage::MailPage(RegisterPage &page) : OptionPage(page)
     Label5[6]->setWordWrap(true);
     List1 = place(new QListWidget(f), 10, 154, 196, 110);
     List1->setSortingEnabled(true);
+    ListKeys::selectWithArrows(List1);
     Label5[3] = label(f, 214, 158, 256);
     Label5[4] = label(f, 214, 180, 256);
     const QFont bold = designFont(QStringLiteral("Tahoma"), 8.25, true);
@@ -260,9 +262,10 @@ void MailPage::deleteAccount()
         return;
     const int32_t p = item->data(Qt::UserRole).toInt();
     const QPointer<QWidget> alive(m_page.window());
+    // Esc and a close keep the account; only OK deletes it.
     if (ShowMsgBox(AppResources().sprintf(1060, {item->text()}),
-                   MsgBoxCode::OkCancel | MsgBoxCode::Exclamation, text(1023),
-                   0) != MsgBoxCode::Ok ||
+                   MsgBoxCode::OkCancel | MsgBoxCode::Exclamation, text(1023), 0,
+                   MsgBoxCode::Cancel) != MsgBoxCode::Ok ||
         !stillOpen(alive))
         return;
     MailAccounts().Remove(p);

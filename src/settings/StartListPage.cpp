@@ -38,6 +38,10 @@ StartListPage::StartListPage(RegisterPage &page) : OptionPage(page)
         v->mousePressed = [this, n](Qt::MouseButton b, int row, const QPoint &at) {
             handle("lvwIcons_MouseDown", [&] { startListPressed(n, b, row, at); });
         };
+        // The menu key opens what a right click on the selected entry opens.
+        v->menuKeyPressed = [this, n](int row, const QPoint &at) {
+            handle("lvwIcons_KeyDown", [&] { startListPressed(n, Qt::RightButton, row, at); });
+        };
         v->filesDropped = [this, n](const QStringList &paths, bool copy) {
             handle("lvwIcons_OLEDragDrop", [&] { startListDropped(n, paths, copy); });
         };

@@ -1,11 +1,15 @@
 #include "StartListView.h"
 
+#include "ui/ListKeys.h"
+
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -48,6 +52,8 @@ StartListView::StartListView(QWidget *parent)
         v->setAcceptDrops(false);
         v->viewport()->setAcceptDrops(true);
         v->viewport()->installEventFilter(this);
+        v->installEventFilter(this);
+        ListKeys::selectWithArrows(v);
     }
     m_stack->addWidget(m_icons);
     m_stack->addWidget(m_report);
@@ -149,8 +155,35 @@ void StartListView::startDrag(int row)
         dragFinished(result == Qt::MoveAction);
 }
 
+bool StartListView::menuKey(QAbstractItemView *view, QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        // The window system's own for the menu key: the key press that follows opens the menu.
+        return static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (!(key->key() == Qt::Key_Menu && mods == Qt::NoModifier) &&
+        !(key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier))
+        return false;
+    // The icon view selects an entry's name alone, the report view its whole line.
+    const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+    const int row = selected.isEmpty() ? -1 : selected.first().row();
+    // Below the entry's middle, as a press on it would be; the list's corner without one.
+    const QRect at = row >= 0 ? view->visualRect(m_model->index(row, 0)) : QRect();
+    const QPoint local = row >= 0 ? QPoint(at.center().x(), at.bottom()) : QPoint(4, 4);
+    if (menuKeyPressed)
+        menuKeyPressed(row, view->viewport()->mapToGlobal(local));
+    return true;
+}
+
 bool StartListView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_icons || watched == m_report)
+        return menuKey(static_cast<QAbstractItemView *>(watched), event);
     if (watched != m_icons->viewport() && watched != m_report->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

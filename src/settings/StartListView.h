@@ -52,9 +52,11 @@ public:
     // The drop effect of a file list for the keys held: copy only with exactly Ctrl.
     static Qt::DropAction dropEffect(Qt::KeyboardModifiers modifiers);
 
-    // What the page does: a mouse press (button, row or -1, screen point), a file list
+    // What the page does: a mouse press (button, row or -1, screen point), the menu key or
+    // Shift+F10 (the selected row or -1, the screen point of that entry), a file list
     // dropped (paths, copy), and the end of a drag started here (moved).
     std::function<void(Qt::MouseButton button, int row, const QPoint &global)> mousePressed;
+    std::function<void(int row, const QPoint &global)> menuKeyPressed;
     std::function<void(const QStringList &paths, bool copy)> filesDropped;
     std::function<void(bool moved)> dragFinished;
 
@@ -63,6 +65,8 @@ protected:
 
 private:
     void startDrag(int row);
+    // The menu key or Shift+F10 in a view: the menu of the selected entry.
+    bool menuKey(QAbstractItemView *view, QEvent *event);
 
     QStandardItemModel *m_model;
     QStackedWidget *m_stack;

@@ -93,6 +93,8 @@ FormDetails1::FormDetails1(QWidget *owner) : SkinnedWindow(QStringLiteral("FormD
     Bef_exit = new QPushButton(picBody);
     Bef_exit->setGeometry(kWidth - 105, buttonsY, 95, 26);
     Bef_exit->setDefault(true);
+    // Enter closes the window: the focus starts on the default button, Tab reaches help.
+    Bef_exit->setFocus();
     connect(Bef_exit, &QPushButton::clicked, this, &QWidget::close);
     connect(Command1, &QPushButton::clicked, this, [] { ShowHelp(20000); });
     applyTexts();

@@ -12,8 +12,9 @@
 // answered; each call returns the answer given to its own box. A call with the text and
 // style of a box that waits joins that box and returns its answer. escAnswer, when not 0,
 // is what Esc, the close image and Alt+F4 answer in place of the default button (a question
-// that shuts the computer down answers Cancel there, while its time-out goes on with the
-// default).
+// that shuts the computer down answers Cancel there, one that deletes the button that keeps
+// it, while a time-out goes on with the default). The title shows without its access-key
+// marker.
 int16_t ShowMsgBox(const QString &text, int32_t style = 0,
                    const QString &title = QStringLiteral("BRONTEL"), int32_t timeout = 0,
                    int16_t escAnswer = 0);

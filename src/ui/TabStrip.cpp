@@ -105,6 +105,39 @@ int accessKeyTab(QWidget *window, int keyCode, int shift)
     return -1;
 }
 
+// Whether w is one of the controls of page pg: inside it, or a control of the window itself
+// that stands over it (a bar that the window moves from page to page).
+bool standsOn(const QWidget *w, const RegisterPage *pg, const QWidget *window)
+{
+    if (pg->isAncestorOf(w))
+        return true;
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const RegisterPage *>(p))
+            return false;
+    const QRect area(pg->mapTo(window, QPoint(0, 0)), pg->size());
+    return w->isVisibleTo(window) &&
+           area.contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+}
+
+bool takesFocus(const QWidget *w, const QWidget *window)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window);
+}
+
+// Where the focus goes when page pg comes to the front: the control that had it when the
+// page was left, else the page's first control in Tab order; nullptr when no control of the
+// page takes it.
+QWidget *focusOnPage(QWidget *window, const RegisterPage *pg)
+{
+    if (QWidget *last = pg->lastFocus();
+        last && standsOn(last, pg, window) && takesFocus(last, window))
+        return last;
+    for (QWidget *w : FocusOrder::readingOrder(window))
+        if (standsOn(w, pg, window) && takesFocus(w, window))
+            return w;
+    return nullptr;
+}
+
 // Selects tab i when its page is enabled.
 void selectEnabled(QWidget *window, int i)
 {
@@ -333,10 +366,17 @@ void RegisterSelect(QWidget *window, int index)
     RegisterPage *pg = page(window, index);
     if (!pg || pg->isVisible())
         return;
+    RegisterPage *before = page(window, old);
+    if (QWidget *focus = window->focusWidget(); before && focus && standsOn(focus, before, window))
+        before->setLastFocus(focus);
     setHeaderTag(h, n, index);
     pg->raise();
     pg->show();
-    if (RegisterPage *before = page(window, old))
+    // The focus moves before the page it was on hides, so that it does not pass to the next
+    // control of the chain, a button of the window's frame.
+    if (QWidget *target = focusOnPage(window, pg))
+        target->setFocus(Qt::TabFocusReason);
+    if (before)
         before->hide();
     RegisterPaint(window);
     if (auto *skinned = qobject_cast<SkinnedWindow *>(window))

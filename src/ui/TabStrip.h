@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -17,7 +18,8 @@
 // calls RegisterInit from its load handler. From then on the strip follows mouse presses
 // on the header and Alt + access key in the window by itself, and repaints with the window.
 // A tab's access key goes before a control's with the same letter: it selects the tab and
-// presses no control.
+// presses no control. A page that comes to the front takes the focus: the control of it that
+// had the focus when the page was left, else its first control in Tab order.
 
 // The header RegisterTop.
 class RegisterHeader : public QWidget {
@@ -42,6 +44,9 @@ class RegisterPage : public QWidget {
 public:
     RegisterPage(QWidget *parent, int index);
     int index() const { return m_index; }
+    // The control of the page that had the focus when the page was last left.
+    QWidget *lastFocus() const { return m_lastFocus; }
+    void setLastFocus(QWidget *control) { m_lastFocus = control; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,6 +55,7 @@ protected:
 
 private:
     int m_index;
+    QPointer<QWidget> m_lastFocus;
 };
 
 // Builds the strip from comma-separated captions ("&" marks the access key, "&&" is a
@@ -60,8 +66,8 @@ void RegisterInit(QWidget *window, int16_t selected, const QString &captions);
 void RegisterClick(QWidget *window, double x);
 // With Alt held (shift bit 4) selects the enabled tab whose access key is keyCode.
 void RegisterKeyDown(QWidget *window, int keyCode, int shift);
-// Shows page index and hides the one shown before; nothing for the current index, an
-// index out of range or a page that is already visible.
+// Shows page index and hides the one shown before, and moves the focus into the page shown;
+// nothing for the current index, an index out of range or a page that is already visible.
 void RegisterSelect(QWidget *window, int index);
 // Draws the header and the frame of the selected page.
 void RegisterPaint(QWidget *window);

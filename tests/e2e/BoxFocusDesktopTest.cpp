@@ -149,22 +149,31 @@ TEST_F(BoxFocusDesktop, TheHostsListsDeleteQuestionTakesEscAndEnterAndGivesTheFo
     const QRect place = desktop.geometry(tools);
 
     // The first line of the list, then its delete button (window pixels of the design).
-    for (const char *key : {"Escape", "Return"}) {
+    // Esc answers No and keeps the line, Enter the default, Yes.
+    for (const auto &[key, code] : {std::pair{"Escape", 7}, std::pair{"Return", 6}}) {
         SCOPED_TRACE(key);
-        const qsizetype before = run.record().filter("box: answered 6").size();
+        const qsizetype before =
+            run.record().filter(QStringLiteral("box: answered %1").arg(code)).size();
         desktop.clickAt(tools, QPoint(56, 128));
         desktop.clickAt(tools, QPoint(401, 224));
         const QString box = program.box(4);
         ASSERT_FALSE(box.isEmpty()) << "no question";
         ASSERT_TRUE(inFront(program, box));
-        // Esc and Enter both answer the default, Yes.
         desktop.key(key);
-        ASSERT_TRUE(answered(program, before, 6));
+        ASSERT_TRUE(answered(program, before, code));
         ASSERT_TRUE(unchangedAndActive(program, tools, place));
     }
-    QFile hosts(run.env().path("home/.local/share/brontel/windows/hosts1"));
-    ASSERT_TRUE(hosts.open(QIODevice::ReadOnly));
-    EXPECT_EQ(hosts.readAll(), "10.0.0.4 host4\r\n");
+    // The list is written once the answered question has returned, a moment after the box.
+    const QString path = run.env().path("home/.local/share/brontel/windows/hosts1");
+    QByteArray written;
+    run.waitFor(
+        [&] {
+            QFile hosts(path);
+            written = hosts.open(QIODevice::ReadOnly) ? hosts.readAll() : QByteArray();
+            return written == "10.0.0.3 host3\r\n10.0.0.4 host4\r\n";
+        },
+        5000);
+    EXPECT_EQ(written, "10.0.0.3 host3\r\n10.0.0.4 host4\r\n");
 }
 
 TEST_F(BoxFocusDesktop, EnterAtTheAccountDialogsTestLoginBoxAnswersTheBoxNotTheDialog)

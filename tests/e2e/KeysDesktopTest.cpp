@@ -1,9 +1,12 @@
-// Access keys and Tab in the program's windows on a real X display, in English and German:
-// the keys go through the X server as a person's keyboard sends them.
+// Access keys, Tab, typing and the lists in the program's windows on a real X display, in
+// English and German: the keys go through the X server as a person's keyboard sends them.
 
 #include "ProgramRun.h"
 #include "Harness.h"
 #include "VirtualDesktop.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +17,13 @@ struct Language {
     const char *library;
     const char *diagnostics; // the window titles
     const char *settings;
+    const char *addressTools;
+    const char *deleteHost; // the hosts list's delete button
 };
 
 const Language kLanguages[] = {
-    {"English", "BR_English.rcc", "Network diagnostics", "Options"},
-    {"German", "BR_German.rcc", "Netzwerk-Diagnose", "Optionen"},
+    {"English", "BR_English.rcc", "Network diagnostics", "Options", "Address tools", "alt+l"},
+    {"German", "BR_German.rcc", "Netzwerk-Diagnose", "Optionen", "Adresswerkzeuge", "alt+e"},
 };
 
 // Places in the windows, in window pixels of their design.
@@ -141,6 +146,71 @@ TEST_P(KeysDesktop, TabGoesThroughThePingPageInReadingOrder)
     EXPECT_TRUE(run.waitFor(
         [&] { return !desktop.windowsOf(run.process().processId()).contains(window); }, 10000))
         << "the ninth Tab was not on Close";
+}
+
+// The hosts list by the keys alone: the hosts tab's key takes the focus into its page, a name
+// and an address typed with its dots go into their boxes, Tab reaches the add button; Down
+// chooses a line, the delete button's key asks, Esc keeps the line and Enter deletes it.
+TEST_P(KeysDesktop, TheHostsListByTheKeysAlone)
+{
+    const Language &lang = GetParam();
+    const QString window = open("AT0", lang.addressTools);
+    ASSERT_FALSE(window.isEmpty()) << "the address tools did not open and become active";
+    const QString file = run.env().path("home/.local/share/brontel/windows/hosts1");
+    auto lines = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts)
+                   : QStringList();
+    };
+    const QRegularExpression entry(QStringLiteral("^10\\.1\\.2\\.3 myhost # added "));
+    ASSERT_TRUE(run.waitFor([&] { return lines().size() == 1; }, 10000)) << "no hosts list";
+
+    desktop.key("alt+h");
+    desktop.type("myhost");
+    desktop.key("Tab");
+    desktop.type("10.1.2.3");
+    // The two look-ups, then the add button.
+    for (int i = 0; i < 3; ++i)
+        desktop.key("Tab");
+    desktop.key("space");
+    ASSERT_TRUE(run.waitFor([&] { return lines().filter(entry).size() == 1; }, 10000))
+        << "the list holds: " << lines().join(" | ").toStdString();
+
+    // Into the list: the first Down chooses its first line (the one it was made with), the
+    // second the entry.
+    for (const char *key : {"Tab", "Down", "Down"})
+        desktop.key(key);
+    const struct {
+        const char *key;
+        int answer;
+        bool kept;
+    } answers[] = {{"Escape", 7, true}, {"Return", 6, false}};
+    for (const auto &a : answers) {
+        SCOPED_TRACE(a.key);
+        const QString shown = QStringLiteral("shown style 4 ");
+        const qsizetype asked = run.boxes().filter(shown).size();
+        desktop.key(lang.deleteHost);
+        ASSERT_TRUE(run.waitFor(
+            [&] {
+                return run.boxes().filter(shown).size() > asked &&
+                       desktop.windowName(desktop.activeWindow()) == "BRONTEL";
+            },
+            10000))
+            << "no question: " << run.boxes().join('\n').toStdString();
+        const QString answered = QStringLiteral("answered %1: ").arg(a.answer);
+        const qsizetype before = run.boxes().filter(answered).size();
+        desktop.key(a.key);
+        ASSERT_TRUE(
+            run.waitFor([&] { return run.boxes().filter(answered).size() > before; }, 10000))
+            << run.boxes().join('\n').toStdString();
+        ASSERT_TRUE(run.waitFor([&] { return desktop.activeWindow() == window; }, 10000))
+            << "the address tools did not get the focus back";
+        EXPECT_TRUE(
+            run.waitFor([&] { return (lines().filter(entry).size() == 1) == a.kept; }, 5000))
+            << "the list holds: " << lines().join(" | ").toStdString();
+    }
+    EXPECT_EQ(lines().size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(, KeysDesktop, ::testing::ValuesIn(kLanguages),

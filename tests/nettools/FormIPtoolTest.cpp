@@ -178,6 +178,48 @@ TEST_F(FormIPtoolTest, OctetBoxKeysAndFocus)
     EXPECT_EQ(w->TextIP[1]->text(), "1");
 }
 
+// An address typed as people type it, dots and all, into either group of boxes: a dot (or the
+// keypad's decimal key) goes on to the next box, but not again right after the third digit has.
+TEST_F(FormIPtoolTest, AnAddressTypedWithItsDotsFillsTheBoxes)
+{
+    FormIPtool *w = open("0");
+    w->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), w) << "the platform gives no keyboard focus";
+    struct Case {
+        QString typed;
+        QStringList boxes;
+    } cases[] = {
+        {"127.0.0.1", {"127", "0", "0", "1"}},
+        {"10.1.2.3", {"10", "1", "2", "3"}},
+        {"192.168.100.200", {"192", "168", "100", "200"}},
+        {"10k0k0k1", {"10", "0", "0", "1"}}, // k: the keypad's decimal key (a comma in German)
+        {"1a0.2.3.4", {"10", "2", "3", "4"}},
+    };
+    for (int page : {0, 2}) {
+        RegisterSelect(w, page);
+        const FormIPtool::Octets &group = page == 0 ? w->TextIP : w->TextIP2;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QStringLiteral("page %1: %2").arg(page).arg(c.typed).toStdString());
+            for (QLineEdit *b : group)
+                b->clear();
+            group[0]->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            for (const QChar ch : c.typed) {
+                QWidget *focus = QApplication::focusWidget();
+                ASSERT_TRUE(focus);
+                if (ch == u'k')
+                    QTest::keyClick(focus, Qt::Key_Comma, Qt::KeypadModifier);
+                else
+                    QTest::keyClick(focus, ch.toLatin1());
+                QApplication::processEvents();
+            }
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(group[i]->text(), c.boxes.at(i)) << "box " << i;
+        }
+    }
+}
+
 TEST_F(FormIPtoolTest, LookupsAndTheirButtons)
 {
     FormIPtool *w = open("0");

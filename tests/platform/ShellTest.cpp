@@ -2,14 +2,19 @@
 
 #include "TestEnv.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -84,6 +89,36 @@ TEST(DesktopShell, MovesToTheTrashAfterConfirmation)
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_TRUE(QFileInfo::exists(env.path("home/.local/share/Trash/files/entry.desktop")));
     EXPECT_EQ(shell.asked, (QStringList{file + " trash", file + " trash"}));
+}
+
+// The desktop's own question: Enter deletes, Esc and the close image keep the file.
+TEST(DesktopShell, EscAndTheCloseImageAtTheDeleteQuestionKeepTheFile)
+{
+    TestEnv env;
+    DesktopShell shell;
+    const QString file = env.path("list/entry.desktop");
+    writeFile(file);
+    Shell::DeleteFlags flags;
+    flags.confirm = true;
+    const std::function<void(QWidget *)> answers[] = {
+        [](QWidget *q) { QTest::keyClick(q, Qt::Key_Escape); },
+        [](QWidget *q) { q->close(); },
+        [](QWidget *q) { QTest::keyClick(q, Qt::Key_Return); },
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *question = QApplication::activeModalWidget();
+            asked = question != nullptr;
+            if (question)
+                answers[i](question);
+        });
+        const auto r = shell.deleteFiles({file}, flags, nullptr);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(r.code, i < 2 ? Shell::Cancelled : Shell::Ok);
+        EXPECT_EQ(QFileInfo::exists(file), i < 2);
+    }
 }
 
 TEST(DesktopShell, ReportsWhatCouldNotBeDeleted)

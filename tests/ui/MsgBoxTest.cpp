@@ -345,6 +345,25 @@ TEST_F(MsgBoxTest, TitleCentredPositionSavedAndZoomIntoTheTray)
     EXPECT_FALSE(m_anim->steps().contains("sound 1003")) << "no zoom when it opens";
 }
 
+TEST_F(MsgBoxTest, ATitleShowsNoAccessKeyMarker)
+{
+    const struct {
+        const char *title, *shown;
+    } cases[] = {{"&Delete", "Delete"},
+                 {"L&öschen", "Löschen"},
+                 {"Tom && Jerry", "Tom & Jerry"},
+                 {"BRONTEL", "BRONTEL"},
+                 {"50 &", "50 &"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        later([&] {
+            EXPECT_EQ(box()->windowTitle(), QString::fromUtf8(c.shown));
+            QTest::keyClick(box(), Qt::Key_Escape);
+        });
+        ShowMsgBox("Delete the account?", 1 + 48, QString::fromUtf8(c.title), 0);
+    }
+}
+
 // The takeover mend: a later box is answered first, then the earlier one shows again and
 // gets its own answer.
 TEST_F(MsgBoxTest, ALaterBoxTakesOverAndTheEarlierOneComesBack)

@@ -64,6 +64,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -189,7 +190,26 @@ protected:
         ++m_looks;
     }
 
-    // Looks at every page of a window with a tab strip.
+    // Brings page i of the window's tab strip to the front as a person does: Alt with the
+    // tab's access key, else a click on the tab.
+    static void selectByItsTab(QWidget *window, const RegisterPage *page)
+    {
+        const QString tag = page->property("Tag").toString();
+        const int access = tag.section(QLatin1Char(','), 0, 0).toInt();
+        const QString caption = tag.section(QLatin1Char(','), 1);
+        QWidget *focus = window->focusWidget() ? window->focusWidget() : window;
+        if (access > 0 && access <= caption.size()) {
+            QTest::keyClick(focus, Qt::Key(caption[access - 1].toUpper().unicode()),
+                            Qt::AltModifier);
+        } else {
+            auto *header = window->findChild<RegisterHeader *>();
+            const double cell = TabStrip::cellWidth(header->width(), RegisterCount(window));
+            QTest::mouseClick(header, Qt::LeftButton, {},
+                              QPoint(int(cell * (page->index() + 0.5)), header->height() / 2));
+        }
+    }
+
+    // Looks at every page of a window with a tab strip, each reached by its tab.
     void lookAtPages(QWidget *window, const QString &name,
                      const std::function<void(int)> &onPage = {})
     {
@@ -197,7 +217,23 @@ protected:
         const int n = RegisterCount(window);
         ASSERT_GT(n, 0) << name.toStdString();
         const QList<RegisterPage *> pages = window->findChildren<RegisterPage *>();
+        window->activateWindow();
+        settle();
+        auto pageOf = [&](int i) -> const RegisterPage * {
+            for (const RegisterPage *p : pages)
+                if (p->index() == i && p->isEnabled())
+                    return p;
+            return nullptr;
+        };
         for (int i = 0; i < n; ++i) {
+            // The page that shows first is reached by its tab from another one.
+            if (const RegisterPage *other = pageOf((i + 1) % n);
+                i == RegisterSelected(window) && other)
+                selectByItsTab(window, other);
+            if (const RegisterPage *p = pageOf(i)) {
+                selectByItsTab(window, p);
+                EXPECT_EQ(RegisterSelected(window), i) << name.toStdString() << ": its tab " << i;
+            }
             RegisterSelect(window, i);
             if (onPage)
                 onPage(i);
@@ -515,6 +551,14 @@ void EveryTextFits::lookAtEveryWindow(
         lookAtPages(FormTime::current(), QStringLiteral("FormTime"));
         closeAll();
     }
+}
+
+// Every page reached by its tab has the focus on one of its controls, not on a button of the
+// window's frame.
+TEST_P(EveryTextFits, EveryPageReachedByItsTabHasTheFocus)
+{
+    lookAtEveryWindow(&KeyCheck::focusOnPage);
+    expectNoFindings();
 }
 
 INSTANTIATE_TEST_SUITE_P(, EveryTextFits, ::testing::ValuesIn(kLanguages),

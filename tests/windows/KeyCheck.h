@@ -17,4 +17,8 @@ public:
     // Every control that Tab reaches later than one it stands above of, or left of on the
     // same line, among the visible controls; a frame (group box) counts as one block.
     static QStringList tabOrder(QWidget *window, const QString &windowName, const QString &page);
+    // The page of the window's tab strip that shows, just reached by its tab key or a click on
+    // its tab: the window's focus is on one of its controls (inside it, or a control of the
+    // window standing over it), where the page has one that takes the focus.
+    static QStringList focusOnPage(QWidget *window, const QString &windowName, const QString &page);
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+class QAbstractItemView;
+
+// Lists that the keyboard selects in: an arrow key always leaves a line selected. Where the
+// list does not move (a list of one line, Up on its first line) while no line is selected,
+// the line with the focus mark becomes the selection, as a move onto it would make it.
+namespace ListKeys {
+
+void selectWithArrows(QAbstractItemView *view);
+
+} // namespace ListKeys
