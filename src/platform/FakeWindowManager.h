@@ -4,21 +4,15 @@
 
 #include <QStringList>
 
-// A window manager for tests: the cursor, the tray's notification area, the one screen (the
-// desktop rectangle, with the part its panels leave free) and whether the screen can be seen
-// are what the test sets, stay-on-top requests are recorded ("topmost
-// <name> on|off") and still applied.
+// A window manager for tests: the cursor, the tray's notification area and whether the screen
+// can be seen are what the test sets (the screens are the ScreenList's, which a test gives
+// with a FakeScreenList), stay-on-top requests are recorded ("topmost <name> on|off") and
+// still applied.
 class FakeWindowManager : public WindowManager {
 public:
     QPoint cursorPos() const override { return m_cursor; }
     QRect notificationArea() const override { return m_tray; }
     bool pointerIsCurrent() const override { return m_pointerIsCurrent; }
-    QRect desktopRect() const override { return m_desktop; }
-    QPoint ontoScreens(const QPoint &p) const override { return nearestOn({m_desktop}, p); }
-    QRect availableArea(const QPoint &) const override
-    {
-        return m_available.isEmpty() ? m_desktop : m_available;
-    }
     bool screenVisible() const override { return m_screenVisible; }
     bool windowsKnowTheirPlace() const override { return m_knowPlace; }
     bool setTopMost(QWidget *window, bool on) const override;
@@ -27,8 +21,6 @@ public:
 
     void setCursorPos(const QPoint &p) { m_cursor = p; }
     void setNotificationArea(const QRect &r) { m_tray = r; }
-    void setDesktopRect(const QRect &r) { m_desktop = r; }
-    void setAvailableArea(const QRect &r) { m_available = r; }
     void setPointerIsCurrent(bool on) { m_pointerIsCurrent = on; }
     void setWindowsKnowTheirPlace(bool on) { m_knowPlace = on; }
     void setScreenVisible(bool on) { m_screenVisible = on; }
@@ -37,8 +29,6 @@ public:
 private:
     QPoint m_cursor;
     QRect m_tray;
-    QRect m_desktop{0, 0, 1024, 768};
-    QRect m_available;
     bool m_pointerIsCurrent = false;
     bool m_knowPlace = true;
     bool m_screenVisible = false;

@@ -4,9 +4,26 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
+
+// Any two rectangles may come in (a point from the bus): counted in wider numbers, as Qt's
+// own rectangle arithmetic overflows at the ends of int.
+int64_t overlap(const QRect &a, const QRect &b)
+{
+    const int64_t w = std::min<int64_t>(a.right(), b.right()) - std::max(a.left(), b.left()) + 1;
+    const int64_t h = std::min<int64_t>(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+double distanceSquared(const QRect &a, const QRect &b)
+{
+    const double dx = std::max({0.0, double(b.left()) - a.right(), double(a.left()) - b.right()});
+    const double dy = std::max({0.0, double(b.top()) - a.bottom(), double(a.top()) - b.bottom()});
+    return dx * dx + dy * dy;
+}
 
 class QtScreenList : public ScreenList {
 public:
@@ -49,4 +66,33 @@ private:
 std::unique_ptr<ScreenList> ScreenList::makeDefault()
 {
     return std::make_unique<QtScreenList>();
+}
+
+const ScreenInfo *ScreenList::nearest(const QList<ScreenInfo> &screens, const QRect &rect,
+                                      bool *overlaps)
+{
+    const ScreenInfo *best = nullptr;
+    int64_t bestArea = 0;
+    for (const ScreenInfo &s : screens) {
+        const int64_t area = s.geometry.isEmpty() ? 0 : overlap(s.geometry, rect);
+        if (area > bestArea) {
+            best = &s;
+            bestArea = area;
+        }
+    }
+    if (overlaps)
+        *overlaps = best != nullptr;
+    if (best)
+        return best;
+    double bestDistance = 0;
+    for (const ScreenInfo &s : screens) {
+        if (s.geometry.isEmpty())
+            continue;
+        const double d = distanceSquared(s.geometry, rect);
+        if (!best || d < bestDistance) {
+            best = &s;
+            bestDistance = d;
+        }
+    }
+    return best;
 }

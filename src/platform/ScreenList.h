@@ -28,6 +28,12 @@ public:
 
     // The screens of the Qt application.
     static std::unique_ptr<ScreenList> makeDefault();
+
+    // The screen of the list that rect overlaps most (*overlaps true), else the one nearest to
+    // it (a screen of no size holds nothing); nullptr when there is none. Ties go to the first
+    // listed. Any rectangle may come in, up to the ends of int.
+    static const ScreenInfo *nearest(const QList<ScreenInfo> &screens, const QRect &rect,
+                                     bool *overlaps = nullptr);
 };
 
 // A monitor list given by a test.

@@ -1,5 +1,6 @@
 #include "WindowManager.h"
 
+#include "ScreenList.h"
 #include "X11Window.h"
 
 #include <QCursor>
@@ -10,7 +11,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <optional>
 
 QPoint WindowManager::cursorPos() const
 {
@@ -168,52 +168,30 @@ void WindowManager::activate(QWidget *window) const
 
 QRect WindowManager::desktopRect() const
 {
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    return primary ? primary->geometry() : QRect();
+    const ScreenList &list = ProcessInstance<ScreenList>::get();
+    const int32_t primary = list.primary();
+    for (const ScreenInfo &s : list.screens())
+        if (s.handle == primary)
+            return s.geometry;
+    return QRect();
 }
-
-QPoint WindowManager::nearestOn(const QList<QRect> &screens, const QPoint &p)
-{
-    std::optional<QPoint> best;
-    double bestDistance = 0;
-    for (const QRect &r : screens) {
-        if (r.isEmpty())
-            continue;
-        const QPoint q(std::clamp(p.x(), r.left(), r.right()),
-                       std::clamp(p.y(), r.top(), r.bottom()));
-        // Any two numbers may come in: the distance is not counted in int.
-        const double dx = double(q.x()) - p.x(), dy = double(q.y()) - p.y();
-        const double distance = dx * dx + dy * dy;
-        if (!best || distance < bestDistance) {
-            best = q;
-            bestDistance = distance;
-        }
-    }
-    return best.value_or(p);
-}
-
-namespace {
-QList<QRect> screenRects()
-{
-    QList<QRect> out;
-    for (const QScreen *s : QGuiApplication::screens())
-        out.append(s->geometry());
-    return out;
-}
-} // namespace
 
 QPoint WindowManager::ontoScreens(const QPoint &p) const
 {
-    return nearestOn(screenRects(), p);
+    const QList<ScreenInfo> screens = ProcessInstance<ScreenList>::get().screens();
+    // A rectangle of the point alone: any two numbers may come in, and none is added to.
+    const ScreenInfo *s = ScreenList::nearest(screens, QRect(p, p));
+    if (!s)
+        return p;
+    const QRect &r = s->geometry;
+    return QPoint(std::clamp(p.x(), r.left(), r.right()), std::clamp(p.y(), r.top(), r.bottom()));
 }
 
 QRect WindowManager::availableArea(const QPoint &p) const
 {
-    const QPoint on = ontoScreens(p);
-    for (const QScreen *s : QGuiApplication::screens())
-        if (s->geometry().contains(on))
-            return s->availableGeometry();
-    return QRect();
+    const QList<ScreenInfo> screens = ProcessInstance<ScreenList>::get().screens();
+    const ScreenInfo *s = ScreenList::nearest(screens, QRect(p, p));
+    return s ? s->workArea : QRect();
 }
 
 bool WindowManager::pointerIsCurrent() const

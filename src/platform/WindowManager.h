@@ -2,7 +2,6 @@
 
 #include "ProcessInstance.h"
 
-#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -66,15 +65,15 @@ public:
     // Raised and made the active window: it gets the keys.
     virtual void activate(QWidget *window) const;
 
+    // The screens are the ScreenList's (tests install a fake one).
     // The desktop window: the primary screen, in screen pixels.
-    virtual QRect desktopRect() const;
-    // The point when it lies on a screen, else the nearest point of the nearest screen.
-    virtual QPoint ontoScreens(const QPoint &p) const;
+    QRect desktopRect() const;
+    // The point when it lies on a screen, else the nearest point of the nearest screen; the
+    // point itself when there is no screen.
+    QPoint ontoScreens(const QPoint &p) const;
     // The part of the screen at p (p brought onto the screens) that the desktop's panels
     // leave free; empty when there is no screen.
-    virtual QRect availableArea(const QPoint &p) const;
-    // ontoScreens over these screens (the point itself when there are none).
-    static QPoint nearestOn(const QList<QRect> &screens, const QPoint &p);
+    QRect availableArea(const QPoint &p) const;
 
     // The notification area of the tray: what the installed provider reports (the tray
     // icon's geometry), an empty rectangle when there is none.

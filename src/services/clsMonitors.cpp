@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -31,44 +30,15 @@ const ScreenInfo *find(const QList<ScreenInfo> &list, int32_t handle)
     return nullptr;
 }
 
-int64_t distanceSquared(const QRect &a, const QRect &b)
-{
-    const int64_t dx =
-        std::max<int64_t>({0, int64_t(b.left()) - a.right(), int64_t(a.left()) - b.right()});
-    const int64_t dy =
-        std::max<int64_t>({0, int64_t(b.top()) - a.bottom(), int64_t(a.top()) - b.bottom()});
-    return dx * dx + dy * dy;
-}
-
 // The monitor a rectangle overlaps most, else the fallback of the flags (MonitorFromRect).
 int32_t monitorFromRect(const QRect &rect, int32_t flags)
 {
     const QList<ScreenInfo> list = screens().screens();
-    int32_t best = 0;
-    int64_t bestArea = 0;
-    for (const ScreenInfo &s : list) {
-        const QRect i = s.geometry.intersected(rect);
-        const int64_t area = int64_t(i.width()) * i.height();
-        if (!i.isEmpty() && area > bestArea) {
-            best = s.handle;
-            bestArea = area;
-        }
-    }
-    if (best != 0)
-        return best;
-    if (flags == clsMonitors::MONITOR_DEFAULTTOPRIMARY)
-        return screens().primary();
-    if (flags == clsMonitors::MONITOR_DEFAULTTONEAREST) {
-        int64_t bestDist = INT64_MAX;
-        for (const ScreenInfo &s : list) {
-            const int64_t d = distanceSquared(s.geometry, rect);
-            if (d < bestDist) {
-                best = s.handle;
-                bestDist = d;
-            }
-        }
-    }
-    return best;
+    bool overlaps = false;
+    const ScreenInfo *s = ScreenList::nearest(list, rect, &overlaps);
+    if (s && (overlaps || flags == clsMonitors::MONITOR_DEFAULTTONEAREST))
+        return s->handle;
+    return flags == clsMonitors::MONITOR_DEFAULTTOPRIMARY ? screens().primary() : 0;
 }
 
 // Half the free room, truncated towards zero as the twips arithmetic does.

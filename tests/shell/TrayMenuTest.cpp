@@ -7,6 +7,7 @@
 #include "platform/FakeWindowManager.h"
 #include "platform/HtmlHelp.h"
 #include "platform/RegistryValue.h"
+#include "platform/ScreenList.h"
 #include "platform/SessionEnd.h"
 #include "platform/Shell.h"
 #include "services/AppState.h"
@@ -349,9 +350,11 @@ TEST_F(TrayMenuTest, NoChoiceDoesNothingAndTheMenuOpensAtTheCursor)
 TEST_F(TrayMenuTest, TheMenuLiesInThePartOfTheScreenThePanelsLeaveFree)
 {
     auto fake = std::make_unique<FakeWindowManager>();
-    fake->setAvailableArea(QRect(0, 0, 1024, 740)); // a panel along the bottom
     fake->setCursorPos(QPoint(1000, 754));
     ScopedInstance<WindowManager> wm(std::move(fake));
+    // A panel along the bottom.
+    ScopedInstance<ScreenList> screens(std::make_unique<FakeScreenList>(
+        QList<ScreenInfo>{{1, QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740)}}, 1));
     installWindows();
     TrayMenu tray;
     tray.showMenu();                  // at the cursor, on the panel's icon
