@@ -77,7 +77,7 @@ TEST_F(ScreenScaleDesktop, TheStatusWindowDraggedToAMonitorOfAnotherScaleAndBack
     QRect at = desktop.geometry(status);
     ASSERT_LT(at.right(), kMonitorWidth);
     QPoint grip = at.topLeft() + QPoint(40, 10);
-    desktop.drag(grip, grip + QPoint(kMonitorWidth + 200 - at.x(), 0));
+    ASSERT_TRUE(desktop.drag(grip, grip + QPoint(kMonitorWidth + 200 - at.x(), 0)));
     ASSERT_TRUE(shapedAt(status, size, shape, 2));
     EXPECT_EQ(desktop.shapeExtents(status).topLeft(), QPoint(-2, -2));
     at = desktop.geometry(status);
@@ -85,7 +85,7 @@ TEST_F(ScreenScaleDesktop, TheStatusWindowDraggedToAMonitorOfAnotherScaleAndBack
 
     // And back.
     grip = at.topLeft() + QPoint(80, 20);
-    desktop.drag(grip, grip - QPoint(at.x() - 400, 0));
+    ASSERT_TRUE(desktop.drag(grip, grip - QPoint(at.x() - 400, 0)));
     ASSERT_TRUE(shapedAt(status, size, shape, 1));
     EXPECT_LT(desktop.geometry(status).right(), kMonitorWidth);
 }
@@ -109,13 +109,13 @@ TEST_F(ScreenScaleDesktop, TheLanguageChooserMovedToAMonitorOfAnotherScaleAndBac
     // Moved as the window manager moves any window: Alt and a drag.
     QRect at = desktop.geometry(chooser);
     QPoint grip = at.topLeft() + QPoint(8, 125);
-    desktop.drag(grip, grip + QPoint(kMonitorWidth + 200 - at.x(), 0), "alt");
+    ASSERT_TRUE(desktop.drag(grip, grip + QPoint(kMonitorWidth + 200 - at.x(), 0), "alt"));
     ASSERT_TRUE(shapedAt(chooser, size, size, 2));
     at = desktop.geometry(chooser);
     EXPECT_GE(at.left(), kMonitorWidth);
 
     grip = at.topLeft() + QPoint(16, 250);
-    desktop.drag(grip, grip - QPoint(at.x() - 400, 0), "alt");
+    ASSERT_TRUE(desktop.drag(grip, grip - QPoint(at.x() - 400, 0), "alt"));
     ASSERT_TRUE(shapedAt(chooser, size, size, 1));
     EXPECT_LT(desktop.geometry(chooser).right(), kMonitorWidth);
     // Esc leaves it.

@@ -6,13 +6,14 @@
 
 #include "SessionBus.h"
 #include "TrayProgram.h"
+#include "XRequestTrace.h"
 #include "XfcePanel.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,62 @@ protected:
     }
 
     static QString statusWindow(TrayProgram &p) { return p.window("Status - Brontel"); }
+
+    // Another program's window, shown and managed; "" when it did not come.
+    QString otherProgram(QProcess &other)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", desktop.display());
+        other.setProcessEnvironment(env);
+        other.start("xev", QStringList());
+        if (!other.waitForStarted())
+            return QString();
+        QString window;
+        desktop.waitFor(
+            [&] {
+                window = desktop.tool("xdotool", {"search", "--name", "^Event Tester$"})
+                             .section('\n', 0, 0)
+                             .trimmed();
+                return !window.isEmpty() && desktop.stackingOrder().contains(window);
+            },
+            10000);
+        return window;
+    }
+};
+
+// The program's requests of the X server pass through a trace.
+class TracedDesktop : public StackingDesktop {
+protected:
+    void SetUp() override
+    {
+        StackingDesktop::SetUp();
+        trace = std::make_unique<XRequestTrace>(desktop);
+        REQUIRE_HARNESS(trace->ok(), trace->reason().toStdString());
+    }
+    // The program of this test is started on the traced display.
+    void traced(TrayProgram &program) { program.run.setEnv("DISPLAY", trace->display()); }
+
+    // Waits until the status window has been drawn in that many rounds from now, each at
+    // least 400 ms after the one before: its ticks come every half second.
+    bool ticksDrawn(TrayProgram &program, const QString &status, int ticks)
+    {
+        qsizetype seen = trace->drawingsInto(status).size();
+        int rounds = 0;
+        QElapsedTimer since;
+        return program.run.waitFor(
+            [&] {
+                const qsizetype drawn = trace->drawingsInto(status).size();
+                if (drawn > seen && (rounds == 0 || since.elapsed() >= 400)) {
+                    ++rounds;
+                    since.start();
+                }
+                seen = drawn;
+                return rounds >= ticks;
+            },
+            ticks * 1000 + 10000);
+    }
+
+    std::unique_ptr<XRequestTrace> trace;
 };
 
 struct Opened {
@@ -81,13 +138,14 @@ const Opened kOpened[] = {
      "Brontel"},
 };
 
-class OpenedWindow : public StackingDesktop, public ::testing::WithParamInterface<Opened> {};
+class OpenedWindow : public TracedDesktop, public ::testing::WithParamInterface<Opened> {};
 
 } // namespace
 
 TEST_P(OpenedWindow, StandsAboveTheTopmostStatusWindowWithoutBeingTopmost)
 {
     TrayProgram program(desktop);
+    traced(program);
     ProgramRun &run = program.run;
     statusWindowInTheMiddle(run);
     run.setUserScript(GetParam().script);
@@ -137,7 +195,8 @@ TEST_P(OpenedWindow, StandsAboveTheTopmostStatusWindowWithoutBeingTopmost)
         10000);
     EXPECT_TRUE(above) << why.toStdString();
     // The status window's tick comes every half second: it stays where it is.
-    QThread::msleep(1500);
+    ASSERT_TRUE(ticksDrawn(program, status, 3))
+        << "the status window did not tick";
     const QStringList order = desktop.stackingOrder();
     EXPECT_GT(order.indexOf(window), order.indexOf(status)) << run.record().join('\n').toStdString();
     EXPECT_FALSE(property(window, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"))
@@ -151,46 +210,27 @@ INSTANTIATE_TEST_SUITE_P(, OpenedWindow, ::testing::ValuesIn(kOpened),
                          });
 
 // Another program is the active one: the status window stays on top by its state alone.
-// Each raise openbox carries out sets the root's stacking list anew, each activation the
-// active window; neither changes while the ticks go on.
-TEST_F(StackingDesktop, TheTopmostStatusWindowAsksNothingOfTheWindowManagerAtEveryTick)
+// Over its ticks the program asks the window manager to raise, restack or activate none of
+// its windows.
+TEST_F(TracedDesktop, TheTopmostStatusWindowAsksNothingOfTheWindowManagerAtEveryTick)
 {
     TrayProgram program(desktop);
+    traced(program);
     ASSERT_TRUE(program.start(true));
     const QString status = statusWindow(program);
     ASSERT_FALSE(status.isEmpty()) << "no status window";
 
+    // From here on the program is asked nothing: whatever it asks comes from its ticks.
+    ASSERT_TRUE(desktop.clientCaughtUp(status));
+    const qsizetype asked = trace->stackingRequests().size();
     QProcess other;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", desktop.display());
-    other.setProcessEnvironment(env);
-    other.start("xev", QStringList());
-    ASSERT_TRUE(other.waitForStarted());
-    QString otherWindow;
-    ASSERT_TRUE(program.run.waitFor(
-        [&] {
-            otherWindow = desktop.tool("xdotool", {"search", "--name", "^Event Tester$"})
-                              .section('\n', 0, 0)
-                              .trimmed();
-            return !otherWindow.isEmpty() && desktop.stackingOrder().contains(otherWindow);
-        },
-        10000));
+    const QString otherWindow = otherProgram(other);
+    ASSERT_FALSE(otherWindow.isEmpty()) << "the other program showed no window";
     desktop.tool("xdotool", {"windowactivate", "--sync", otherWindow});
     ASSERT_TRUE(program.active(otherWindow));
-    // What the window manager did when the other program came; from here on, the ticks.
-    QThread::msleep(1000);
-
-    QProcess spy;
-    spy.setProcessEnvironment(env);
-    spy.start("xprop", {"-root", "-spy", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW"});
-    ASSERT_TRUE(spy.waitForStarted());
-    program.run.waitFor([] { return false; }, 10000);
-    spy.kill();
-    spy.waitForFinished(3000);
-    const QStringList lines =
-        QString::fromLocal8Bit(spy.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    // xprop prints each property once when it starts.
-    EXPECT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    ASSERT_TRUE(ticksDrawn(program, status, 16))
+        << "the status window did not tick";
+    EXPECT_EQ(trace->stackingRequests().mid(asked), QStringList());
     EXPECT_TRUE(property(status, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
     EXPECT_FALSE(property(status, "_NET_WM_STATE").contains("DEMANDS_ATTENTION"));
     EXPECT_TRUE(program.active(otherWindow));
@@ -222,7 +262,9 @@ TEST_F(StackingDesktop, TheDetailsWindowOfTheHangUpOpensBelowTheWaitingBox)
 
     const QString details = program.window("Connection details");
     ASSERT_FALSE(details.isEmpty()) << "no details window at the hang-up";
-    QThread::msleep(1000);
+    // The program and the window manager have taken the new window's opening.
+    ASSERT_TRUE(desktop.clientCaughtUp(details));
+    ASSERT_TRUE(desktop.windowManagerCaughtUp());
     const QStringList order = desktop.stackingOrder();
     EXPECT_GT(order.indexOf(box), order.indexOf(details)) << "the details window covers the box";
     EXPECT_EQ(desktop.activeWindow(), box) << "the keys went to \""
@@ -260,7 +302,9 @@ TEST_F(StackingDesktop, ABoxStaysAboveTheWindowBehindItAndHasTheKeysWhenThatOneC
     // stays above it.
     desktop.clickAt(window, QPoint(60, 12));
     ASSERT_TRUE(program.active(window));
-    QThread::msleep(500);
+    // The program has taken the window's activation, the window manager what it asked then.
+    ASSERT_TRUE(desktop.clientCaughtUp(window));
+    ASSERT_TRUE(desktop.windowManagerCaughtUp());
     const QStringList order = desktop.stackingOrder();
     EXPECT_GT(order.indexOf(box), order.indexOf(window)) << "the click put the window over its box";
     desktop.key("Escape");
@@ -287,17 +331,15 @@ TEST_F(StackingDesktop, AClickOnACaptionMovesNothingAndADragMoves)
     for (int i = 0; i < 3; ++i) {
         desktop.moveTo(caption);
         desktop.tool("xdotool", {"mousedown", "1", "mouseup", "1"});
+        // A move the click started would begin once the window manager has the program's
+        // request; the motion after that would move the window.
+        ASSERT_TRUE(desktop.clientCaughtUp(window));
+        ASSERT_TRUE(desktop.windowManagerCaughtUp());
         desktop.moveTo(caption + QPoint(120, 80));
-        QThread::msleep(300);
+        ASSERT_TRUE(desktop.windowManagerCaughtUp());
         ASSERT_EQ(desktop.geometry(window), place) << "click " << i << " moved the window";
     }
-    desktop.moveTo(caption);
-    desktop.tool("xdotool", {"mousedown", "1"});
-    for (int step = 1; step <= 10; ++step) {
-        desktop.moveTo(caption + QPoint(8 * step, 5 * step));
-        QThread::msleep(30);
-    }
-    desktop.tool("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(desktop.drag(caption, caption + QPoint(80, 50)));
     // The window system's move begins where the pointer has gone the drag distance.
     EXPECT_TRUE(program.run.waitFor(
         [&] {
@@ -383,7 +425,8 @@ TEST_F(StackingDesktop, AnExitChosenWhileAWindowsHangUpQuestionWaitsComesAfterTh
     const QString question = program.box(36);
     ASSERT_FALSE(question.isEmpty()) << run.boxes().join('\n').toStdString();
     ASSERT_TRUE(program.chooseExit(3));
-    QThread::msleep(1000);
+    // The program has taken the choice: it waits behind the question.
+    ASSERT_TRUE(desktop.clientCaughtUp(question));
     ASSERT_TRUE(program.active(question));
     desktop.key("Return"); // Yes: hang up
     EXPECT_TRUE(program.endsWithCodeZero()) << run.boxes().join('\n').toStdString();
@@ -399,9 +442,9 @@ TEST_F(StackingDesktop, AnExitChosenWhileAWindowsHangUpQuestionWaitsComesAfterTh
     EXPECT_GT(exitQuestion, hungUp) << record.join('\n').toStdString();
 }
 
-// Exit chosen once more while the exit question waits does not answer it: a click on the
-// icon opens no second menu while the first choice is being handled, and the question
-// answers itself after its 10 seconds.
+// Exit chosen once more while the exit question waits does not answer it: the icon takes no
+// click while the first choice is being handled, so the click that opened the menu for the
+// first Exit opens none for a second, and the question answers itself after its 10 seconds.
 TEST_F(StackingDesktop, ASecondClickWhileTheExitQuestionWaitsLeavesItWaiting)
 {
     TrayProgram program(desktop);
@@ -411,9 +454,13 @@ TEST_F(StackingDesktop, ASecondClickWhileTheExitQuestionWaitsLeavesItWaiting)
     const QString question = program.box(36);
     ASSERT_FALSE(question.isEmpty()) << run.boxes().join('\n').toStdString();
     desktop.clickWindow(program.icon, 3);
-    QThread::msleep(3000);
+    // The program has taken the click: a menu it opened would be on the screen now.
+    ASSERT_TRUE(desktop.clientCaughtUp(question));
+    EXPECT_EQ(program.menus(), QStringList()) << "a second menu opened";
+    EXPECT_TRUE(desktop.isViewable(question)) << "the question closed";
     EXPECT_TRUE(run.record().filter("box: answered").isEmpty()) << run.boxes().join('\n').toStdString();
     EXPECT_TRUE(program.endsWithCodeZero());
+    EXPECT_EQ(run.record().filter("box: shown style 36").size(), 1) << run.boxes().join('\n').toStdString();
     EXPECT_EQ(run.record().filter("box: answered").size(), 1) << run.boxes().join('\n').toStdString();
     EXPECT_EQ(run.record().filter("box: answered 6 by time-out").size(), 1);
 }
@@ -463,11 +510,14 @@ TEST(StackingPanel, ASecondExitFromTheExportedMenuLeavesTheQuestionWaiting)
                             10000))
         << run.boxes().join('\n').toStdString();
     panel.bus().menuClick(item, menuPath, exitItem->id);
-    QThread::msleep(3000);
+    // The program runs a choice after its answer, before the calls that come after it: once it
+    // has answered one more, it has taken the second Exit.
+    ASSERT_TRUE(panel.bus().itemProperty(item, "Status").isValid());
     EXPECT_TRUE(run.record().filter("box: answered").isEmpty()) << run.boxes().join('\n').toStdString();
     ASSERT_TRUE(run.waitForExit(30000)) << "the program did not end";
     EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(run.record().filter("box: shown style 36").size(), 1) << run.boxes().join('\n').toStdString();
     EXPECT_EQ(run.record().filter("box: answered").size(), 1) << run.boxes().join('\n').toStdString();
     EXPECT_EQ(run.record().filter("box: answered 6 by time-out").size(), 1);
 }

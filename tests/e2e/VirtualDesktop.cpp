@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -11,7 +12,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -29,6 +33,78 @@ qulonglong windowNumber(const QString &id)
     const qulonglong n = id.startsWith("0x") ? id.mid(2).toULongLong(&ok, 16) : id.toULongLong(&ok);
     return ok ? n : 0;
 }
+
+// A connection of the test's own to the X server, for a question to a client.
+class XConnection {
+public:
+    explicit XConnection(const QString &display)
+        : m_c(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (ok())
+            root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~XConnection() { xcb_disconnect(m_c); }
+    XConnection(const XConnection &) = delete;
+    XConnection &operator=(const XConnection &) = delete;
+
+    bool ok() const { return !xcb_connection_has_error(m_c); }
+    xcb_connection_t *c() const { return m_c; }
+
+    xcb_atom_t atom(const char *name) const
+    {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }
+    // A client message of 32-bit data to a window, with the event mask it goes out with.
+    void send(xcb_window_t to, uint32_t mask, xcb_window_t window, xcb_atom_t type,
+              std::initializer_list<uint32_t> data) const
+    {
+        xcb_client_message_event_t m;
+        std::memset(&m, 0, sizeof m);
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = window;
+        m.type = type;
+        std::copy(data.begin(), data.end(), m.data.data32);
+        xcb_send_event(m_c, 0, to, mask, reinterpret_cast<const char *>(&m));
+        xcb_flush(m_c);
+    }
+    // Waits for an event that matches, within timeoutMs.
+    bool waitFor(const std::function<bool(const xcb_generic_event_t *)> &matches,
+                 int timeoutMs) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (ok()) {
+            while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
+                const bool found = matches(e);
+                free(e);
+                if (found)
+                    return true;
+            }
+            if (t.elapsed() > timeoutMs)
+                return false;
+            QThread::msleep(2);
+        }
+        return false;
+    }
+    bool hasProperty(xcb_window_t w, xcb_atom_t property) const
+    {
+        xcb_get_property_reply_t *r = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, w, property, XCB_ATOM_ANY, 0, 0), nullptr);
+        const bool has = r && r->type != XCB_ATOM_NONE;
+        free(r);
+        return has;
+    }
+
+    xcb_window_t root = 0;
+
+private:
+    xcb_connection_t *m_c;
+};
 
 } // namespace
 
@@ -429,23 +505,19 @@ bool VirtualDesktop::keyboardGrabbed() const
 {
     // A grab of our own on the root fails while another client holds the keyboard; when it
     // succeeds it is let go at once.
-    xcb_connection_t *c = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
+    const XConnection x(m_display);
+    if (!x.ok())
         return false;
-    }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_grab_keyboard_reply_t *reply = xcb_grab_keyboard_reply(
-        c,
-        xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+        x.c(),
+        xcb_grab_keyboard(x.c(), 0, x.root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
                           XCB_GRAB_MODE_ASYNC),
         nullptr);
     const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
-        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(x.c(), XCB_CURRENT_TIME);
     free(reply);
-    xcb_flush(c);
-    xcb_disconnect(c);
+    xcb_flush(x.c());
     return held;
 }
 
@@ -483,23 +555,109 @@ void VirtualDesktop::clickAt(const QString &window, const QPoint &pos, int butto
     click(geometry(window).topLeft() + pos, button);
 }
 
-void VirtualDesktop::drag(const QPoint &from, const QPoint &to, const QString &key) const
+bool VirtualDesktop::drag(const QPoint &from, const QPoint &to, const QString &key) const
 {
     moveTo(from);
+    const QString window = clientAt(from);
+    // The press and each step have reached the program and what it asked of the window
+    // manager then (a move it starts) has reached the window manager, before the next one
+    // comes, as from a hand.
+    const auto taken = [&] {
+        return (window.isEmpty() || clientCaughtUp(window)) && windowManagerCaughtUp();
+    };
     if (!key.isEmpty())
         tool("xdotool", {"keydown", key});
     tool("xdotool", {"mousedown", "1"});
-    // The press reaches the program (or the window manager's grab) before the pointer moves.
-    QThread::msleep(300);
+    bool ok = taken();
     constexpr int kSteps = 16;
-    for (int step = 1; step <= kSteps; ++step) {
+    for (int step = 1; ok && step <= kSteps; ++step) {
         moveTo(from + (to - from) * step / kSteps);
-        QThread::msleep(50);
+        ok = taken();
     }
-    QThread::msleep(200);
     tool("xdotool", {"mouseup", "1"});
     if (!key.isEmpty())
         tool("xdotool", {"keyup", key});
+    return ok;
+}
+
+bool VirtualDesktop::windowManagerCaughtUp() const
+{
+    XConnection x(m_display);
+    if (!x.ok())
+        return false;
+    // A window of no client's: the window manager tells the frame it would give it.
+    const xcb_window_t w = xcb_generate_id(x.c());
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(x.c(), XCB_COPY_FROM_PARENT, w, x.root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
+    const xcb_atom_t extents = x.atom("_NET_FRAME_EXTENTS");
+    x.send(x.root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, w,
+           x.atom("_NET_REQUEST_FRAME_EXTENTS"), {});
+    return x.waitFor(
+        [&](const xcb_generic_event_t *e) {
+            if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                return false;
+            const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(e);
+            return p->window == w && p->atom == extents;
+        },
+        15000);
+}
+
+bool VirtualDesktop::clientCaughtUp(const QString &window) const
+{
+    XConnection x(m_display);
+    const xcb_window_t w = xcb_window_t(windowNumber(window));
+    if (!x.ok() || w == 0)
+        return false;
+    // The client sends its answer to the root, for those that watch its structure (Qt) or its
+    // children's.
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.c(), x.root, XCB_CW_EVENT_MASK, &events);
+    const xcb_atom_t protocols = x.atom("WM_PROTOCOLS"), ping = x.atom("_NET_WM_PING");
+    // The first answer comes while the client takes its events; it has delivered them all
+    // once it answers a second ping.
+    for (uint32_t round = 1; round <= 2; ++round) {
+        x.send(w, XCB_EVENT_MASK_NO_EVENT, w, protocols, {ping, round, w});
+        const bool answered = x.waitFor(
+            [&](const xcb_generic_event_t *e) {
+                if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+                    return false;
+                const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(e);
+                return m->type == protocols && m->data.data32[0] == ping &&
+                       m->data.data32[1] == round && m->data.data32[2] == w;
+            },
+            15000);
+        if (!answered)
+            return false;
+    }
+    return true;
+}
+
+QString VirtualDesktop::clientAt(const QPoint &screenPos) const
+{
+    XConnection x(m_display);
+    if (!x.ok())
+        return QString();
+    const xcb_atom_t state = x.atom("WM_STATE");
+    // Down from the root through the windows at the point, to the one the window manager
+    // marked as a client's.
+    xcb_window_t w = x.root;
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_translate_coordinates_reply_t *r = xcb_translate_coordinates_reply(
+            x.c(),
+            xcb_translate_coordinates(x.c(), x.root, w, int16_t(screenPos.x()),
+                                      int16_t(screenPos.y())),
+            nullptr);
+        const xcb_window_t child = r ? r->child : xcb_window_t(XCB_WINDOW_NONE);
+        free(r);
+        if (child == XCB_WINDOW_NONE)
+            return QString();
+        if (x.hasProperty(child, state))
+            return QString::number(child);
+        w = child;
+    }
+    return QString();
 }
 
 void VirtualDesktop::key(const QString &keys) const

@@ -122,8 +122,20 @@ public:
     // A click at a point of a window (window pixels from its top left).
     void clickAt(const QString &window, const QPoint &pos, int button = 1) const;
     // A drag with the left button as a hand makes it: pressed at from (with a key held, as
-    // xdotool names it, "alt"), moved to to in steps, let go there.
-    void drag(const QPoint &from, const QPoint &to, const QString &key = QString()) const;
+    // xdotool names it, "alt"), moved to to in steps, let go there. Each step waits until the
+    // window under from and the window manager have taken what came before it; false (the
+    // button let go at once) when one of them did not.
+    bool drag(const QPoint &from, const QPoint &to, const QString &key = QString()) const;
+    // Whether the window manager has taken every event and request that reached the X server
+    // before this call: it answers a request of its own (_NET_REQUEST_FRAME_EXTENTS).
+    bool windowManagerCaughtUp() const;
+    // Whether the program of that window (a top-level window) has taken every event sent to it
+    // before this call and delivered it to its windows: it answers two pings (_NET_WM_PING)
+    // one after the other.
+    bool clientCaughtUp(const QString &window) const;
+    // The top-level window of a client (the one the window manager manages) at that point of
+    // the screen, "" where there is none.
+    QString clientAt(const QPoint &screenPos) const;
     // Keys as xdotool names them ("Escape", "Return", "Down", "ctrl+a", "alt+F4"), sent to
     // whatever has the keyboard focus.
     void key(const QString &keys) const;
