@@ -133,7 +133,10 @@ bool WindowManager::setTopMost(QWidget *window, bool on) const
     }
     if (!window->isVisible())
         window->show();
-    if (on)
+    // The state stacks the window in its layer. A raise besides goes out only while the
+    // program has the focus: a window manager that refuses another program's raise (KWin)
+    // marks the window as asking for attention instead.
+    if (on && QGuiApplication::focusWindow())
         raise(window);
     window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
     return true;

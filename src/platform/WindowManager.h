@@ -46,7 +46,9 @@ public:
 
     // Stay on top of other windows (or not), then shown without being activated, moved or
     // resized. A shown window that already has the state is left as it is: nothing is asked
-    // of the window system. True when something was asked (the state, a show, a raise).
+    // of the window system. Taking the state raises the window only while a window of the
+    // program has the focus; while another program has it, the state alone stacks it. True
+    // when something was asked (the state, a show, a raise).
     virtual bool setTopMost(QWidget *window, bool on) const;
 
     // Whether the window may take the keyboard focus when it is shown next: without, it is

@@ -238,6 +238,45 @@ TEST_F(TracedDesktop, TheTopmostStatusWindowAsksNothingOfTheWindowManagerAtEvery
     program.run.signal(SIGKILL);
 }
 
+// The user leaves a window of the program for another program: the status window goes back
+// into the topmost layer by its state alone, with no raise, which a window manager would
+// refuse and turn into an attention request.
+TEST_F(TracedDesktop, TurningFromAWorkWindowToAnotherProgramRaisesNoWindowOfTheProgram)
+{
+    TrayProgram program(desktop);
+    traced(program);
+    ASSERT_TRUE(program.start(true));
+    const QString status = statusWindow(program);
+    ASSERT_FALSE(status.isEmpty()) << "no status window";
+    const auto topmost = [&] {
+        return property(status, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE");
+    };
+    ASSERT_TRUE(program.choose({"n", "p"}));
+    const QString window = program.window("Network diagnostics");
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(program.active(window));
+    ASSERT_TRUE(program.run.waitFor([&] { return !topmost(); }, 10000))
+        << "the status window stayed topmost over the window the user works in";
+    // What the program asked when the user turned to its window is behind it.
+    ASSERT_TRUE(desktop.clientCaughtUp(window));
+
+    // The other program's window takes the focus when it opens.
+    const qsizetype asked = trace->stackingRequests().size();
+    QProcess other;
+    const QString otherWindow = otherProgram(other);
+    ASSERT_FALSE(otherWindow.isEmpty()) << "the other program showed no window";
+    desktop.tool("xdotool", {"windowactivate", "--sync", otherWindow});
+    ASSERT_TRUE(program.active(otherWindow));
+    EXPECT_TRUE(program.run.waitFor(topmost, 10000)) << "the status window is not topmost again";
+    ASSERT_TRUE(ticksDrawn(program, status, 6))
+        << "the status window did not tick";
+    EXPECT_EQ(trace->stackingRequests().mid(asked), QStringList());
+    EXPECT_FALSE(property(status, "_NET_WM_STATE").contains("DEMANDS_ATTENTION"));
+    EXPECT_TRUE(program.active(otherWindow));
+    endProcess(other);
+    program.run.signal(SIGKILL);
+}
+
 // The "Limit reached" box waits with no time-out while the line goes down: the details
 // window that opens at the hang-up opens below it, and Return answers the box.
 TEST_F(StackingDesktop, TheDetailsWindowOfTheHangUpOpensBelowTheWaitingBox)
