@@ -27,7 +27,8 @@ private:
     bool m_due = false;
 };
 
-int g_deliveries = 0;
+// The events the thread is delivering: workers deliver their own events meanwhile.
+thread_local int g_deliveries = 0;
 int g_pauses = 0;
 
 } // namespace

@@ -40,10 +40,12 @@ public:
     static EventWait &instance() { return ProcessInstance<EventWait>::get(); }
 };
 
-// Whether the program is inside a wait that runs events while a handler is on the stack: a
-// pause, a nested event loop, or any other run of events that an event's handler makes (the
-// application counts the events it is delivering, a Delivery each). What must not run under
-// a waiting handler (the shut-down) waits until none is.
+// Whether the calling thread (the GUI thread, for the program's handlers) is inside a wait
+// that runs events while a handler is on its stack: a pause, a nested event loop, or any other
+// run of events that an event's handler makes (the application counts the events it is
+// delivering, a Delivery each, for the thread that delivers them: another thread's events
+// are no wait of the GUI thread). What must not run under a waiting handler (the shut-down)
+// waits until none is.
 class EventNesting {
 public:
     static bool insideWait();

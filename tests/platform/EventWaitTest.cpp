@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,27 @@ TEST(EventWait, NoTimeRunsWhatIsPending)
         &target, [&] { ran = true; }, Qt::QueuedConnection);
     EXPECT_TRUE(EventWait().pause(0, nullptr));
     EXPECT_TRUE(ran);
+}
+
+TEST(EventNesting, AnEventDeliveredOnAnotherThreadIsNoWaitOfTheGuiThread)
+{
+    // The GUI thread delivers one event while a worker delivers one of its own.
+    const EventNesting::Delivery delivering;
+    QSemaphore started, done;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        const EventNesting::Delivery own;
+        started.release();
+        done.acquire();
+    }));
+    worker->start();
+    started.acquire();
+    EXPECT_FALSE(EventNesting::insideWait());
+    done.release();
+    worker->wait();
+    {
+        const EventNesting::Delivery nested;
+        EXPECT_TRUE(EventNesting::insideWait()) << "an event delivered inside another's handler";
+    }
 }
 
 } // namespace
