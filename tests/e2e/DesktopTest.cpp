@@ -110,18 +110,12 @@ TEST(TrayDesktop, OnAStatusNotifierTrayTheIconItsTipItsMenuAndTheLeftClickWork)
     StatusNotifierHost host;
     REQUIRE_HARNESS(host.ok(), host.reason().toStdString());
     ProgramRun run;
-    desktop.prepare(run);
-    run.setEnv("DBUS_SESSION_BUS_ADDRESS", host.address());
-    run.setScenario("entry \"T-Online\" number 0191011\n");
     QElapsedTimer started;
     started.start();
-    ASSERT_TRUE(run.start());
-    const qint64 pid = run.process().processId();
-
     // The program's item registers, with its icon and its tip.
-    ASSERT_TRUE(run.waitFor([&] { return !host.items().isEmpty(); }, 15000))
-        << "no item registered with the watcher";
-    const QString item = host.items().first();
+    const QString item = host.startProgram(desktop, run, "entry \"T-Online\" number 0191011\n");
+    ASSERT_FALSE(item.isEmpty()) << "no item registered with the watcher";
+    const qint64 pid = run.process().processId();
     EXPECT_EQ(host.processOf(item), pid) << item.toStdString();
     const QList<StatusNotifierHost::Pixmap> icon = host.iconPixmap(item);
     ASSERT_FALSE(icon.isEmpty());

@@ -136,15 +136,11 @@ TEST(ScreenScaleTray, TheTrayItemCarriesItsIconAt16To64PixelsAtEveryScale)
         StatusNotifierHost host;
         REQUIRE_HARNESS(host.ok(), host.reason().toStdString());
         ProgramRun run;
-        desktop.prepare(run);
-        run.setEnv("DBUS_SESSION_BUS_ADDRESS", host.address());
         run.setEnv("QT_SCALE_FACTOR", scale);
-        run.setScenario("entry \"T-Online\" number 0191011\n");
-        ASSERT_TRUE(run.start());
-        ASSERT_TRUE(run.waitFor([&] { return !host.items().isEmpty(); }, 15000))
-            << "no item registered with the watcher";
+        const QString item = host.startProgram(desktop, run, "entry \"T-Online\" number 0191011\n");
+        ASSERT_FALSE(item.isEmpty()) << "no item registered with the watcher";
         QList<QSize> sizes;
-        for (const StatusNotifierHost::Pixmap &p : host.iconPixmap(host.items().first())) {
+        for (const StatusNotifierHost::Pixmap &p : host.iconPixmap(item)) {
             sizes << QSize(p.width, p.height);
             EXPECT_EQ(p.argb.size(), qsizetype(p.width) * p.height * 4);
         }

@@ -282,12 +282,7 @@ qint64 peakMemoryKb(qint64 pid)
 QString startOnHost(const VirtualDesktop &desktop, const StatusNotifierHost &host, ProgramRun &run,
                     const QString &scenario)
 {
-    desktop.prepare(run);
-    run.setEnv("DBUS_SESSION_BUS_ADDRESS", host.address());
-    run.setScenario(scenario);
-    if (!run.start() || !run.waitFor([&] { return !host.items().isEmpty(); }, 15000))
-        return QString();
-    const QString item = host.items().first();
+    const QString item = host.startProgram(desktop, run, scenario);
     return item.left(item.indexOf('/'));
 }
 

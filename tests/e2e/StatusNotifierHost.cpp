@@ -1,6 +1,8 @@
 #include "StatusNotifierHost.h"
 
+#include "ProgramRun.h"
 #include "SessionBus.h"
+#include "VirtualDesktop.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -158,4 +160,15 @@ QStringList StatusNotifierHost::menuLabels(const QString &item, QString *error) 
     for (const SessionBus::MenuItem &c : menu.children)
         labels << c.label();
     return labels;
+}
+
+QString StatusNotifierHost::startProgram(const VirtualDesktop &desktop, ProgramRun &run,
+                                         const QString &scenario) const
+{
+    desktop.prepare(run);
+    run.setEnv("DBUS_SESSION_BUS_ADDRESS", address());
+    run.setScenario(scenario);
+    if (!run.start() || !run.waitFor([&] { return !items().isEmpty(); }, 15000))
+        return QString();
+    return items().first();
 }

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+class ProgramRun;
 class StatusNotifierHost;
+class VirtualDesktop;
 
 // The watcher's D-Bus face (org.kde.StatusNotifierWatcher): items register with it, and it
 // tells that a host shows them.
@@ -67,6 +69,10 @@ public:
 
     // The registered items, each "service/path", oldest first.
     QStringList items() const { return m_items; }
+    // Starts the program on the desktop with this host on its session bus, on that line (the
+    // scenario); its item once it registered, "" when it did not start or did not register.
+    QString startProgram(const VirtualDesktop &desktop, ProgramRun &run,
+                         const QString &scenario) const;
 
     // The process whose connection serves the item.
     qint64 processOf(const QString &item) const;
