@@ -105,20 +105,6 @@ int accessKeyTab(QWidget *window, int keyCode, int shift)
     return -1;
 }
 
-// Whether w is one of the controls of page pg: inside it, or a control of the window itself
-// that stands over it (a bar that the window moves from page to page).
-bool standsOn(const QWidget *w, const RegisterPage *pg, const QWidget *window)
-{
-    if (pg->isAncestorOf(w))
-        return true;
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (qobject_cast<const RegisterPage *>(p))
-            return false;
-    const QRect area(pg->mapTo(window, QPoint(0, 0)), pg->size());
-    return w->isVisibleTo(window) &&
-           area.contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
-}
-
 bool takesFocus(const QWidget *w, const QWidget *window)
 {
     return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window);
@@ -130,10 +116,10 @@ bool takesFocus(const QWidget *w, const QWidget *window)
 QWidget *focusOnPage(QWidget *window, const RegisterPage *pg)
 {
     if (QWidget *last = pg->lastFocus();
-        last && standsOn(last, pg, window) && takesFocus(last, window))
+        last && TabStrip::standsOn(last, pg, window) && takesFocus(last, window))
         return last;
     for (QWidget *w : FocusOrder::readingOrder(window))
-        if (standsOn(w, pg, window) && takesFocus(w, window))
+        if (TabStrip::standsOn(w, pg, window) && takesFocus(w, window))
             return w;
     return nullptr;
 }
@@ -183,6 +169,18 @@ private:
 } // namespace
 
 namespace TabStrip {
+
+bool standsOn(const QWidget *w, const RegisterPage *pg, const QWidget *window)
+{
+    if (pg->isAncestorOf(w))
+        return true;
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const RegisterPage *>(p))
+            return false;
+    const QRect area(pg->mapTo(window, QPoint(0, 0)), pg->size());
+    return w->isVisibleTo(window) &&
+           area.contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+}
 
 Caption parseCaption(const QString &written)
 {
@@ -367,7 +365,8 @@ void RegisterSelect(QWidget *window, int index)
     if (!pg || pg->isVisible())
         return;
     RegisterPage *before = page(window, old);
-    if (QWidget *focus = window->focusWidget(); before && focus && standsOn(focus, before, window))
+    if (QWidget *focus = window->focusWidget();
+        before && focus && TabStrip::standsOn(focus, before, window))
         before->setLastFocus(focus);
     setHeaderTag(h, n, index);
     pg->raise();

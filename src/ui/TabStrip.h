@@ -92,5 +92,8 @@ QStringList splitCaptions(const QString &captions);
 double cellWidth(int headerWidth, int count);
 // The tab under x, or -1 when there is none.
 int tabAt(double x, int headerWidth, int count);
+// Whether w is one of the controls of page: inside it, or a control of the window itself
+// that stands over it (a bar that the window moves from page to page).
+bool standsOn(const QWidget *w, const RegisterPage *page, const QWidget *window);
 
 } // namespace TabStrip

@@ -83,18 +83,6 @@ bool before(const QWidget *wa, const QWidget *wb, const QWidget *window)
     return sameLine && a.right() < b.left();
 }
 
-// w is one of the controls of page: inside it, or a control of the window itself (on no page)
-// that stands within the page's area.
-bool onPage(const QWidget *w, const RegisterPage *page, const QWidget *window)
-{
-    if (page->isAncestorOf(w))
-        return true;
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (qobject_cast<const RegisterPage *>(p))
-            return false;
-    return w->isVisibleTo(window) && inWindow(page, window).contains(inWindow(w, window));
-}
-
 } // namespace
 
 QStringList KeyCheck::accessKeys(QWidget *window, const QString &windowName, const QString &page)
@@ -173,12 +161,12 @@ QStringList KeyCheck::focusOnPage(QWidget *window, const QString &windowName, co
     QStringList controls;
     for (const QWidget *w : window->findChildren<QWidget *>()) {
         if (w->window() != window || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() ||
-            !w->isEnabled() || !w->isVisibleTo(window) || !onPage(w, shown, window))
+            !w->isEnabled() || !w->isVisibleTo(window) || !TabStrip::standsOn(w, shown, window))
             continue;
         controls << TextFit::controlName(w, window);
     }
     const QWidget *focus = window->focusWidget();
-    if (controls.isEmpty() || (focus && onPage(focus, shown, window)))
+    if (controls.isEmpty() || (focus && TabStrip::standsOn(focus, shown, window)))
         return {};
     return {QStringLiteral("%1 / %2: the focus is on %3, not on one of %4")
                 .arg(windowName, page,
