@@ -2,6 +2,7 @@
 
 #include "OleColor.h"
 
+#include "services/DesignPixels.h"
 #include "services/RoundHalfEven.h"
 
 #include <QPainter>
@@ -9,15 +10,6 @@
 namespace {
 
 constexpr int kIconSize = 16;
-constexpr int kDesignDpi = 96;
-
-// a * b / c rounded to the nearest whole number.
-int mulDiv(int a, int b, int c)
-{
-    const int64_t p = int64_t(a) * b;
-    const int64_t q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
-    return int(q);
-}
 
 } // namespace
 
@@ -50,11 +42,10 @@ void cLogo::setEndColor(uint32_t ole)
 QFont cLogo::captionFont(const QFont &surfaceFont)
 {
     QFont f(surfaceFont.family().left(31));
-    // The design's resolution, 96 dpi: the caption grows with its window, by Qt's scale. A
-    // font sized in pixels keeps them (its point size reads -1).
-    const int pixels = surfaceFont.pixelSize() > 0
-                           ? surfaceFont.pixelSize()
-                           : mulDiv(qRound(surfaceFont.pointSizeF()), kDesignDpi, 72);
+    // The design's pixels of the size in whole points: the caption grows with its window, by
+    // Qt's scale. A font sized in pixels keeps them (its point size reads -1).
+    const int pixels = surfaceFont.pixelSize() > 0 ? surfaceFont.pixelSize()
+                                                   : designPixels(qRound(surfaceFont.pointSizeF()));
     f.setPixelSize(std::max(1, pixels));
     f.setWeight(surfaceFont.bold() ? QFont::Bold : QFont::Normal);
     f.setItalic(surfaceFont.italic());

@@ -228,6 +228,9 @@ TEST(cLogo, CaptionFontFollowsTheSurfaceFont)
     EXPECT_TRUE(c.italic());
     // 10 points at the design's 96 dpi, whatever the screen's font resolution.
     EXPECT_EQ(c.pixelSize(), 13);
+    // The size goes to whole points first: 8.5 points are 9, 12 pixels.
+    f.setPointSizeF(8.5);
+    EXPECT_EQ(cLogo::captionFont(f).pixelSize(), 12);
     // A surface font sized in pixels (its point size reads -1) keeps its pixels.
     QFont pixels("Arial");
     pixels.setPixelSize(9);
