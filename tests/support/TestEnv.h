@@ -49,9 +49,9 @@ bool libraryMapped(const QString &name);
 // `file` (the screenshot tests under scripts/screenshots).
 bool saveWindowShot(const QWidget *w, const QString &file, int margin = 6);
 
-// A language the screenshot tests photograph the windows in: its library beside the program,
-// its number and date formats, and the end of each picture's file name ("" for English,
-// "-de" for German).
+// A language the window tests run the windows in: its library beside the program, its number
+// and date formats, and the end of each screenshot's file name ("" for English, "-de" for
+// German).
 struct ShotLanguage {
     const char *name;
     const char *library;

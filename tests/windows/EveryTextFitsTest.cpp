@@ -1,6 +1,7 @@
 // Every window and page in English and German: each text fits the room its control gives it,
 // and no two controls of a page overlap unless one holds the other; no two access keys share
 // a letter; Tab follows the layout.
+#include "../nettools/NetToolsTestSupport.h"
 #include "../settings/SettingsTestSupport.h"
 #include "DetailsRecord.h"
 #include "KeyCheck.h"
@@ -73,42 +74,21 @@
 
 namespace {
 
-struct Language {
-    const char *name;
-    const char *library;
-    QLocale::Language locale;
-    QLocale::Territory territory;
-};
-
-const Language kLanguages[] = {
-    {"English", "BR_English.rcc", QLocale::English, QLocale::UnitedKingdom},
-    {"German", "BR_German.rcc", QLocale::German, QLocale::Germany},
-};
-
-// A line that is always online, so that no tool dials.
-class OnlineLine : public ToolDialLine {
-public:
-    bool online() override { return true; }
-    int16_t count() override { return 0; }
-    QString entryName(int32_t) override { return QString(); }
-    void hangUp(int32_t) override {}
-};
-
 class NoWaitRateLeds : public RateLedsHost {
 public:
     void pause(int) override {}
 };
 
-class EveryTextFits : public ::testing::TestWithParam<Language> {
+class EveryTextFits : public ::testing::TestWithParam<ShotLanguage> {
 protected:
     void SetUp() override
     {
-        const Language &lang = GetParam();
+        const ShotLanguage &lang = GetParam();
         // A desktop font none of the windows' designs name: whatever shows in it depends on
         // the desktop.
         m_desktopFont = QApplication::font();
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
-        QLocale::setDefault(QLocale(lang.locale, lang.territory));
+        QLocale::setDefault(lang.locale());
         ProcessInstance<AppState>::reset();
         UiHooks::reset();
         ProcessInstance<WindowManager>::set(std::make_unique<FakeWindowManager>());
@@ -561,9 +541,6 @@ TEST_P(EveryTextFits, EveryPageReachedByItsTabHasTheFocus)
     expectNoFindings();
 }
 
-INSTANTIATE_TEST_SUITE_P(, EveryTextFits, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<Language> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, EveryTextFits, ::testing::ValuesIn(kShotLanguages), shotLanguageName);
 
 } // namespace

@@ -40,18 +40,6 @@
 
 namespace {
 
-struct Language {
-    const char *name;
-    const char *library;
-    QLocale::Language locale;
-    QLocale::Territory territory;
-};
-
-const Language kLanguages[] = {
-    {"English", "BR_English.rcc", QLocale::English, QLocale::UnitedKingdom},
-    {"German", "BR_German.rcc", QLocale::German, QLocale::Germany},
-};
-
 // The access key of a caption as Qt names it (Qt::Key_A for "&Add").
 Qt::Key accessKey(const QString &caption)
 {
@@ -68,13 +56,13 @@ QLineEdit *textBox(QWidget *w)
     return edit && !edit->isReadOnly() ? edit : nullptr;
 }
 
-class KeyboardAlone : public UiTest, public ::testing::WithParamInterface<Language> {
+class KeyboardAlone : public UiTest, public ::testing::WithParamInterface<ShotLanguage> {
 protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        const Language &lang = GetParam();
-        QLocale::setDefault(QLocale(lang.locale, lang.territory));
+        const ShotLanguage &lang = GetParam();
+        QLocale::setDefault(lang.locale());
         ProcessInstance<MsgBoxTimer>::set(std::make_unique<ManualMsgBoxTimer>());
         ProcessInstance<ToolDialLine>::set(std::make_unique<OnlineLine>());
         // Nothing leaves the machine: no name is known, no echo is answered.
@@ -554,7 +542,4 @@ TEST_P(KeyboardAlone, EnterClosesTheDetails)
     EXPECT_TRUE(!w || !w->isVisible()) << "Enter did not close the window";
 }
 
-INSTANTIATE_TEST_SUITE_P(, KeyboardAlone, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<Language> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, KeyboardAlone, ::testing::ValuesIn(kShotLanguages), shotLanguageName);
