@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/TcpipStackKeys.h"
+#include "platform/store/TcpipStackKeys.h"
+#include "platform/system/Clock.h"
 
 #include <QProcessEnvironment>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "SimUser.h"
 
-#include "platform/NotificationArea.h"
-#include "platform/PopupMenu.h"
-#include "platform/SimPlatform.h"
+#include "platform/system/SimPlatform.h"
+#include "platform/tray/NotificationArea.h"
+#include "platform/tray/PopupMenu.h"
 #include "shell/Main.h"
 #include "shell/TrayIcon.h"
 #include "shell/TrayMenuModel.h"

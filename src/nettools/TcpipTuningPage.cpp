@@ -1,7 +1,7 @@
 #include "TcpipTuningPage.h"
 
-#include "platform/LiveKeys.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/LiveKeys.h"
+#include "platform/store/RegistryStore.h"
 #include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"

@@ -4,12 +4,12 @@
 #include "TcpipStandIns.h"
 #include "TestEnv.h"
 
-#include "platform/DialupService.h"
-#include "platform/PppDialup.h"
-#include "platform/RegistryStore.h"
-#include "platform/SimDialup.h"
-#include "platform/SimPlatform.h"
-#include "platform/WindowsVersion.h"
+#include "platform/dialup/DialupService.h"
+#include "platform/dialup/PppDialup.h"
+#include "platform/dialup/SimDialup.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/system/SimPlatform.h"
+#include "platform/system/WindowsVersion.h"
 
 #include <QCoreApplication>
 #include <QDir>

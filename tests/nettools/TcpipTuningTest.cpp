@@ -1,6 +1,6 @@
 #include "nettools/TcpipTuningPage.h"
-#include "platform/LiveKeys.h"
-#include "platform/SessionEnd.h"
+#include "platform/desktop/SessionEnd.h"
+#include "platform/store/LiveKeys.h"
 
 #include "FakeNetworkStack.h"
 #include "NetToolsTestSupport.h"
