@@ -705,7 +705,7 @@ void TcpipStackKeys::namePeers()
     // A ppp link's MTU goes to its pppd's peer file too.
     for (Change &c : m_group)
         if (const QString iface = TcpipKernel::mtuInterface(c.target); !iface.isEmpty())
-            c.peer = QFileInfo(PppDialup::peerFileOfInterface(m_options.roots, iface)).fileName();
+            c.peer = QFileInfo(PppLinks::peerFileOfInterface(m_options.roots, iface)).fileName();
 }
 
 bool TcpipStackKeys::landAlone(QString &error)
