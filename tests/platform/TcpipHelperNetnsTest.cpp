@@ -20,9 +20,13 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // The helper and a save on the real kernel, in a network namespace the test makes: a veth
@@ -585,6 +589,47 @@ void swapForLink(const QString &target, const QString &path)
               0);
 }
 
+// A pipe (S_IFIFO) or a device (S_IFCHR: the null device) under the name.
+void node(const QString &path, mode_t type)
+{
+    QFile::remove(path);
+    ASSERT_EQ(::mknod(QFile::encodeName(path).constData(), type | 0600,
+                      type == S_IFCHR ? makedev(1, 3) : 0),
+              0)
+        << path.toStdString() << ": " << std::strerror(errno);
+}
+
+// Tells whether a file was opened since the watch began.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString &path) : m_path(path)
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN), 0)
+            << path.toStdString() << ": " << std::strerror(errno);
+    }
+    ~OpenWatch() { ::close(m_fd); }
+    bool opened() const
+    {
+        char events[4096];
+        return ::read(m_fd, events, sizeof events) > 0;
+    }
+    // That the watch sees an open: this one's.
+    void expectItSeesAnOpen() const
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(),
+                              O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(fd, 0) << std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        EXPECT_TRUE(opened());
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
 bool setMtu(const QString &iface, int mtu)
 {
     return writeFile("/sys/class/net/" + iface + "/mtu", QByteArray::number(mtu));
@@ -632,7 +677,8 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
         QStringList changed = {};
         QByteArray peerAfter = {}; // the peer file's bytes after it, where they count
         QString program = kHelper;
-        bool hold = false; // the input stays open
+        bool hold = false;  // the input stays open
+        QString unopened{}; // a file the helper must not open
     } cases[] = {
         {.what = "a peer file of 135 KB",
          .peer = big,
@@ -685,6 +731,42 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
          .code = 2,
          .said = "refused line 2 (\"sysctl net.ipv4.ip_default_ttl 99\"): " + kDropIn.toUtf8() +
                  " is a link\n"},
+        {.what = "a drop-in that is a pipe",
+         .prepare = [&] { node(kDropIn, S_IFIFO); },
+         .set = kFirst + "sysctl net.ipv4.ip_default_ttl 99\nend\n",
+         .code = 2,
+         .said = "refused line 2 (\"sysctl net.ipv4.ip_default_ttl 99\"): " + kDropIn.toUtf8() +
+                 " is not a regular file\n",
+         .unopened = kDropIn},
+        {.what = "a drop-in that is a device",
+         .prepare = [&] { node(kDropIn, S_IFCHR); },
+         .set = kFirst + "sysctl net.ipv4.ip_default_ttl 99\nend\n",
+         .code = 2,
+         .said = "refused line 2 (\"sysctl net.ipv4.ip_default_ttl 99\"): " + kDropIn.toUtf8() +
+                 " is not a regular file\n",
+         .unopened = kDropIn},
+        {.what = "a peer that is a pipe",
+         .prepare =
+             [&] {
+                 node("/etc/ppp/peers/pipe", S_IFIFO);
+                 m_pppd->call("pipe");
+             },
+         .set = mtuSet("ppp0", "1400", "pipe"),
+         .code = 2,
+         .said = "refused line 3 (\"peer ppp0 pipe\"): no pppd with a peer of /etc/ppp/peers "
+                 "runs ppp0\n",
+         .unopened = "/etc/ppp/peers/pipe"},
+        {.what = "a peer that is a device",
+         .prepare =
+             [&] {
+                 node("/etc/ppp/peers/device", S_IFCHR);
+                 m_pppd->call("device");
+             },
+         .set = mtuSet("ppp0", "1400", "device"),
+         .code = 2,
+         .said = "refused line 3 (\"peer ppp0 device\"): no pppd with a peer of /etc/ppp/peers "
+                 "runs ppp0\n",
+         .unopened = "/etc/ppp/peers/device"},
         {.what = "a peer swapped for a link before its undo",
          .set = mtuSet("ppp0", "1400", "provider"),
          .word = "undo\n",
@@ -742,6 +824,9 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
         if (c.prepare)
             c.prepare();
         const auto before = networkSnapshot(watchedFolders(bait));
+        std::optional<OpenWatch> watch;
+        if (!c.unopened.isEmpty())
+            watch.emplace(c.unopened);
 
         HelperRun h(c.program);
         h.give(c.set);
@@ -758,6 +843,10 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
         EXPECT_EQ(changed, c.changed) << described(changed, before, after).toStdString();
         if (!c.peerAfter.isEmpty()) {
             EXPECT_EQ(fileText(kPeer), c.peerAfter);
+        }
+        if (watch) {
+            EXPECT_FALSE(watch->opened()) << c.unopened.toStdString() << " was opened";
+            watch->expectItSeesAnOpen();
         }
     }
 }
