@@ -39,8 +39,10 @@ namespace {
 
 const char *const kChildVar = "BRONTEL_TCPIP_HELPER_CHILD";
 const QString kHelper = QStringLiteral(BRONTEL_TCPIP_HELPER_BUILT);
-// The same helper with short time limits (tests/tools/QuickTcpipHelper.cpp).
+// The same helper with short time limits (tests/tools/QuickTcpipHelper.cpp), and its argument
+// that gives a change set the real helper's time, for the tests that give it one in time.
 const QString kQuickHelper = QStringLiteral(BRONTEL_QUICK_TCPIP_HELPER_BUILT);
+const QStringList kChangeSetInTime = {QStringLiteral("30000")};
 const QString kDropIn = QStringLiteral("/etc/sysctl.d/") + QLatin1String(TcpipKernel::kDropInName);
 const QString kPeer = QStringLiteral("/etc/ppp/peers/provider");
 const QByteArray kPeerText = "/dev/ttyS0 115200\nnoauth\nmtu 1492\n";
@@ -677,6 +679,7 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
         QStringList changed = {};
         QByteArray peerAfter = {}; // the peer file's bytes after it, where they count
         QString program = kHelper;
+        QStringList arguments = {};
         bool hold = false;  // the input stays open
         QString unopened{}; // a file the helper must not open
     } cases[] = {
@@ -808,6 +811,7 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
          .word = {},
          .code = 4,
          .program = kQuickHelper,
+         .arguments = kChangeSetInTime,
          .hold = true},
     };
     for (const Case &c : cases) {
@@ -828,7 +832,7 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
         if (!c.unopened.isEmpty())
             watch.emplace(c.unopened);
 
-        HelperRun h(c.program);
+        HelperRun h(c.program, c.arguments);
         h.give(c.set);
         if (c.between) {
             EXPECT_EQ(h.firstLine(), "landed\n");
@@ -867,7 +871,7 @@ TEST_F(TcpipHelperChild, OneHelperWorksAtATime)
         HelperRun one;
         one.give(first);
         ASSERT_EQ(one.firstLine(), "landed\n");
-        const Answer two = runHelper(second, "keep\n", {}, kQuickHelper);
+        const Answer two = runHelper(second, "keep\n", {}, kQuickHelper, kChangeSetInTime);
         EXPECT_EQ(two.code, 2);
         EXPECT_EQ(two.said, "refused another TCP/IP helper is at work; try again later\n");
         EXPECT_EQ(sysctl("ipv4/ip_default_ttl"), "100");
