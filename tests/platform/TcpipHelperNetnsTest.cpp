@@ -2,16 +2,15 @@
 #include "platform/TcpipKernel.h"
 #include "platform/TcpipStackKeys.h"
 
+#include "TcpipStandIns.h"
 #include "TestEnv.h"
 #include "TestNamespaces.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -460,16 +459,8 @@ TEST_F(TcpipHelperChild, AFailedStoreCommitLeavesALandedSave)
 TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
 {
     const QString dir = m_env->path("bin");
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const QString pkexec = dir + "/pkexec";
-    ASSERT_TRUE(writeFile(pkexec, "#!/bin/sh\n"
-                                  "printf '%s\\n' \"$@\" > '" +
-                                      dir.toUtf8() +
-                                      "/arguments'\n"
-                                      "[ \"$1\" = --disable-internal-agent ] || exit 127\n"
-                                      "tee '" +
-                                      dir.toUtf8() + "/given' | env -i \"$2\"\n"));
-    QFile(pkexec).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString pkexec = standin::pkexec(dir, standin::keepingInput());
+    ASSERT_FALSE(pkexec.isEmpty());
 
     TcpipStackKeys::Options o;
     o.family = [] { return 4; };
@@ -491,14 +482,8 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
                   RegistryStore::Status::Ok);
     };
     int answers = 0;
-    // The events run until the condition holds (the program's word goes out meanwhile).
-    const auto runUntil = [](const std::function<bool()> &condition) {
-        for (int i = 0; i < 3000 && !condition(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        return condition();
-    };
+    // How long the events run for an answer (the program's word goes out meanwhile).
+    const int answerMs = 30000;
     {
         RegistryTransaction save;
         writeSave();
@@ -514,8 +499,9 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
             error))
             << error.toStdString();
     }
-    ASSERT_TRUE(runUntil([&] { return answers == 1; }));
-    EXPECT_TRUE(runUntil([&] { return fileText(dir + "/given").endsWith("keep\n"); }));
+    ASSERT_TRUE(standin::runUntil([&] { return answers == 1; }, answerMs));
+    EXPECT_TRUE(
+        standin::runUntil([&] { return fileText(dir + "/given").endsWith("keep\n"); }, answerMs));
     EXPECT_EQ(fileText(dir + "/arguments"), "--disable-internal-agent\n" + kHelper.toUtf8() + "\n");
     EXPECT_EQ(fileText(dir + "/given"), kFirst + "sysctl net.ipv4.ip_default_ttl 77\n"
                                                  "mtu ppp0 1200\n"
@@ -545,8 +531,9 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
             error))
             << error.toStdString();
     }
-    ASSERT_TRUE(runUntil([&] { return answers == 2; }));
-    EXPECT_TRUE(runUntil([&] { return sysctl("ipv4/ip_default_ttl") == "77"; }));
+    ASSERT_TRUE(standin::runUntil([&] { return answers == 2; }, answerMs));
+    EXPECT_TRUE(
+        standin::runUntil([&] { return sysctl("ipv4/ip_default_ttl") == "77"; }, answerMs));
     EXPECT_TRUE(fileText(dir + "/given").endsWith("end\nundo\n"));
     EXPECT_TRUE(fileText(kDropIn).contains("net.ipv4.ip_default_ttl = 77\n"));
 }
