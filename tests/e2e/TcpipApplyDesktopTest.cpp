@@ -24,11 +24,12 @@
 // Apply on the TCP/IP page by a user without the right, with the real program run from the
 // build folder on a real X desktop: the simulated line, but the real values of the network
 // stack, those of a network namespace of the test's own (ip netns exec), with tmpfs over the
-// system folders the helper writes (/etc/sysctl.d, /etc/ppp) in the mount namespace the
-// program and the helper share. The program runs as root without CAP_NET_ADMIN, so it has no
-// right to change the values and asks through pkexec. The stand-in of pkexec waits as the
-// desktop asks for the password, then hands the helper's standard input and output, over two
-// pipes, to the test, which runs the helper as root with no environment, as pkexec does.
+// system folders the helper writes (/etc/sysctl.d, /etc/ppp, and /run for its lock) in the
+// mount namespace the program and the helper share, so that nothing is left on the machine.
+// The program runs as root without CAP_NET_ADMIN, so it has no right to change the values
+// and asks through pkexec. The stand-in of pkexec waits as the desktop asks for the password,
+// then hands the helper's standard input and output, over two pipes, to the test, which runs
+// the helper as root with no environment, as pkexec does.
 namespace {
 
 const char *const kChildVar = "BRONTEL_TCPIP_APPLY_CHILD";
@@ -94,6 +95,7 @@ protected:
         ASSERT_TRUE(ownMountNamespace(kChildVar));
         ASSERT_TRUE(mountTmpfs("/etc/sysctl.d"));
         ASSERT_TRUE(mountTmpfs("/etc/ppp"));
+        ASSERT_TRUE(mountTmpfs("/run"));
         desktop = std::make_unique<VirtualDesktop>();
         REQUIRE_HARNESS(desktop->ok(), desktop->reason().toStdString());
         program = std::make_unique<TrayProgram>(*desktop);
