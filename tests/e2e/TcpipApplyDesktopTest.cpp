@@ -5,6 +5,7 @@
 #include "dialup/MonthLogReader.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -140,9 +141,11 @@ protected:
                                                    "--inh-caps", "-net_admin", "--"}));
         program->pid = run.process().processId();
         ASSERT_TRUE(program->iconShown()) << "no tray icon of the program";
-        ASSERT_TRUE(run.waitFor([&] { return QFile::exists(run.env().path("connected")); }, 20000))
+        const QString connected = run.env().path("connected");
+        ASSERT_TRUE(run.waitFor([&] { return QFile::exists(connected); }, 20000))
             << "the line did not come up";
-        m_online.start();
+        // The program's own time of the connect: when the start list it ran then wrote.
+        m_connectedAt = QFileInfo(connected).lastModified().toMSecsSinceEpoch();
         ASSERT_TRUE(program->choose({"n", "t"}));
         page = program->window("Network diagnostics");
         ASSERT_FALSE(page.isEmpty()) << "the TCP/IP settings did not open";
@@ -160,7 +163,7 @@ protected:
     void applyAt(int onlineMs)
     {
         desktop->clickAt(page, kPmtuCheckBox);
-        program->run.waitFor([&] { return m_online.elapsed() >= onlineMs; }, onlineMs + 5000);
+        program->run.waitFor([&] { return online() >= onlineMs; }, onlineMs + 5000);
         desktop->clickAt(page, kApply);
         ASSERT_TRUE(program->run.waitFor([&] { return QFile::exists(bin + "/pid"); }, 10000))
             << "Apply did not ask through pkexec";
@@ -203,6 +206,8 @@ protected:
         EXPECT_GE(e.IdleSeconds, double(seconds) - 6) << "of " << seconds << " s online";
         EXPECT_LE(e.IdleSeconds, double(seconds) + 1);
     }
+    // How long the line has been online.
+    qint64 online() const { return QDateTime::currentMSecsSinceEpoch() - m_connectedAt; }
     void endWithSigterm()
     {
         ProgramRun &run = program->run;
@@ -216,7 +221,8 @@ protected:
     std::unique_ptr<TrayProgram> program;
     QString bin;
     QString page;
-    QElapsedTimer m_online, m_asked;
+    qint64 m_connectedAt = 0; // ms since the epoch
+    QElapsedTimer m_asked;
     QTimer m_poll;
     QProcess m_helper;
     bool m_helperStarted = false;
@@ -251,13 +257,14 @@ TEST_F(TcpipApplyDesktopChild, TheProgramRunsOnWhileThePasswordIsAskedForThenThe
             if (alertAt < 0)
                 for (const QString &w : desktop->windowsOf(program->pid))
                     if (!windows.contains(w) && w != program->icon && !desktop->isPopup(w))
-                        alertAt = m_online.elapsed();
+                        alertAt = online();
             return alertAt >= 0 && samples == 8;
         },
         30000))
         << "idle warning: " << alertAt << " ms, tray pictures: " << samples;
     EXPECT_GE(pictures.size(), 3) << "the tray icon stood still";
-    EXPECT_GE(alertAt, 59000);
+    // The start list's file is written a moment after the connect.
+    EXPECT_GE(alertAt, 58000);
     EXPECT_LE(alertAt, 63000);
     EXPECT_LT(m_asked.elapsed(), 19000) << "the checks took the whole prompt";
     EXPECT_FALSE(m_helperStarted);
