@@ -109,6 +109,7 @@ public:
     void dropGroup() override;
     bool asks() override;
     bool ask(std::function<void(const Answer &)> answered, QString &error) override;
+    bool takesLanded() const override { return m_adopted; }
     bool asking() const override { return m_request != nullptr; }
     void abandonRequest() override;
 

@@ -655,6 +655,36 @@ TEST_F(TcpipAskPageTest, ThePageClosedWhileTheRightIsAskedForStillSaves)
     EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
+// The answer that comes while another group of the store is open (across the event loop)
+// cannot take the landed values with the save's stored ones: nothing of the save is written,
+// the helper takes the values back, the error box says so, and the open group stays its own.
+TEST_F(TcpipAskPageTest, AnAnswerWhileAnotherGroupIsOpenSavesNothingAndSaysSo)
+{
+    RegistryStore &store = RegistryStore::instance();
+    const QString test = "Software\\Brontel\\Test";
+    auto page = changedPage();
+    page->Bef_MTUSave->click();
+    ASSERT_TRUE(waiting(*page));
+    {
+        RegistryTransaction other;
+        ASSERT_EQ(store.setValue(RegRoot::CurrentUser, test, "other",
+                                 {RegType::Dword, QByteArray("\1\0\0\0", 4)}),
+                  RegistryStore::Status::Ok);
+        answerPassword();
+        ASSERT_TRUE(standin::runUntil([&] { return !boxes.boxes.isEmpty(); }, 10000));
+        EXPECT_TRUE(other.commit()) << store.lastError().toStdString();
+    }
+    ASSERT_TRUE(standin::runUntil([&] { return standin::processGone(bin + "/pid"); }, 10000));
+    EXPECT_EQ(standin::fileText(words), "undo\n");
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].style, 16);
+    EXPECT_TRUE(boxes.boxes[0].text.contains("another change of the settings was open"))
+        << boxes.boxes[0].text.toStdString();
+    expectUnchanged();
+    EXPECT_TRUE(store.value(RegRoot::CurrentUser, test, "other").has_value());
+    EXPECT_FALSE(waiting(*page));
+}
+
 // The user's own answer, and what the desktop lacks to ask, are told in an information box,
 // in the program's language, without the error lines; a failure of the helper in the error
 // box. Nothing changes; the page shows the values in force again.
