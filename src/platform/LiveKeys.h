@@ -103,11 +103,14 @@ public:
     // dropGroup after the store's commit, taken back by undoGroup or when given up. Only the
     // outermost group takes them (takesLanded() tells so while it is open): a handler whose
     // group is nested in another one, open when the answer came, writes nothing. Landed
-    // changes that no group takes are taken back once answered returns.
+    // changes that no group takes are taken back once answered returns. Whenever landed
+    // changes are taken back, answered is told once more when that is done (takenBack), with
+    // what could not be taken back in error (a file changed meanwhile stays as it is).
     struct Answer {
         bool landed = false;
         Refusal refusal; // why they did not land, where the program tells that in its words
         QString error;   // why, otherwise
+        bool takenBack = false; // the second answer: the landed changes were taken back
     };
     virtual bool asks() { return false; }
     virtual bool ask(std::function<void(const Answer &)> answered, QString &error)

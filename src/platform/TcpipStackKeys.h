@@ -149,6 +149,8 @@ private:
     void helperLanded();
     // The word to a helper that landed: keep the changes or take them back. The request ends.
     void endRequest(bool keep);
+    // A helper told to take back what it landed has ended: the second answer.
+    void takenBack(Request *r);
     // Ends the request and tells its answer.
     void answer(const Answer &a);
     // Requests that have ended, with helpers that may still run: gone once these have.

@@ -513,7 +513,9 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
     EXPECT_TRUE(fileText(kDropIn).contains("net.ipv4.ip_default_ttl = 77\n"));
     EXPECT_EQ(fileText(kPeer), "/dev/ttyS0 115200\nnoauth\nmtu 1200\n");
 
-    // A group whose store commit fails: the helper that landed it takes it back.
+    // A group whose store commit fails: the helper that landed it takes it back, and says
+    // when it has.
+    bool takenBack = false;
     {
         RegistryTransaction save;
         ASSERT_EQ(store.setValue(RegRoot::LocalMachine, kParams, "DefaultTTL", dword(55)),
@@ -521,6 +523,11 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
         QString error;
         ASSERT_TRUE(view.ask(
             [&](const LiveKeys::Answer &a) {
+                if (a.takenBack) {
+                    takenBack = true;
+                    EXPECT_TRUE(a.error.isEmpty()) << a.error.toStdString();
+                    return;
+                }
                 ++answers;
                 ASSERT_TRUE(a.landed) << a.error.toStdString();
                 view.beginGroup();
@@ -532,8 +539,8 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
             << error.toStdString();
     }
     ASSERT_TRUE(standin::runUntil([&] { return answers == 2; }, answerMs));
-    EXPECT_TRUE(
-        standin::runUntil([&] { return sysctl("ipv4/ip_default_ttl") == "77"; }, answerMs));
+    EXPECT_TRUE(standin::runUntil([&] { return takenBack; }, answerMs));
+    EXPECT_EQ(sysctl("ipv4/ip_default_ttl"), "77");
     EXPECT_TRUE(fileText(dir + "/given").endsWith("end\nundo\n"));
     EXPECT_TRUE(fileText(kDropIn).contains("net.ipv4.ip_default_ttl = 77\n"));
 }

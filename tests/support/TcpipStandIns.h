@@ -75,9 +75,10 @@ inline QByteArray untilFile(const QString &gate)
 // is named) and waits for the program's word, which it appends to words ("(none)" for the
 // end of its input); anything but "keep" sets the values back. As the real helper, it exits
 // with 0 when kept and 4 when taken back, and a program gone before its word is the end of
-// its input.
+// its input. With a notTakenBack reason it takes back all but a file, as the real helper
+// does with one changed meanwhile: it says "failed <reason>" and exits with 3.
 inline QString helper(const QString &path, const QString &net, const QString &words,
-                      const QString &answerGate = {})
+                      const QString &answerGate = {}, const QString &notTakenBack = {})
 {
     return script(path,
                   "trap '' PIPE\n"
@@ -97,8 +98,10 @@ inline QString helper(const QString &path, const QString &net, const QString &wo
                       "read -r word\n"
                       "echo \"${word:-(none)}\" >> \"$words\"\n"
                       "[ \"$word\" = keep ] && exit 0\n"
-                      "cp \"$before\"/* \"$ipv4\"\n"
-                      "exit 4\n");
+                      "cp \"$before\"/* \"$ipv4\"\n" +
+                      (notTakenBack.isEmpty()
+                           ? QByteArray("exit 4\n")
+                           : "printf 'failed %s\\n' " + quoted(notTakenBack) + "\nexit 3\n"));
 }
 
 // Whether the process is gone (or ended and not yet reaped by its parent).
