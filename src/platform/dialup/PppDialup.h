@@ -79,12 +79,6 @@ public:
 
     // pppd's exit status as a dial-up code.
     static uint32_t dialCodeForExit(int status);
-    // The peer file of the live pppd whose interface this is (its pid file in the run folder
-    // names it); empty when no pppd runs the interface or its peer file is not there.
-    static QString peerFileOfInterface(const PppRoots &roots, const QString &interface)
-    {
-        return PppLinks::peerFileOfInterface(roots, interface);
-    }
 
 private:
     const Clock &clock() const;

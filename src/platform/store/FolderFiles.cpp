@@ -89,11 +89,11 @@ FolderFiles::Found FolderFiles::read(const QString &name, int64_t limit, QByteAr
                                      Stat &stat, QString &error) const
 {
     content.clear();
-    if (m_fd < 0 && m_openError == ENOENT)
-        return Found::Missing;
-    if (!opened(name, error))
-        return Found::Failed;
-    // Not blocking: a pipe put there is refused, not waited for.
+    // Only a regular file is opened: opening a device or a pipe can do something of its own.
+    Stat seen;
+    if (const Found f = look(name, seen, error); f != Found::File)
+        return f;
+    // Not blocking, should a pipe be swapped in meanwhile.
     const int fd = ::openat(m_fd, nameOf(name).constData(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -112,8 +112,8 @@ FolderFiles::Found FolderFiles::read(const QString &name, int64_t limit, QByteAr
     };
     if (::fstat(fd, &st) != 0) {
         fail(QStringLiteral(": ") + errorText(errno));
-    } else if (!S_ISREG(st.st_mode)) {
-        fail(QStringLiteral(" is not a regular file"));
+    } else if (!S_ISREG(st.st_mode) || !statOf(st).sameFile(seen)) {
+        fail(QStringLiteral(" was changed meanwhile"));
     } else {
         stat = statOf(st);
         char buf[65536];

@@ -6,9 +6,10 @@
 #include <cstdint>
 
 // The files of one folder, reached through the folder's own descriptor: a name is opened
-// without following a link, only a regular file is read, and a file is replaced by a new one
-// written beside it and renamed over it. Each change first checks that the name still is the
-// file the caller saw; nothing is ever written through a link.
+// without following a link, only a regular file is opened and read (a device or a pipe is
+// never opened), and a file is replaced by a new one written beside it and renamed over it.
+// Each change first checks that the name still is the file the caller saw; nothing is ever
+// written through a link.
 class FolderFiles {
 public:
     // What stat tells of a file: which one it is, its owner and its rights.
@@ -34,7 +35,8 @@ public:
     // The name as it stands: a regular file, missing (also when the folder is), or anything
     // else (a link, a folder, a pipe) with its reason.
     Found look(const QString &name, Stat &stat, QString &error) const;
-    // The file's bytes, of at most limit bytes.
+    // The file's bytes, of at most limit bytes: the name must be a regular file before it is
+    // opened, and the same file once open.
     Found read(const QString &name, int64_t limit, QByteArray &content, Stat &stat,
                QString &error) const;
     // Writes the content as the name's file, which must still be the file present (nullptr:

@@ -100,12 +100,17 @@ public:
     // the changes have landed, answered writes the same group again in a transaction of its
     // own: that group takes the landed changes (its writes of the view's values are the
     // landed ones, its commit lands nothing more) and ends as any group does, kept by
-    // dropGroup after the store's commit, taken back by undoGroup or when given up. Landed
-    // changes that no group takes are taken back once answered returns.
+    // dropGroup after the store's commit, taken back by undoGroup or when given up. Only the
+    // outermost group takes them (takesLanded() tells so while it is open): a handler whose
+    // group is nested in another one, open when the answer came, writes nothing. Landed
+    // changes that no group takes are taken back once answered returns. Whenever landed
+    // changes are taken back, answered is told once more when that is done (takenBack), with
+    // what could not be taken back in error (a file changed meanwhile stays as it is).
     struct Answer {
         bool landed = false;
         Refusal refusal; // why they did not land, where the program tells that in its words
         QString error;   // why, otherwise
+        bool takenBack = false; // the second answer: the landed changes were taken back
     };
     virtual bool asks() { return false; }
     virtual bool ask(std::function<void(const Answer &)> answered, QString &error)
@@ -113,6 +118,8 @@ public:
         error = QStringLiteral("nothing to ask for");
         return false;
     }
+    // Whether the group open now takes the landed changes of the answer being told.
+    virtual bool takesLanded() const { return false; }
     // Whether a request waits for its answer.
     virtual bool asking() const { return false; }
     // The program ends: a request that waits ends without an answer, and what it may have

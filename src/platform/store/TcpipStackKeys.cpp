@@ -78,6 +78,8 @@ const int kIpmtuChoices[] = {1500, 1000, 576};
 
 // How long a helper may take to end once told, when the program ends.
 constexpr int kHelperEndMs = 30000;
+// The helper's exit code when it took back all it had landed.
+constexpr int kHelperTookBack = 4;
 
 RegValue text(const QString &s)
 {
@@ -156,6 +158,7 @@ struct TcpipStackKeys::Request {
     QByteArray answer;
     std::function<void(const Answer &)> answered;
     bool landed = false;
+    bool undone = false; // told to take back what it landed
 };
 
 TcpipStackKeys::~TcpipStackKeys()
@@ -705,7 +708,7 @@ void TcpipStackKeys::namePeers()
     // A ppp link's MTU goes to its pppd's peer file too.
     for (Change &c : m_group)
         if (const QString iface = TcpipKernel::mtuInterface(c.target); !iface.isEmpty())
-            c.peer = QFileInfo(PppDialup::peerFileOfInterface(m_options.roots, iface)).fileName();
+            c.peer = QFileInfo(PppLinks::peerFileOfInterface(m_options.roots, iface)).fileName();
 }
 
 bool TcpipStackKeys::landAlone(QString &error)
@@ -800,7 +803,11 @@ void TcpipStackKeys::helperLanded()
 
 void TcpipStackKeys::helperEnded(Request *r, bool started)
 {
-    if (m_request.get() != r || r->landed)
+    if (m_request.get() != r) {
+        takenBack(r);
+        return;
+    }
+    if (r->landed)
         return;
     Handling handling(m_handling);
     QProcess &p = *r->process;
@@ -872,8 +879,30 @@ void TcpipStackKeys::endRequest(bool keep)
     r->limit.stop();
     if (r->landed)
         r->process->write(keep ? "keep\n" : "undo\n");
+    r->undone = r->landed && !keep;
     r->process->closeWriteChannel();
     m_ended.push_back(std::move(r));
+}
+
+void TcpipStackKeys::takenBack(Request *r)
+{
+    if (!r->undone || !r->answered)
+        return;
+    Handling handling(m_handling);
+    QProcess &p = *r->process;
+    const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    QString why;
+    if (code != kHelperTookBack) {
+        // Its line after "landed": "failed <why>" names what it could not take back.
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
+            if (line.startsWith("failed "))
+                why = QString::fromUtf8(line.mid(7));
+        if (why.isEmpty())
+            why =
+                QStringLiteral("the helper ended with %1 while it took back the changes").arg(code);
+    }
+    const auto answered = std::move(r->answered);
+    answered(Answer{false, {}, why, true});
 }
 
 void TcpipStackKeys::sweep()
@@ -893,6 +922,9 @@ void TcpipStackKeys::abandonRequest()
         m_request->process->kill();
         endRequest(false);
     }
+    // The program ends: no one is told how they end.
+    for (const std::unique_ptr<Request> &r : m_ended)
+        r->answered = nullptr;
     if (m_handling > 0)
         return;
     for (const std::unique_ptr<Request> &r : m_ended) {

@@ -109,6 +109,7 @@ public:
     void dropGroup() override;
     bool asks() override;
     bool ask(std::function<void(const Answer &)> answered, QString &error) override;
+    bool takesLanded() const override { return m_adopted; }
     bool asking() const override { return m_request != nullptr; }
     void abandonRequest() override;
 
@@ -148,6 +149,8 @@ private:
     void helperLanded();
     // The word to a helper that landed: keep the changes or take them back. The request ends.
     void endRequest(bool keep);
+    // A helper told to take back what it landed has ended: the second answer.
+    void takenBack(Request *r);
     // Ends the request and tells its answer.
     void answer(const Answer &a);
     // Requests that have ended, with helpers that may still run: gone once these have.

@@ -2,16 +2,15 @@
 #include "platform/store/TcpipKernel.h"
 #include "platform/store/TcpipStackKeys.h"
 
+#include "TcpipStandIns.h"
 #include "TestEnv.h"
 #include "TestNamespaces.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -20,9 +19,13 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // The helper and a save on the real kernel, in a network namespace the test makes: a veth
@@ -35,8 +38,10 @@ namespace {
 
 const char *const kChildVar = "BRONTEL_TCPIP_HELPER_CHILD";
 const QString kHelper = QStringLiteral(BRONTEL_TCPIP_HELPER_BUILT);
-// The same helper with short time limits (tests/tools/QuickTcpipHelper.cpp).
+// The same helper with short time limits (tests/tools/QuickTcpipHelper.cpp), and its argument
+// that gives a change set the real helper's time, for the tests that give it one in time.
 const QString kQuickHelper = QStringLiteral(BRONTEL_QUICK_TCPIP_HELPER_BUILT);
+const QStringList kChangeSetInTime = {QStringLiteral("30000")};
 const QString kDropIn = QStringLiteral("/etc/sysctl.d/") + QLatin1String(TcpipKernel::kDropInName);
 const QString kPeer = QStringLiteral("/etc/ppp/peers/provider");
 const QByteArray kPeerText = "/dev/ttyS0 115200\nnoauth\nmtu 1492\n";
@@ -454,16 +459,8 @@ TEST_F(TcpipHelperChild, AFailedStoreCommitLeavesALandedSave)
 TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
 {
     const QString dir = m_env->path("bin");
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const QString pkexec = dir + "/pkexec";
-    ASSERT_TRUE(writeFile(pkexec, "#!/bin/sh\n"
-                                  "printf '%s\\n' \"$@\" > '" +
-                                      dir.toUtf8() +
-                                      "/arguments'\n"
-                                      "[ \"$1\" = --disable-internal-agent ] || exit 127\n"
-                                      "tee '" +
-                                      dir.toUtf8() + "/given' | env -i \"$2\"\n"));
-    QFile(pkexec).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString pkexec = standin::pkexec(dir, standin::keepingInput());
+    ASSERT_FALSE(pkexec.isEmpty());
 
     TcpipStackKeys::Options o;
     o.family = [] { return 4; };
@@ -485,14 +482,8 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
                   RegistryStore::Status::Ok);
     };
     int answers = 0;
-    // The events run until the condition holds (the program's word goes out meanwhile).
-    const auto runUntil = [](const std::function<bool()> &condition) {
-        for (int i = 0; i < 3000 && !condition(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        return condition();
-    };
+    // How long the events run for an answer (the program's word goes out meanwhile).
+    const int answerMs = 30000;
     {
         RegistryTransaction save;
         writeSave();
@@ -508,8 +499,9 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
             error))
             << error.toStdString();
     }
-    ASSERT_TRUE(runUntil([&] { return answers == 1; }));
-    EXPECT_TRUE(runUntil([&] { return fileText(dir + "/given").endsWith("keep\n"); }));
+    ASSERT_TRUE(standin::runUntil([&] { return answers == 1; }, answerMs));
+    EXPECT_TRUE(
+        standin::runUntil([&] { return fileText(dir + "/given").endsWith("keep\n"); }, answerMs));
     EXPECT_EQ(fileText(dir + "/arguments"), "--disable-internal-agent\n" + kHelper.toUtf8() + "\n");
     EXPECT_EQ(fileText(dir + "/given"), kFirst + "sysctl net.ipv4.ip_default_ttl 77\n"
                                                  "mtu ppp0 1200\n"
@@ -521,7 +513,9 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
     EXPECT_TRUE(fileText(kDropIn).contains("net.ipv4.ip_default_ttl = 77\n"));
     EXPECT_EQ(fileText(kPeer), "/dev/ttyS0 115200\nnoauth\nmtu 1200\n");
 
-    // A group whose store commit fails: the helper that landed it takes it back.
+    // A group whose store commit fails: the helper that landed it takes it back, and says
+    // when it has.
+    bool takenBack = false;
     {
         RegistryTransaction save;
         ASSERT_EQ(store.setValue(RegRoot::LocalMachine, kParams, "DefaultTTL", dword(55)),
@@ -529,6 +523,11 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
         QString error;
         ASSERT_TRUE(view.ask(
             [&](const LiveKeys::Answer &a) {
+                if (a.takenBack) {
+                    takenBack = true;
+                    EXPECT_TRUE(a.error.isEmpty()) << a.error.toStdString();
+                    return;
+                }
                 ++answers;
                 ASSERT_TRUE(a.landed) << a.error.toStdString();
                 view.beginGroup();
@@ -539,8 +538,9 @@ TEST_F(TcpipHelperChild, AUsersSaveGoesThroughPkexecAndTheHelper)
             error))
             << error.toStdString();
     }
-    ASSERT_TRUE(runUntil([&] { return answers == 2; }));
-    EXPECT_TRUE(runUntil([&] { return sysctl("ipv4/ip_default_ttl") == "77"; }));
+    ASSERT_TRUE(standin::runUntil([&] { return answers == 2; }, answerMs));
+    EXPECT_TRUE(standin::runUntil([&] { return takenBack; }, answerMs));
+    EXPECT_EQ(sysctl("ipv4/ip_default_ttl"), "77");
     EXPECT_TRUE(fileText(dir + "/given").endsWith("end\nundo\n"));
     EXPECT_TRUE(fileText(kDropIn).contains("net.ipv4.ip_default_ttl = 77\n"));
 }
@@ -584,6 +584,47 @@ void swapForLink(const QString &target, const QString &path)
     ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()),
               0);
 }
+
+// A pipe (S_IFIFO) or a device (S_IFCHR: the null device) under the name.
+void node(const QString &path, mode_t type)
+{
+    QFile::remove(path);
+    ASSERT_EQ(::mknod(QFile::encodeName(path).constData(), type | 0600,
+                      type == S_IFCHR ? makedev(1, 3) : 0),
+              0)
+        << path.toStdString() << ": " << std::strerror(errno);
+}
+
+// Tells whether a file was opened since the watch began.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString &path) : m_path(path)
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN), 0)
+            << path.toStdString() << ": " << std::strerror(errno);
+    }
+    ~OpenWatch() { ::close(m_fd); }
+    bool opened() const
+    {
+        char events[4096];
+        return ::read(m_fd, events, sizeof events) > 0;
+    }
+    // That the watch sees an open: this one's.
+    void expectItSeesAnOpen() const
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(),
+                              O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(fd, 0) << std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        EXPECT_TRUE(opened());
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
 
 bool setMtu(const QString &iface, int mtu)
 {
@@ -632,7 +673,9 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
         QStringList changed = {};
         QByteArray peerAfter = {}; // the peer file's bytes after it, where they count
         QString program = kHelper;
-        bool hold = false; // the input stays open
+        QStringList arguments = {};
+        bool hold = false;  // the input stays open
+        QString unopened{}; // a file the helper must not open
     } cases[] = {
         {.what = "a peer file of 135 KB",
          .peer = big,
@@ -685,6 +728,42 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
          .code = 2,
          .said = "refused line 2 (\"sysctl net.ipv4.ip_default_ttl 99\"): " + kDropIn.toUtf8() +
                  " is a link\n"},
+        {.what = "a drop-in that is a pipe",
+         .prepare = [&] { node(kDropIn, S_IFIFO); },
+         .set = kFirst + "sysctl net.ipv4.ip_default_ttl 99\nend\n",
+         .code = 2,
+         .said = "refused line 2 (\"sysctl net.ipv4.ip_default_ttl 99\"): " + kDropIn.toUtf8() +
+                 " is not a regular file\n",
+         .unopened = kDropIn},
+        {.what = "a drop-in that is a device",
+         .prepare = [&] { node(kDropIn, S_IFCHR); },
+         .set = kFirst + "sysctl net.ipv4.ip_default_ttl 99\nend\n",
+         .code = 2,
+         .said = "refused line 2 (\"sysctl net.ipv4.ip_default_ttl 99\"): " + kDropIn.toUtf8() +
+                 " is not a regular file\n",
+         .unopened = kDropIn},
+        {.what = "a peer that is a pipe",
+         .prepare =
+             [&] {
+                 node("/etc/ppp/peers/pipe", S_IFIFO);
+                 m_pppd->call("pipe");
+             },
+         .set = mtuSet("ppp0", "1400", "pipe"),
+         .code = 2,
+         .said = "refused line 3 (\"peer ppp0 pipe\"): no pppd with a peer of /etc/ppp/peers "
+                 "runs ppp0\n",
+         .unopened = "/etc/ppp/peers/pipe"},
+        {.what = "a peer that is a device",
+         .prepare =
+             [&] {
+                 node("/etc/ppp/peers/device", S_IFCHR);
+                 m_pppd->call("device");
+             },
+         .set = mtuSet("ppp0", "1400", "device"),
+         .code = 2,
+         .said = "refused line 3 (\"peer ppp0 device\"): no pppd with a peer of /etc/ppp/peers "
+                 "runs ppp0\n",
+         .unopened = "/etc/ppp/peers/device"},
         {.what = "a peer swapped for a link before its undo",
          .set = mtuSet("ppp0", "1400", "provider"),
          .word = "undo\n",
@@ -726,6 +805,7 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
          .word = {},
          .code = 4,
          .program = kQuickHelper,
+         .arguments = kChangeSetInTime,
          .hold = true},
     };
     for (const Case &c : cases) {
@@ -742,8 +822,11 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
         if (c.prepare)
             c.prepare();
         const auto before = networkSnapshot(watchedFolders(bait));
+        std::optional<OpenWatch> watch;
+        if (!c.unopened.isEmpty())
+            watch.emplace(c.unopened);
 
-        HelperRun h(c.program);
+        HelperRun h(c.program, c.arguments);
         h.give(c.set);
         if (c.between) {
             EXPECT_EQ(h.firstLine(), "landed\n");
@@ -758,6 +841,10 @@ TEST_F(TcpipHelperChild, TheHelperChangesOnlyWhatItNames)
         EXPECT_EQ(changed, c.changed) << described(changed, before, after).toStdString();
         if (!c.peerAfter.isEmpty()) {
             EXPECT_EQ(fileText(kPeer), c.peerAfter);
+        }
+        if (watch) {
+            EXPECT_FALSE(watch->opened()) << c.unopened.toStdString() << " was opened";
+            watch->expectItSeesAnOpen();
         }
     }
 }
@@ -778,7 +865,7 @@ TEST_F(TcpipHelperChild, OneHelperWorksAtATime)
         HelperRun one;
         one.give(first);
         ASSERT_EQ(one.firstLine(), "landed\n");
-        const Answer two = runHelper(second, "keep\n", {}, kQuickHelper);
+        const Answer two = runHelper(second, "keep\n", {}, kQuickHelper, kChangeSetInTime);
         EXPECT_EQ(two.code, 2);
         EXPECT_EQ(two.said, "refused another TCP/IP helper is at work; try again later\n");
         EXPECT_EQ(sysctl("ipv4/ip_default_ttl"), "100");

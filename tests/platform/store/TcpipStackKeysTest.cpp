@@ -499,12 +499,13 @@ protected:
         TcpipStackKeysTest::SetUp();
         installAsking(standin::untilFile(gate));
     }
-    void installAsking(const QByteArray &asking, int limitMs = 60000)
+    void installAsking(const QByteArray &asking, int limitMs = 60000,
+                       const QString &notTakenBack = {})
     {
         auto o = net.options();
         o.mayChange = [] { return false; };
         o.launcher = standin::pkexec(bin, asking);
-        o.helper = standin::helper(bin + "/helper", net.root(), words);
+        o.helper = standin::helper(bin + "/helper", net.root(), words, {}, notTakenBack);
         o.answerLimitMs = limitMs;
         install(o);
     }
@@ -594,7 +595,9 @@ TEST_F(TcpipAskTest, AGroupThatNeedsTheRightIsAskedForWithoutWaiting)
 }
 
 // What the helper landed stays only with its store group: a group whose commit fails, one
-// given up, or none at all in the answer's handler take it back.
+// given up, or none at all in the answer's handler take it back. Once the helper has ended,
+// the handler is told so, with what the helper could not take back (a file changed meanwhile
+// stays as it is).
 TEST_F(TcpipAskTest, ALandedSaveIsTakenBackWithoutItsStoreCommit)
 {
     const struct {
@@ -616,21 +619,35 @@ TEST_F(TcpipAskTest, ALandedSaveIsTakenBackWithoutItsStoreCommit)
              m_keys->undoGroup();
          }},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(gate);
-        QFile::remove(words);
-        answers.clear();
-        onAnswer = [&](const LiveKeys::Answer &) { c.handler(); };
-        ASSERT_TRUE(askTtl(99));
-        answerPassword();
-        ASSERT_TRUE(standin::runUntil([&] { return !standin::fileText(words).isEmpty(); }, 10000));
-        EXPECT_EQ(standin::fileText(words), "undo\n");
-        ASSERT_TRUE(standin::runUntil([&] { return standin::processGone(bin + "/pid"); }, 10000));
-        EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
-        EXPECT_EQ(saved(), "missing");
-        EXPECT_FALSE(m_keys->asking());
-    }
+    const QString why = "/etc/ppp/peers/provider was changed meanwhile, not taken back";
+    for (const QString &notTakenBack : {QString(), why})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name + (" " + notTakenBack.toStdString()));
+            QFile::remove(gate);
+            QFile::remove(words);
+            answers.clear();
+            installAsking(standin::untilFile(gate), 60000, notTakenBack);
+            onAnswer = [&](const LiveKeys::Answer &a) {
+                if (a.landed)
+                    c.handler();
+            };
+            ASSERT_TRUE(askTtl(99));
+            answerPassword();
+            ASSERT_TRUE(standin::runUntil([&] { return answers.size() == 2; }, 10000))
+                << answers.size();
+            EXPECT_TRUE(answers[0].landed);
+            EXPECT_TRUE(answers[1].takenBack);
+            EXPECT_FALSE(answers[1].landed);
+            EXPECT_EQ(answers[1].refusal.kind, LiveKeys::Refusal::None);
+            EXPECT_EQ(answers[1].error, notTakenBack);
+            EXPECT_EQ(standin::fileText(words), "undo\n");
+            EXPECT_TRUE(standin::processGone(bin + "/pid"));
+            EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "64");
+            EXPECT_EQ(saved(), "missing");
+            EXPECT_FALSE(m_keys->asking());
+            standin::runUntil([&] { return answers.size() > 2; }, 300);
+            EXPECT_EQ(answers.size(), 2);
+        }
 }
 
 // No answer within the program's time: pkexec is ended and nothing changes.
