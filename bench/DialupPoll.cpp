@@ -3,9 +3,9 @@
 #include "dialup/Connection.h"
 #include "dialup/Connections.h"
 #include "dialup/RASEngine.h"
-#include "platform/DialupService.h"
-#include "platform/PppDialup.h"
-#include "platform/SimDialup.h"
+#include "platform/dialup/DialupService.h"
+#include "platform/dialup/PppDialup.h"
+#include "platform/dialup/SimDialup.h"
 #include "ui/MsgBox.h"
 
 #include <QCoreApplication>

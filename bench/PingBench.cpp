@@ -4,9 +4,9 @@
 // 127.0.0.1), the pause between echoes BRONTEL_BENCH_INTERVAL_MS (default 1000, the window's).
 #include "nettools/IcmpPing.h"
 #include "nettools/ResultBox.h"
-#include "platform/EventWait.h"
-#include "platform/InetAddress.h"
-#include "platform/SoundOutput.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/net/InetAddress.h"
+#include "platform/system/EventWait.h"
 #include "services/Resources.h"
 #include "ui/UiFont.h"
 

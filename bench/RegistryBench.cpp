@@ -1,6 +1,6 @@
 // The settings the program reads at start-up, and the save record it rewrites every three
 // seconds while online, against a real store file.
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 

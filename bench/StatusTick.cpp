@@ -3,9 +3,9 @@
 // and the connection name, the idle icon, a graph point every second tick, and the repaints
 // that follow. The 15 ms waits between two LED steps are left out (they only sleep).
 #include "dialup/ConnectionEvents.h"
-#include "platform/ProgramResources.h"
-#include "platform/RegistryStore.h"
-#include "platform/SoundOutput.h"
+#include "platform/media/ProgramResources.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/store/RegistryStore.h"
 #include "services/AppState.h"
 #include "services/Resources.h"
 #include "services/TextHelpers.h"

@@ -1,6 +1,6 @@
 // The tray icon's frame change runs on every 155 ms poll for the whole run.
-#include "platform/ProgramResources.h"
-#include "platform/StatusNotifierItem.h"
+#include "platform/media/ProgramResources.h"
+#include "platform/tray/StatusNotifierItem.h"
 #include "shell/TrayIcon.h"
 
 #include <QApplication>

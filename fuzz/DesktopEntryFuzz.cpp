@@ -1,7 +1,7 @@
 // A desktop entry of the start lists, and its command line.
 #include "FuzzSupport.h"
 
-#include "platform/DesktopEntry.h"
+#include "platform/desktop/DesktopEntry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

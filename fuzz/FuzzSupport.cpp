@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 
 #include <QDir>
 #include <QFile>

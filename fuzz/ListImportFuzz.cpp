@@ -2,7 +2,7 @@
 // marker, so that the fuzzer reaches the lists; the store changes are rolled back.
 #include "FuzzSupport.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "services/Base64.h"
 #include "services/ListImport.h"
 #include "services/ProgramError.h"

@@ -1,7 +1,7 @@
 // A pppd peer file and the chat script it names.
 #include "FuzzSupport.h"
 
-#include "platform/PppPeerFile.h"
+#include "platform/dialup/PppPeerFile.h"
 
 #include <cstdlib>
 

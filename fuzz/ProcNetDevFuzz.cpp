@@ -1,7 +1,7 @@
 // The kernel's /proc/net/dev table.
 #include "FuzzSupport.h"
 
-#include "platform/ProcNetDev.h"
+#include "platform/dialup/ProcNetDev.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

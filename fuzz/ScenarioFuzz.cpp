@@ -1,9 +1,9 @@
 // The simulated line's scenario parser, and the line it drives for a few simulated minutes.
 #include "FuzzSupport.h"
 
-#include "platform/Clock.h"
-#include "platform/SimDialup.h"
-#include "platform/SimScenario.h"
+#include "platform/dialup/SimDialup.h"
+#include "platform/dialup/SimScenario.h"
+#include "platform/system/Clock.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "nettools/UrlHistory.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "services/CodePage1252.h"
 #include "services/ProgramError.h"
 #include "services/cRegistry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SessionEnd.h"
+#include "platform/desktop/SessionEnd.h"
 
 // Ends the session through logind on the system bus. It lives with the program's start-up
 // only, so no test binary can contain it.

@@ -4,8 +4,8 @@
 #include "RunConfiguration.h"
 #include "TimedatedSystemTime.h"
 
-#include "platform/ProcessInstance.h"
-#include "platform/SimPlatform.h"
+#include "platform/system/ProcessInstance.h"
+#include "platform/system/SimPlatform.h"
 #include "services/AppState.h"
 #include "services/Resources.h"
 #include "services/ServiceHooks.h"

@@ -1,19 +1,22 @@
 #include "RunConfiguration.h"
 
-#include "platform/DialupService.h"
-#include "platform/HtmlHelp.h"
-#include "platform/LiveKeys.h"
-#include "platform/PppDialup.h"
-#include "platform/PrintOutput.h"
-#include "platform/ProcessLauncher.h"
-#include "platform/RegistryStore.h"
-#include "platform/Shell.h"
-#include "platform/SimDialup.h"
-#include "platform/SimPlatform.h"
-#include "platform/SoundOutput.h"
-#include "platform/WindowsVersion.h"
+#include "platform/desktop/HtmlHelp.h"
+#include "platform/desktop/Shell.h"
+#include "platform/dialup/DialupService.h"
+#include "platform/dialup/PppDialup.h"
+#include "platform/dialup/SimDialup.h"
+#include "platform/media/PrintOutput.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/store/LiveKeys.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/system/ProcessLauncher.h"
+#include "platform/system/SimPlatform.h"
+#include "platform/system/WindowsVersion.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 QStringList unknownFoldersOf(const QProcessEnvironment &env)
@@ -90,8 +93,18 @@ RunConfiguration RunConfiguration::fromEnvironment(const QProcessEnvironment &en
     // build made (which no action of ours names: pkexec asks under its own).
     c.tcpipStack->launcher = QStringLiteral("pkexec");
     c.tcpipStack->helper = QStringLiteral(BRONTEL_HELPER_FROM_APPDIR);
-    c.tcpipStack->builtHelper = QStringLiteral(BRONTEL_HELPER_FROM_BUILD_APPDIR);
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (isBuildProgramFolder(QFileInfo(program).absolutePath()))
+        c.tcpipStack->builtHelper = QStringLiteral(BRONTEL_HELPER_FROM_BUILD_APPDIR);
     return c;
+}
+
+bool isBuildProgramFolder(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return !canonical.isEmpty() &&
+           QCryptographicHash::hash(QFile::encodeName(canonical), QCryptographicHash::Sha256)
+                   .toHex() == BRONTEL_BUILD_APPDIR_SHA256;
 }
 
 RunConfiguration RunConfiguration::forTests(const QString &registryFile)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/TcpipStackKeys.h"
+#include "platform/store/TcpipStackKeys.h"
+#include "platform/system/Clock.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -32,8 +32,8 @@ struct RunConfiguration {
     // The TCP/IP keys of the registry as a view of the machine's network stack, with the
     // folders it reads and writes (the system's own; under sim its changes are only
     // recorded) and, for a user without the right, the launcher (pkexec) and the installed
-    // helper that apply them (run from the build folder, the helper the build made). Empty:
-    // those keys are stored values, as in tests.
+    // helper that apply them (and, for a program in the build's own program folder alone,
+    // the helper the build made). Empty: those keys are stored values, as in tests.
     std::optional<TcpipStackKeys::Options> tcpipStack;
     // Where the recording backends append their lines under sim.
     QString simRecordFile;
@@ -60,6 +60,9 @@ struct RunConfiguration {
     // program has them off sim (tests replace the ones they use).
     static RunConfiguration forTests(const QString &registryFile);
 };
+
+// Whether the folder is the build's own program folder (<build>/bin), by its canonical path.
+bool isBuildProgramFolder(const QString &folder);
 
 // What does not work on the platform Qt took (QGuiApplication::platformName()), said once on
 // standard error at start-up; empty where everything works.

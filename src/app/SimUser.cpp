@@ -1,8 +1,8 @@
 #include "SimUser.h"
 
-#include "platform/NotificationArea.h"
-#include "platform/PopupMenu.h"
-#include "platform/SimPlatform.h"
+#include "platform/system/SimPlatform.h"
+#include "platform/tray/NotificationArea.h"
+#include "platform/tray/PopupMenu.h"
 #include "shell/Main.h"
 #include "shell/TrayIcon.h"
 #include "shell/TrayMenuModel.h"
@@ -179,12 +179,21 @@ void SimUser::clickTray(const Action &action)
         chooser->chooseKey(action.key, action.itemData);
     else
         chooser->chooseKey(action.key);
+    // The menu opens inside the click, before its choice runs (and may wait).
+    bool opened = false;
+    chooser->whileOpen = [&opened] { opened = true; };
     PopupMenu::setPresenter(std::move(chooser));
     // The click goes the way the desktop's would: through the notification area.
-    if (auto *area = dynamic_cast<RecordingNotificationArea *>(&NotificationArea::instance());
-        area && area->send(TrayIcon::kIconId, WM_RBUTTONUP))
-        return;
-    main->trayIcon().notifyIconMessage(WM_MOUSEMOVE, WM_RBUTTONUP, std::nullopt);
+    auto *area = dynamic_cast<RecordingNotificationArea *>(&NotificationArea::instance());
+    if (!area || !area->send(TrayIcon::kIconId, WM_RBUTTONUP))
+        main->trayIcon().notifyIconMessage(WM_MOUSEMOVE, WM_RBUTTONUP, std::nullopt);
+    // The choice was this click's alone: one the program did not take (its tray was busy
+    // with an earlier choice, as it is for any click then) is not made by the next click,
+    // which gets the real menu.
+    PopupMenu::setPresenter(nullptr);
+    if (!opened)
+        simRecord(QStringLiteral("sim user"),
+                  QStringLiteral("tray %1: no menu opened").arg(action.key));
 }
 
 namespace {

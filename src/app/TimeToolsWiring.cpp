@@ -1,7 +1,7 @@
 #include "TimeToolsWiring.h"
 
 #include "dialup/ConnectionEvents.h"
-#include "platform/TimerObject.h"
+#include "platform/system/TimerObject.h"
 #include "services/ServiceHooks.h"
 #include "shell/Main.h"
 #include "status/ShellWindows.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TimedatedSetter.h"
+#include "platform/system/TimedatedSetter.h"
 
 // The program's clock setter: timedated on the system bus; where timedated cannot be reached,
 // clock_settime, which needs the right to set the time. It lives with the program's start-up

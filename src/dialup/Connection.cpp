@@ -1,8 +1,8 @@
 #include "Connection.h"
 
 #include "DialupTexts.h"
-#include "platform/DialupErrors.h"
-#include "platform/DialupService.h"
+#include "platform/dialup/DialupErrors.h"
+#include "platform/dialup/DialupService.h"
 #include "services/ProgramError.h"
 
 #include <QStringBuilder>

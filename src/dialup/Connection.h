@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RasShared.h"
-#include "platform/DialupBackend.h"
+#include "platform/dialup/DialupBackend.h"
 
 #include <QString>
 

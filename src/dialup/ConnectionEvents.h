@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialup/ConnectionSample.h"
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <QMetaType>
 #include <QObject>

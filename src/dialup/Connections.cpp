@@ -2,8 +2,8 @@
 
 #include "Connection.h"
 #include "DialupTexts.h"
-#include "platform/DialupErrors.h"
-#include "platform/DialupService.h"
+#include "platform/dialup/DialupErrors.h"
+#include "platform/dialup/DialupService.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "Connection.h"
 #include "RasShared.h"
-#include "platform/DialupBackend.h"
-#include "platform/DialupRecords.h"
+#include "platform/dialup/DialupBackend.h"
+#include "platform/dialup/DialupRecords.h"
 
 #include <QList>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "Connection.h"
 #include "Connections.h"
 #include "RASEngine.h"
-#include "platform/DialupRecords.h"
-#include "platform/DialupService.h"
+#include "platform/dialup/DialupRecords.h"
+#include "platform/dialup/DialupService.h"
 #include "services/ProgramError.h"
 #include "services/cRegistry.h"
 

@@ -1,7 +1,7 @@
 #include "PerfStats.h"
 
-#include "platform/PerfStatsSource.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/PerfStatsSource.h"
+#include "platform/store/RegistryStore.h"
 #include "services/WinVersion.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "DialupTexts.h"
 #include "PhoneEntry.h"
-#include "platform/DialupErrors.h"
-#include "platform/DialupService.h"
+#include "platform/dialup/DialupErrors.h"
+#include "platform/dialup/DialupService.h"
 #include "services/ProgramError.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "Connections.h"
 #include "DialupTexts.h"
-#include "platform/DialupErrors.h"
-#include "platform/DialupService.h"
+#include "platform/dialup/DialupErrors.h"
+#include "platform/dialup/DialupService.h"
 #include "services/ProgramError.h"
 
 PhoneEntry::PhoneEntry(std::shared_ptr<RasShared> shared) : m_shared(std::move(shared)) {}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RasShared.h"
-#include "platform/DialupRecords.h"
+#include "platform/dialup/DialupRecords.h"
 
 #include <QString>
 

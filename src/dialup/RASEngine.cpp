@@ -5,8 +5,8 @@
 #include "PhoneEntries.h"
 #include "PhoneEntry.h"
 #include "RASError.h"
-#include "platform/DialupRecords.h"
-#include "platform/DialupService.h"
+#include "platform/dialup/DialupRecords.h"
+#include "platform/dialup/DialupService.h"
 #include "services/ProgramError.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RasShared.h"
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <cstdint>
 #include <memory>

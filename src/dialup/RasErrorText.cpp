@@ -1,7 +1,7 @@
 #include "RasErrorText.h"
 
-#include "platform/DialupService.h"
-#include "platform/SystemMessageText.h"
+#include "platform/dialup/DialupService.h"
+#include "platform/system/SystemMessageText.h"
 
 namespace {
 constexpr uint32_t kBufferChars = 512;

@@ -3,7 +3,7 @@
 #include "ConnectionSample.h"
 #include "SaveRecord.h"
 
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "modPerformanceAPI.h"
 
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/CodePage1252.h"
 #include "services/Resources.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PerformanceData.h"
+#include "platform/store/PerformanceData.h"
 
 #include <QString>
 

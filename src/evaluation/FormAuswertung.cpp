@@ -2,8 +2,8 @@
 
 #include "EvaluationReport.h"
 
-#include "platform/PrintOutput.h"
-#include "platform/ProcessInstance.h"
+#include "platform/media/PrintOutput.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/AppState.h"
 #include "services/ListImport.h"
 #include "services/MsgBoxCodes.h"

@@ -1,6 +1,6 @@
 #include "TcpipHelper.h"
 
-#include "platform/TcpipKernel.h"
+#include "platform/store/TcpipKernel.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "FormMail.h"
 
-#include "platform/EventWait.h"
-#include "platform/ProgramResources.h"
+#include "platform/media/ProgramResources.h"
+#include "platform/system/EventWait.h"
 #include "services/AppState.h"
 #include "services/MailClient.h"
 #include "services/MsgBoxCodes.h"

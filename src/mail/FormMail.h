@@ -3,8 +3,8 @@
 #include "EMailMenuAbfrage1.h"
 
 #include "nettools/ToolDial.h"
-#include "platform/NotificationArea.h"
-#include "platform/TimerObject.h"
+#include "platform/system/TimerObject.h"
+#include "platform/tray/NotificationArea.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "cPOP3Mailkonto.h"
 
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 #include "services/CodePage1252.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"

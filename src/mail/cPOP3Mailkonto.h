@@ -3,7 +3,7 @@
 #include "Pop3ReplyBuffer.h"
 #include "cPOP3EMail.h"
 
-#include "platform/TcpClientControl.h"
+#include "platform/net/TcpClientControl.h"
 
 #include <QByteArray>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "AddressBar.h"
 
-#include "platform/InetAddress.h"
+#include "platform/net/InetAddress.h"
 
 #include <QStringList>
 

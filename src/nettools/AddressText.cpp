@@ -1,6 +1,6 @@
 #include "AddressText.h"
 
-#include "platform/InetAddress.h"
+#include "platform/net/InetAddress.h"
 
 bool isInetAddress(const QString &text)
 {

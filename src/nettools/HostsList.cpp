@@ -2,7 +2,7 @@
 
 #include "AddressText.h"
 
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 #include "services/CodePage1252.h"
 #include "services/SystemFolders.h"
 #include "services/TextHelpers.h"

@@ -3,9 +3,9 @@
 #include "Internet.h"
 #include "ResultBox.h"
 
-#include "platform/EventWait.h"
-#include "platform/InetAddress.h"
-#include "platform/ProcessInstance.h"
+#include "platform/net/InetAddress.h"
+#include "platform/system/EventWait.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/MsgBoxCodes.h"
 #include "services/PlayWave.h"
 #include "services/PreparedMessage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IcmpEcho.h"
+#include "platform/net/IcmpEcho.h"
 
 #include <QList>
 #include <QString>

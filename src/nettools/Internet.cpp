@@ -1,9 +1,9 @@
 #include "Internet.h"
 
-#include "platform/InetAddress.h"
-#include "platform/NameResolver.h"
-#include "platform/ProcessInstance.h"
-#include "platform/SocketLibrary.h"
+#include "platform/net/InetAddress.h"
+#include "platform/net/NameResolver.h"
+#include "platform/net/SocketLibrary.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/MsgBoxCodes.h"
 #include "services/RoundHalfEven.h"
 #include "services/TextHelpers.h"

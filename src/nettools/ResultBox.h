@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/EventWait.h"
+#include "platform/system/EventWait.h"
 
 #include <QPlainTextEdit>
 

@@ -1,6 +1,6 @@
 #include "TcpipTuning.h"
 
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
 #include "services/NumberText.h"
 #include "services/ProgramError.h"
 #include "services/cRegistry.h"

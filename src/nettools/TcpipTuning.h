@@ -12,7 +12,7 @@
 // 3 Windows 98/ME, 4 NT 4, 5 Windows 2000) in the registry below HKEY_LOCAL_MACHINE, per
 // network adapter: where each lives, what a read yields when it is missing and in which
 // type it is written. The registry layer answers most of these keys from the Linux network
-// stack (platform/TcpipStackKeys.h); the others are stored values.
+// stack (platform/store/TcpipStackKeys.h); the others are stored values.
 //
 // The keys of the adapter read last (KeyWert, keywertw98) carry over to the save. A read
 // that does not find the chosen adapter's key leaves it empty, so a save never writes

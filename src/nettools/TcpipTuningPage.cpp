@@ -1,7 +1,7 @@
 #include "TcpipTuningPage.h"
 
-#include "platform/LiveKeys.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/LiveKeys.h"
+#include "platform/store/RegistryStore.h"
 #include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
@@ -123,21 +123,31 @@ void tellNotSaved(const LiveKeys::Refusal &refusal, const QString &error)
 }
 
 // The answer to a save that asked for the right. Landed: the save's store part goes with it,
-// written again in a group of its own that keeps or takes back what the helper landed.
+// written again in a group of its own that keeps or takes back what the helper landed; a
+// group that cannot take it (another one was open when the answer came) writes nothing.
+// Taken back (a second answer): the pages show the values in force again, and what could
+// not be taken back is told.
 void saveAnswered(TcpipTuning tuning, const TcpipTuning::Choices &choices,
                   const LiveKeys::Answer &answer)
 {
-    bool saved = false;
+    // Saved, or (a second answer) taken back whole: no box.
+    bool saved = answer.takenBack && answer.error.isEmpty();
     QString error = answer.error;
     std::exception_ptr failure;
     if (answer.landed) {
         try {
-            LiveKeys::Reading reading(ProcessInstance<LiveKeys>::get());
+            LiveKeys &keys = ProcessInstance<LiveKeys>::get();
+            LiveKeys::Reading reading(keys);
             RegistryTransaction group;
-            tuning.save(choices);
-            saved = group.commit();
-            if (!saved)
-                error = RegistryStore::instance().lastError();
+            if (keys.takesLanded()) {
+                tuning.save(choices);
+                saved = group.commit();
+                if (!saved)
+                    error = RegistryStore::instance().lastError();
+            } else {
+                error = QStringLiteral("another change of the settings was open when the "
+                                       "administrator's right came; the values were taken back");
+            }
         } catch (...) {
             failure = std::current_exception();
         }

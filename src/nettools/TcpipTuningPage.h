@@ -3,7 +3,7 @@
 #include "FormPingPage.h"
 #include "TcpipTuning.h"
 
-#include "platform/LiveKeys.h"
+#include "platform/store/LiveKeys.h"
 
 #include <QWidget>
 

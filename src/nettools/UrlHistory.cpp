@@ -1,7 +1,7 @@
 #include "UrlHistory.h"
 
-#include "platform/Clock.h"
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
+#include "platform/system/Clock.h"
 #include "services/ListImport.h"
 #include "services/RoundHalfEven.h"
 #include "services/SettingsStore.h"

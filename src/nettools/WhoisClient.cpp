@@ -1,6 +1,6 @@
 #include "WhoisClient.h"
 
-#include "platform/TcpClientControl.h"
+#include "platform/net/TcpClientControl.h"
 #include "services/CodePage1252.h"
 #include "services/Resources.h"
 

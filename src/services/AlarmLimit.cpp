@@ -5,7 +5,7 @@
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
 
 #include <QCryptographicHash>
 

@@ -2,7 +2,7 @@
 
 #include "ColKonto.h"
 
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/AlarmLimit.h"
 
 #include <QString>

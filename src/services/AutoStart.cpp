@@ -1,7 +1,7 @@
 #include "AutoStart.h"
 
-#include "platform/RegistryStore.h"
-#include "platform/XdgAutostart.h"
+#include "platform/desktop/XdgAutostart.h"
+#include "platform/store/RegistryStore.h"
 #include "services/SystemFolders.h"
 #include "services/cRegistry.h"
 

@@ -1,6 +1,6 @@
 #include "LedScheme.h"
 
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 
 namespace {
 LedSchemeColours &colours()

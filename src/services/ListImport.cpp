@@ -1,8 +1,8 @@
 #include "ListImport.h"
 
-#include "platform/FileOpenDialog.h"
-#include "platform/ProcessInstance.h"
-#include "platform/RegistryStore.h"
+#include "platform/desktop/FileOpenDialog.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/Base64.h"
 #include "services/ListRecords.h"
 #include "services/ProgramError.h"

@@ -1,9 +1,9 @@
 #include "PlayWave.h"
 
 #include "AppState.h"
-#include "platform/ProcessInstance.h"
-#include "platform/ProgramResources.h"
-#include "platform/SoundOutput.h"
+#include "platform/media/ProgramResources.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/system/ProcessInstance.h"
 
 namespace {
 

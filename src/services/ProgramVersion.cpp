@@ -1,6 +1,6 @@
 #include "ProgramVersion.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "services/NumberText.h"
 #include "services/RoundHalfEven.h"
 #include "services/SettingsStore.h"

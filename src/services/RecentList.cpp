@@ -1,6 +1,6 @@
 #include "RecentList.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "services/cRegistry.h"
 
 #include <QStringList>

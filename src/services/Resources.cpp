@@ -1,6 +1,6 @@
 #include "Resources.h"
 
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/FormatPattern.h"
 #include "services/ProgramError.h"
 #include "services/ResourceFileCheck.h"

@@ -2,8 +2,8 @@
 
 #include "MsgBoxCodes.h"
 #include "ServiceHooks.h"
-#include "platform/ProcessInstance.h"
-#include "platform/Shell.h"
+#include "platform/desktop/Shell.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,8 +1,8 @@
 #include "ShowHelp.h"
 
 #include "Resources.h"
-#include "platform/HtmlHelp.h"
-#include "platform/ProcessInstance.h"
+#include "platform/desktop/HtmlHelp.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

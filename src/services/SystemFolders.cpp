@@ -1,7 +1,7 @@
 #include "SystemFolders.h"
 
-#include "platform/ProcessInstance.h"
-#include "platform/Shell.h"
+#include "platform/desktop/Shell.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "DateValue.h"
 
-#include "platform/TimeZoneInformation.h"
+#include "platform/system/TimeZoneInformation.h"
 
 namespace {
 // Minutes to add to local time for UTC in the zone's current state; 0 when it cannot be read.

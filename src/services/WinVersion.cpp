@@ -1,7 +1,7 @@
 #include "WinVersion.h"
 
-#include "platform/ProcessInstance.h"
-#include "platform/WindowsVersion.h"
+#include "platform/system/ProcessInstance.h"
+#include "platform/system/WindowsVersion.h"
 
 int32_t WinVersion(QString *text)
 {

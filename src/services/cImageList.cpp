@@ -1,6 +1,6 @@
 #include "cImageList.h"
 
-#include "platform/ProgramResources.h"
+#include "platform/media/ProgramResources.h"
 
 #include <QGuiApplication>
 #include <QPainter>

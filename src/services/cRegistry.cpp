@@ -1,7 +1,7 @@
 #include "cRegistry.h"
 
-#include "platform/RegistryStore.h"
-#include "platform/WindowsVersion.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/system/WindowsVersion.h"
 #include "services/NumberText.h"
 #include "services/ProgramError.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
 
 #include <QString>
 #include <QStringList>

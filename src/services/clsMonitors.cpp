@@ -1,7 +1,7 @@
 #include "clsMonitors.h"
 
-#include "platform/ProcessInstance.h"
-#include "platform/ScreenList.h"
+#include "platform/screen/ScreenList.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <QWidget>
 

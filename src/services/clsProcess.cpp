@@ -1,7 +1,7 @@
 #include "clsProcess.h"
 
-#include "platform/ProcessInstance.h"
-#include "platform/ProcessLauncher.h"
+#include "platform/system/ProcessInstance.h"
+#include "platform/system/ProcessLauncher.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "clsReboot.h"
 
-#include "platform/ProcessInstance.h"
-#include "platform/SessionEnd.h"
+#include "platform/desktop/SessionEnd.h"
+#include "platform/system/ProcessInstance.h"
 
 int32_t clsReboot::RebootNow()
 {

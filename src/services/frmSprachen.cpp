@@ -1,7 +1,7 @@
 #include "frmSprachen.h"
 
-#include "platform/ProgramResources.h"
-#include "platform/WindowManager.h"
+#include "platform/media/ProgramResources.h"
+#include "platform/screen/WindowManager.h"
 #include "services/DesignPixels.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"

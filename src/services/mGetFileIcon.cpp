@@ -1,8 +1,8 @@
 #include "mGetFileIcon.h"
 
 #include "NumberText.h"
-#include "platform/ProcessInstance.h"
-#include "platform/Shell.h"
+#include "platform/desktop/Shell.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <QDir>
 #include <QFileInfo>

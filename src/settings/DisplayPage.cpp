@@ -2,7 +2,7 @@
 
 #include "PendingSettings.h"
 
-#include "platform/ProgramResources.h"
+#include "platform/media/ProgramResources.h"
 #include "services/AppState.h"
 #include "services/LedScheme.h"
 #include "ui/TabStrip.h"

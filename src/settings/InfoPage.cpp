@@ -1,6 +1,6 @@
 #include "InfoPage.h"
 
-#include "platform/ProgramResources.h"
+#include "platform/media/ProgramResources.h"
 #include "ui/TabStrip.h"
 
 #include <QButtonGroup>

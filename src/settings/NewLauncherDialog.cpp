@@ -2,8 +2,8 @@
 
 #include "StartListFiles.h"
 
-#include "platform/FileOpenDialog.h"
-#include "platform/ProcessInstance.h"
+#include "platform/desktop/FileOpenDialog.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "ui/MsgBox.h"

@@ -1,6 +1,6 @@
 #include "OptionPage.h"
 
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"

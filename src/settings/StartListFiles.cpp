@@ -1,6 +1,6 @@
 #include "StartListFiles.h"
 
-#include "platform/DesktopEntry.h"
+#include "platform/desktop/DesktopEntry.h"
 
 #include <QDir>
 #include <QFile>

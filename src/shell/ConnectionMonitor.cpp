@@ -5,8 +5,8 @@
 #include "TrayFrames.h"
 
 #include "dialup/ConnectionEvents.h"
-#include "platform/Clock.h"
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
+#include "platform/system/Clock.h"
 #include "services/AppState.h"
 #include "services/DateValue.h"
 #include "services/MsgBoxCodes.h"

@@ -5,7 +5,7 @@
 
 #include "dialup/ConnectionEvents.h"
 #include "dialup/cRAS_Data.h"
-#include "platform/EventWait.h"
+#include "platform/system/EventWait.h"
 #include "services/AppState.h"
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"

@@ -1,6 +1,6 @@
 #include "NoTrayNotice.h"
 
-#include "platform/NotificationArea.h"
+#include "platform/tray/NotificationArea.h"
 #include "services/MsgBoxCodes.h"
 #include "services/Resources.h"
 #include "ui/HandlerError.h"

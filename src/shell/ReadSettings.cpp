@@ -1,6 +1,6 @@
 #include "ReadSettings.h"
 
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
 #include "services/RoundHalfEven.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"

@@ -2,7 +2,7 @@
 
 #include "TrayFrames.h"
 
-#include "platform/NotificationArea.h"
+#include "platform/tray/NotificationArea.h"
 
 #include <QIcon>
 #include <QPoint>

@@ -8,7 +8,7 @@
 #include "dialup/PhoneEntries.h"
 #include "dialup/PhoneEntry.h"
 #include "dialup/RASEngine.h"
-#include "platform/WindowManager.h"
+#include "platform/screen/WindowManager.h"
 #include "services/AppState.h"
 #include "services/MsgBoxCodes.h"
 #include "services/ProgramError.h"

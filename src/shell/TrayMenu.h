@@ -2,8 +2,8 @@
 
 #include "TrayMenuModel.h"
 
-#include "platform/NotificationArea.h"
-#include "platform/PopupMenu.h"
+#include "platform/tray/NotificationArea.h"
+#include "platform/tray/PopupMenu.h"
 #include "status/cLogo.h"
 
 #include <QPixmap>

@@ -2,9 +2,9 @@
 
 #include "SkinCaption.h"
 
-#include "platform/ProgramResources.h"
-#include "platform/TimerObject.h"
-#include "platform/WindowManager.h"
+#include "platform/media/ProgramResources.h"
+#include "platform/screen/WindowManager.h"
+#include "platform/system/TimerObject.h"
 #include "services/AppState.h"
 #include "services/PlayWave.h"
 #include "services/Resources.h"

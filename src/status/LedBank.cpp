@@ -2,7 +2,7 @@
 
 #include "LedImageLists.h"
 
-#include "platform/ProgramResources.h"
+#include "platform/media/ProgramResources.h"
 #include "services/AppState.h"
 
 const QPixmap &LedBank::picture(const LedGlyph &glyph) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/cImageList.h"
 
 // The image lists of the status window's LEDs: the digits (12 x 17, bitmap 500 + LEDColor)

@@ -2,7 +2,7 @@
 
 #include "LedImageLists.h"
 
-#include "platform/ProgramResources.h"
+#include "platform/media/ProgramResources.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "DaytimeClient.h"
 
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 #include "services/AppState.h"
 #include "status/FormAnzeige1.h"
 

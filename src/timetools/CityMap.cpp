@@ -1,6 +1,6 @@
 #include "CityMap.h"
 
-#include "platform/ProgramResources.h"
+#include "platform/media/ProgramResources.h"
 #include "services/ListRecords.h"
 
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "Internet.h"
 
-#include "platform/TimeZoneInformation.h"
+#include "platform/system/TimeZoneInformation.h"
 #include "services/DateValue.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "DaytimeAnswer.h"
 
-#include "platform/TimeZoneInformation.h"
+#include "platform/system/TimeZoneInformation.h"
 #include "services/DateValue.h"
 #include "services/ProgramVersion.h"
 

@@ -8,9 +8,9 @@
 #include "TimeServers.h"
 
 #include "dialup/OnlineTest.h"
-#include "platform/RegistryValue.h"
-#include "platform/TimeZoneInformation.h"
-#include "platform/TimerObject.h"
+#include "platform/store/RegistryValue.h"
+#include "platform/system/TimeZoneInformation.h"
+#include "platform/system/TimerObject.h"
 #include "services/AppState.h"
 #include "services/DateValue.h"
 #include "services/ListImport.h"

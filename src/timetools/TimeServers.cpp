@@ -1,6 +1,6 @@
 #include "TimeServers.h"
 
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
 #include "services/ListImport.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"

@@ -4,7 +4,7 @@
 #include "ZoomGeometry.h"
 #include "services/AppState.h"
 
-#include "platform/WindowManager.h"
+#include "platform/screen/WindowManager.h"
 #include "services/PlayWave.h"
 
 #include <QApplication>

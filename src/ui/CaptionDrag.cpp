@@ -1,6 +1,6 @@
 #include "CaptionDrag.h"
 
-#include "platform/WindowManager.h"
+#include "platform/screen/WindowManager.h"
 
 #include "PixelDraw.h"
 

@@ -4,7 +4,7 @@
 
 #include "UiHooks.h"
 
-#include "platform/SystemMessageText.h"
+#include "platform/system/SystemMessageText.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 

@@ -2,7 +2,7 @@
 
 #include "WindowFocus.h"
 
-#include "platform/WindowManager.h"
+#include "platform/screen/WindowManager.h"
 
 #include <QApplication>
 #include <QWindow>

@@ -1,6 +1,6 @@
 #include "FormPosition.h"
 
-#include "platform/WindowManager.h"
+#include "platform/screen/WindowManager.h"
 #include "services/NumberText.h"
 #include "services/ProgramError.h"
 #include "services/RoundHalfEven.h"

@@ -10,8 +10,8 @@
 #include "UiFont.h"
 #include "services/RoundHalfEven.h"
 
-#include "platform/ProgramResources.h"
-#include "platform/WindowManager.h"
+#include "platform/media/ProgramResources.h"
+#include "platform/screen/WindowManager.h"
 #include "services/PlayWave.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "UiHooks.h"
 
-#include "platform/DialupErrorText.h"
-#include "platform/SystemMessageText.h"
+#include "platform/dialup/DialupErrorText.h"
+#include "platform/system/SystemMessageText.h"
 
 QString UiHooks::rasText(int32_t code) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <QString>
 

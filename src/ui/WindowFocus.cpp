@@ -5,7 +5,7 @@
 #include "MsgBoxQueue.h"
 #include "frmMsgBox1.h"
 
-#include "platform/WindowManager.h"
+#include "platform/screen/WindowManager.h"
 
 #include <QApplication>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "ZoomAnimator.h"
 
-#include "platform/ScreenOverlay.h"
-#include "platform/WindowManager.h"
+#include "platform/screen/ScreenOverlay.h"
+#include "platform/screen/WindowManager.h"
 #include "services/PlayWave.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "ZoomGeometry.h"
 
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <QList>
 #include <QPointer>

@@ -5,8 +5,8 @@
 #include "PixelDraw.h"
 #include "UiFont.h"
 
-#include "platform/ProgramResources.h"
-#include "platform/WindowManager.h"
+#include "platform/media/ProgramResources.h"
+#include "platform/screen/WindowManager.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

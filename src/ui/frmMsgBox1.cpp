@@ -4,8 +4,8 @@
 #include "PixelDraw.h"
 #include "UiFont.h"
 
-#include "platform/MessageBeep.h"
-#include "platform/ProgramResources.h"
+#include "platform/media/MessageBeep.h"
+#include "platform/media/ProgramResources.h"
 #include "services/Resources.h"
 #include "services/RoundHalfEven.h"
 #include "services/ServiceHooks.h"

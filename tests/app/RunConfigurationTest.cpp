@@ -4,12 +4,12 @@
 #include "TcpipStandIns.h"
 #include "TestEnv.h"
 
-#include "platform/DialupService.h"
-#include "platform/PppDialup.h"
-#include "platform/RegistryStore.h"
-#include "platform/SimDialup.h"
-#include "platform/SimPlatform.h"
-#include "platform/WindowsVersion.h"
+#include "platform/dialup/DialupService.h"
+#include "platform/dialup/PppDialup.h"
+#include "platform/dialup/SimDialup.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/system/SimPlatform.h"
+#include "platform/system/WindowsVersion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,7 +116,7 @@ TEST(RunConfiguration, FromTheBuildFolderTheHelperTheBuildMadeIsUsed)
     o.launcher = standin::pkexec(env.path("bin"), "exit 126");
     auto keys = std::make_unique<TcpipStackKeys>(o);
     TcpipStackKeys &view = *keys;
-    ProcessInstance<LiveKeys>::set(std::move(keys));
+    ScopedInstance<LiveKeys> installed(std::move(keys));
     EXPECT_EQ(view.helperPath(), built);
     EXPECT_EQ(view.changeRefusal().kind, LiveKeys::Refusal::None);
     bool answered = false;
@@ -134,7 +134,35 @@ TEST(RunConfiguration, FromTheBuildFolderTheHelperTheBuildMadeIsUsed)
     EXPECT_TRUE(standin::runUntil([&] { return answered; }, 10000));
     EXPECT_EQ(standin::fileText(env.path("bin/arguments")),
               "--disable-internal-agent\n" + built + "\n");
-    ProcessInstance<LiveKeys>::reset();
+}
+
+// Only a program in the build's own program folder takes the helper the build made: a link to
+// that folder is that folder; an installed program's folder, <prefix>/lib/brontel, with a
+// helper where the build's layout would put one, <prefix>/lib/libexec/brontel, is not.
+TEST(RunConfiguration, OnlyTheBuildsOwnProgramFolderIsTheBuildFolder)
+{
+    TestEnv env;
+    const QString own = QCoreApplication::applicationDirPath();
+    const QString installed = env.path("prefix/lib/brontel");
+    ASSERT_TRUE(QDir().mkpath(installed));
+    ASSERT_FALSE(standin::script(env.path("prefix/lib/libexec/brontel/brontel-tcpip"), "exit 0\n")
+                     .isEmpty());
+    ASSERT_TRUE(QFile::link(own, env.path("link")));
+    const struct {
+        QString folder;
+        bool build;
+    } cases[] = {
+        {own, true},
+        {own + "/", true},
+        {env.path("link"), true},
+        {own + "/../bin", true},
+        {own + "/..", false},
+        {installed, false},
+        {env.path("none"), false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isBuildProgramFolder(c.folder), c.build) << c.folder.toStdString();
 }
 
 TEST(RunConfiguration, StoreSimAndUserFilesFromTheEnvironment)

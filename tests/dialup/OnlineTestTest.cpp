@@ -4,8 +4,8 @@
 #include "dialup/Connections.h"
 #include "dialup/OnlineTest.h"
 #include "dialup/RasErrorText.h"
-#include "platform/DialupErrorText.h"
-#include "platform/SystemMessageText.h"
+#include "platform/dialup/DialupErrorText.h"
+#include "platform/system/SystemMessageText.h"
 #include "services/cRegistry.h"
 #include "ui/ErrorText.h"
 

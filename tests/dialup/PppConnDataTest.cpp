@@ -1,12 +1,12 @@
-#include "../platform/PppFixture.h"
+#include "../platform/dialup/PppFixture.h"
 
 #include "dialup/RASEngine.h"
 #include "dialup/cRAS_Data.h"
 #include "dialup/modPerformanceAPI.h"
-#include "platform/DialupService.h"
-#include "platform/PerformanceData.h"
-#include "platform/ProcessInstance.h"
-#include "platform/WindowsVersion.h"
+#include "platform/dialup/DialupService.h"
+#include "platform/store/PerformanceData.h"
+#include "platform/system/ProcessInstance.h"
+#include "platform/system/WindowsVersion.h"
 #include "services/DateValue.h"
 #include "ui/MsgBox.h"
 

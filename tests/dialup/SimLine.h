@@ -2,8 +2,8 @@
 
 #include "TestEnv.h"
 #include "dialup/RASEngine.h"
-#include "platform/DialupService.h"
-#include "platform/SimDialup.h"
+#include "platform/dialup/DialupService.h"
+#include "platform/dialup/SimDialup.h"
 #include "ui/MsgBox.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "ConnDataFixture.h"
-#include "platform/WindowsVersion.h"
+#include "platform/system/WindowsVersion.h"
 
 #include "dialup/PerfStats.h"
 #include "dialup/SaveRecord.h"

@@ -1,7 +1,7 @@
 #include "dialup/modPerformanceAPI.h"
 #include "TestEnv.h"
-#include "platform/PerformanceData.h"
-#include "platform/ProcessInstance.h"
+#include "platform/store/PerformanceData.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <QDir>
 #include <QFile>

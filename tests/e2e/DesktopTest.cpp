@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 TEST_F(Desktop, AClickOnTheTrayIconOpensTheMenuAndEscClosesIt)
 {
     ProgramRun run;
@@ -32,6 +34,38 @@ TEST_F(Desktop, AClickOnTheTrayIconOpensTheMenuAndEscClosesIt)
     EXPECT_TRUE(run.waitFor([&] { return desktop.windowsOf(pid).size() == before.size(); }, 10000))
         << "Esc left the tray menu open";
     EXPECT_TRUE(run.running());
+}
+
+// A tray choice of the scripted user goes with its own click. Time tools open on the world
+// clock; while the mail check's notice waits in its tray choice the tray takes no click, so
+// the scripted "Exit BRONTEL" opens no menu and is not made. A person's right click
+// afterwards opens the program's own menu and ends nothing.
+TEST_F(Desktop, AScriptedTrayChoiceTheTrayDidNotTakeIsNotMadeByTheNextClick)
+{
+    TrayProgram program(desktop);
+    ProgramRun &run = program.run;
+    run.setUserScript("3s tray TT2\n5s tray eMail\n7s tray Exit_BR\n");
+    ASSERT_TRUE(program.start(false));
+    ASSERT_FALSE(program.window("Time tools").isEmpty()) << "no time tools";
+    const QString notice = program.box(64);
+    ASSERT_FALSE(notice.isEmpty()) << "no mail notice";
+    EXPECT_TRUE(run.waitFor(
+        [&] { return !run.record().filter("sim user: tray Exit_BR: no menu opened").isEmpty(); },
+        10000))
+        << run.record().join('\n').toStdString();
+    desktop.clickAt(notice, kBoxRightButton);
+    ASSERT_TRUE(
+        run.waitFor([&] { return !run.record().filter("box: answered 1").isEmpty(); }, 10000));
+
+    ASSERT_FALSE(program.openMenu(3).isEmpty())
+        << "the tray menu did not open: " << run.boxes().join('\n').toStdString();
+    EXPECT_TRUE(program.menuKeys({"Escape"})) << run.boxes().join('\n').toStdString();
+    EXPECT_TRUE(run.running());
+    EXPECT_EQ(run.boxes().filter("BRONTEL is being closed").size(), 0)
+        << run.boxes().join('\n').toStdString();
+    EXPECT_EQ(run.record().filter("sim user: tray").size(), 1)
+        << run.record().join('\n').toStdString();
+    run.signal(SIGKILL);
 }
 
 namespace {

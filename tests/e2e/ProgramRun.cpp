@@ -1,6 +1,6 @@
 #include "ProgramRun.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "services/SettingsStore.h"
 
 #include <QCoreApplication>

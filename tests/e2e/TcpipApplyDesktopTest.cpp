@@ -5,6 +5,7 @@
 #include "dialup/MonthLogReader.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -24,11 +25,12 @@
 // Apply on the TCP/IP page by a user without the right, with the real program run from the
 // build folder on a real X desktop: the simulated line, but the real values of the network
 // stack, those of a network namespace of the test's own (ip netns exec), with tmpfs over the
-// system folders the helper writes (/etc/sysctl.d, /etc/ppp) in the mount namespace the
-// program and the helper share. The program runs as root without CAP_NET_ADMIN, so it has no
-// right to change the values and asks through pkexec. The stand-in of pkexec waits as the
-// desktop asks for the password, then hands the helper's standard input and output, over two
-// pipes, to the test, which runs the helper as root with no environment, as pkexec does.
+// system folders the helper writes (/etc/sysctl.d, /etc/ppp, and /run for its lock) in the
+// mount namespace the program and the helper share, so that nothing is left on the machine.
+// The program runs as root without CAP_NET_ADMIN, so it has no right to change the values
+// and asks through pkexec. The stand-in of pkexec waits as the desktop asks for the password,
+// then hands the helper's standard input and output, over two pipes, to the test, which runs
+// the helper as root with no environment, as pkexec does.
 namespace {
 
 const char *const kChildVar = "BRONTEL_TCPIP_APPLY_CHILD";
@@ -94,6 +96,7 @@ protected:
         ASSERT_TRUE(ownMountNamespace(kChildVar));
         ASSERT_TRUE(mountTmpfs("/etc/sysctl.d"));
         ASSERT_TRUE(mountTmpfs("/etc/ppp"));
+        ASSERT_TRUE(mountTmpfs("/run"));
         desktop = std::make_unique<VirtualDesktop>();
         REQUIRE_HARNESS(desktop->ok(), desktop->reason().toStdString());
         program = std::make_unique<TrayProgram>(*desktop);
@@ -138,9 +141,11 @@ protected:
                                                    "--inh-caps", "-net_admin", "--"}));
         program->pid = run.process().processId();
         ASSERT_TRUE(program->iconShown()) << "no tray icon of the program";
-        ASSERT_TRUE(run.waitFor([&] { return QFile::exists(run.env().path("connected")); }, 20000))
+        const QString connected = run.env().path("connected");
+        ASSERT_TRUE(run.waitFor([&] { return QFile::exists(connected); }, 20000))
             << "the line did not come up";
-        m_online.start();
+        // The program's own time of the connect: when the start list it ran then wrote.
+        m_connectedAt = QFileInfo(connected).lastModified().toMSecsSinceEpoch();
         ASSERT_TRUE(program->choose({"n", "t"}));
         page = program->window("Network diagnostics");
         ASSERT_FALSE(page.isEmpty()) << "the TCP/IP settings did not open";
@@ -158,7 +163,7 @@ protected:
     void applyAt(int onlineMs)
     {
         desktop->clickAt(page, kPmtuCheckBox);
-        program->run.waitFor([&] { return m_online.elapsed() >= onlineMs; }, onlineMs + 5000);
+        program->run.waitFor([&] { return online() >= onlineMs; }, onlineMs + 5000);
         desktop->clickAt(page, kApply);
         ASSERT_TRUE(program->run.waitFor([&] { return QFile::exists(bin + "/pid"); }, 10000))
             << "Apply did not ask through pkexec";
@@ -201,6 +206,8 @@ protected:
         EXPECT_GE(e.IdleSeconds, double(seconds) - 6) << "of " << seconds << " s online";
         EXPECT_LE(e.IdleSeconds, double(seconds) + 1);
     }
+    // How long the line has been online.
+    qint64 online() const { return QDateTime::currentMSecsSinceEpoch() - m_connectedAt; }
     void endWithSigterm()
     {
         ProgramRun &run = program->run;
@@ -214,7 +221,8 @@ protected:
     std::unique_ptr<TrayProgram> program;
     QString bin;
     QString page;
-    QElapsedTimer m_online, m_asked;
+    qint64 m_connectedAt = 0; // ms since the epoch
+    QElapsedTimer m_asked;
     QTimer m_poll;
     QProcess m_helper;
     bool m_helperStarted = false;
@@ -249,13 +257,14 @@ TEST_F(TcpipApplyDesktopChild, TheProgramRunsOnWhileThePasswordIsAskedForThenThe
             if (alertAt < 0)
                 for (const QString &w : desktop->windowsOf(program->pid))
                     if (!windows.contains(w) && w != program->icon && !desktop->isPopup(w))
-                        alertAt = m_online.elapsed();
+                        alertAt = online();
             return alertAt >= 0 && samples == 8;
         },
         30000))
         << "idle warning: " << alertAt << " ms, tray pictures: " << samples;
     EXPECT_GE(pictures.size(), 3) << "the tray icon stood still";
-    EXPECT_GE(alertAt, 59000);
+    // The start list's file is written a moment after the connect.
+    EXPECT_GE(alertAt, 58000);
     EXPECT_LE(alertAt, 63000);
     EXPECT_LT(m_asked.elapsed(), 19000) << "the checks took the whole prompt";
     EXPECT_FALSE(m_helperStarted);

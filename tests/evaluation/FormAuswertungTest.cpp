@@ -3,8 +3,8 @@
 
 #include "evaluation/EvaluationReport.h"
 #include "evaluation/FormAuswertung.h"
-#include "platform/PrintOutput.h"
-#include "platform/Shell.h"
+#include "platform/desktop/Shell.h"
+#include "platform/media/PrintOutput.h"
 #include "services/DateValue.h"
 #include "services/RecentList.h"
 #include "services/SettingsStore.h"

@@ -7,9 +7,9 @@
 
 #include "evaluation/EvaluationReport.h"
 #include "evaluation/lade_ZLLog.h"
-#include "platform/PrintOutput.h"
-#include "platform/ProcessInstance.h"
-#include "platform/Shell.h"
+#include "platform/desktop/Shell.h"
+#include "platform/media/PrintOutput.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/DateValue.h"
 #include "services/Resources.h"
 #include "services/ServiceHooks.h"

@@ -2,9 +2,9 @@
 
 #include "MailTestSupport.h"
 
-#include "platform/MailtoHandler.h"
-#include "platform/NotificationArea.h"
-#include "platform/SoundOutput.h"
+#include "platform/desktop/MailtoHandler.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/tray/NotificationArea.h"
 #include "status/FormAnzeige1.h"
 #include "status/ShellWindows.h"
 

@@ -6,9 +6,9 @@
 
 #include "MailTestSupport.h"
 
-#include "platform/MailtoHandler.h"
-#include "platform/NotificationArea.h"
-#include "platform/SoundOutput.h"
+#include "platform/desktop/MailtoHandler.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/tray/NotificationArea.h"
 #include "ui/ManualMsgBoxTimer.h"
 #include "ui/frmBusy.h"
 #include "ui/frmMsgBox1.h"

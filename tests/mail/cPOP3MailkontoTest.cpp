@@ -4,7 +4,7 @@
 #include "TestCertificate.h"
 #include "TestEnv.h"
 
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 

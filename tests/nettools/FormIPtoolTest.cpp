@@ -1,6 +1,6 @@
 #include "nettools/FormIPtool.h"
-#include "platform/InetAddress.h"
-#include "platform/NameResolver.h"
+#include "platform/net/InetAddress.h"
+#include "platform/net/NameResolver.h"
 #include "services/AppState.h"
 #include "ui/TabStrip.h"
 

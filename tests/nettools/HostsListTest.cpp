@@ -1,6 +1,6 @@
 #include "nettools/HostsList.h"
-#include "platform/Clock.h"
-#include "platform/ProcessInstance.h"
+#include "platform/system/Clock.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/CodePage1252.h"
 
 #include "HostsCrashPayload.h"

@@ -2,7 +2,7 @@
 
 #include "nettools/IcmpPing.h"
 #include "nettools/ResultBox.h"
-#include "platform/InetAddress.h"
+#include "platform/net/InetAddress.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "nettools/IcmpPing.h"
 #include "nettools/Internet.h"
 #include "nettools/ResultBox.h"
-#include "platform/InetAddress.h"
+#include "platform/net/InetAddress.h"
 
 #include <QRegularExpression>
 #include <QTimer>

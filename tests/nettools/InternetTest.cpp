@@ -1,7 +1,7 @@
 #include "NetToolsSupport.h"
 
 #include "nettools/Internet.h"
-#include "platform/InetAddress.h"
+#include "platform/net/InetAddress.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "nettools/FormPing.h"
 #include "nettools/TcpipTuningPage.h"
 #include "nettools/WhoisPage.h"
-#include "platform/InetAddress.h"
-#include "platform/LiveKeys.h"
-#include "platform/NameResolver.h"
+#include "platform/net/InetAddress.h"
+#include "platform/net/NameResolver.h"
+#include "platform/store/LiveKeys.h"
 #include "services/AppState.h"
 
 #include "FakeNetworkStack.h"

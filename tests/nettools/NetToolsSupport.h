@@ -3,12 +3,12 @@
 #include "TestEnv.h"
 #include "TestNamespaces.h"
 
-#include "platform/EventWait.h"
-#include "platform/IcmpEcho.h"
-#include "platform/NameResolver.h"
-#include "platform/ProcessInstance.h"
-#include "platform/SocketLibrary.h"
-#include "platform/SoundOutput.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/net/IcmpEcho.h"
+#include "platform/net/NameResolver.h"
+#include "platform/net/SocketLibrary.h"
+#include "platform/system/EventWait.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/Resources.h"
 #include "ui/MsgBox.h"
 

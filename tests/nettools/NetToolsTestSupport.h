@@ -3,8 +3,8 @@
 #include "../ui/UiTestSupport.h"
 
 #include "nettools/ToolDial.h"
-#include "platform/RegistryStore.h"
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/store/RegistryValue.h"
 #include "services/Resources.h"
 #include "services/cRegistry.h"
 #include "ui/MsgBox.h"

@@ -2,7 +2,7 @@
 #include "NetToolsTestSupport.h"
 
 #include "nettools/TcpipTuningPage.h"
-#include "platform/TcpipStackKeys.h"
+#include "platform/store/TcpipStackKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "nettools/TcpipTuningPage.h"
-#include "platform/LiveKeys.h"
-#include "platform/SessionEnd.h"
+#include "platform/desktop/SessionEnd.h"
+#include "platform/store/LiveKeys.h"
 
 #include "FakeNetworkStack.h"
 #include "NetToolsTestSupport.h"
@@ -555,7 +555,8 @@ protected:
         ProcessInstance<LiveKeys>::reset();
         TcpipTuningTest::TearDown();
     }
-    void installAsking(const QByteArray &asking, int limitMs = 60000)
+    void installAsking(const QByteArray &asking, int limitMs = 60000,
+                       const QString &notTakenBack = {})
     {
         // The request before is ended first.
         ProcessInstance<LiveKeys>::reset();
@@ -563,7 +564,7 @@ protected:
         auto o = net.options();
         o.mayChange = [] { return false; };
         o.launcher = standin::pkexec(bin, asking);
-        o.helper = standin::helper(bin + "/helper", net.root(), words);
+        o.helper = standin::helper(bin + "/helper", net.root(), words, {}, notTakenBack);
         o.answerLimitMs = limitMs;
         ProcessInstance<LiveKeys>::set(std::make_unique<TcpipStackKeys>(o));
     }
@@ -653,6 +654,57 @@ TEST_F(TcpipAskPageTest, ThePageClosedWhileTheRightIsAskedForStillSaves)
     EXPECT_EQ(storedLocal(kNdi, "default"), "1:16");
     standin::runUntil([] { return false; }, 200);
     EXPECT_TRUE(boxes.boxes.isEmpty());
+}
+
+// The answer that comes while another group of the store is open (across the event loop)
+// cannot take the landed values with the save's stored ones: nothing of the save is written,
+// the helper takes the values back, the error box says so, the open group stays its own, and
+// the page shows the values in force once they are back. A helper that cannot take back all
+// of them says why in a second error box.
+TEST_F(TcpipAskPageTest, AnAnswerWhileAnotherGroupIsOpenSavesNothingAndSaysSo)
+{
+    RegistryStore &store = RegistryStore::instance();
+    const QString test = "Software\\Brontel\\Test";
+    const QString why = "/etc/ppp/peers/provider was changed meanwhile, not taken back";
+    for (const QString &notTakenBack : {QString(), why}) {
+        SCOPED_TRACE(notTakenBack.toStdString());
+        boxes.boxes.clear();
+        QFile::remove(gate);
+        QFile::remove(words);
+        installAsking(standin::untilFile(gate), 60000, notTakenBack);
+        auto page = changedPage();
+        page->Bef_MTUSave->click();
+        ASSERT_TRUE(waiting(*page));
+        {
+            RegistryTransaction other;
+            ASSERT_EQ(store.setValue(RegRoot::CurrentUser, test, "other",
+                                     {RegType::Dword, QByteArray("\1\0\0\0", 4)}),
+                      RegistryStore::Status::Ok);
+            answerPassword();
+            ASSERT_TRUE(standin::runUntil([&] { return !boxes.boxes.isEmpty(); }, 10000));
+            EXPECT_TRUE(other.commit()) << store.lastError().toStdString();
+        }
+        // Once taken back, the page shows the values in force again.
+        const qsizetype told = notTakenBack.isEmpty() ? 1 : 2;
+        ASSERT_TRUE(standin::runUntil([&] { return standin::processGone(bin + "/pid"); }, 10000));
+        ASSERT_TRUE(standin::runUntil(
+            [&] { return page->comTTL->currentData().toInt() == 64 && boxes.boxes.size() >= told; },
+            10000));
+        standin::runUntil([&] { return boxes.boxes.size() > told; }, 300);
+        ASSERT_EQ(boxes.boxes.size(), told);
+        EXPECT_EQ(boxes.boxes[0].style, 16);
+        EXPECT_TRUE(boxes.boxes[0].text.contains("another change of the settings was open"))
+            << boxes.boxes[0].text.toStdString();
+        if (told == 2) {
+            EXPECT_EQ(boxes.boxes[1].style, 16);
+            EXPECT_TRUE(boxes.boxes[1].text.contains(why)) << boxes.boxes[1].text.toStdString();
+            EXPECT_TRUE(boxes.boxes[1].text.contains("FormPing - TcpipSettingsSave"));
+        }
+        EXPECT_EQ(standin::fileText(words), "undo\n");
+        expectUnchanged();
+        EXPECT_TRUE(store.value(RegRoot::CurrentUser, test, "other").has_value());
+        EXPECT_FALSE(waiting(*page));
+    }
 }
 
 // The user's own answer, and what the desktop lacks to ask, are told in an information box,

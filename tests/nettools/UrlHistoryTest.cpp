@@ -1,8 +1,8 @@
 #include "NetToolsSupport.h"
 
 #include "nettools/UrlHistory.h"
-#include "platform/Clock.h"
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
+#include "platform/system/Clock.h"
 #include "services/cRegistry.h"
 
 namespace {

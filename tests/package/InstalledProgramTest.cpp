@@ -6,7 +6,7 @@
 #include "ProgramRun.h"
 #include "VirtualDesktop.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "services/ListImport.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"

@@ -1,7 +1,7 @@
 #include "services/AutoStart.h"
 
-#include "platform/RegistryStore.h"
-#include "platform/XdgAutostart.h"
+#include "platform/desktop/XdgAutostart.h"
+#include "platform/store/RegistryStore.h"
 #include "services/ProgramError.h"
 #include "services/cRegistry.h"
 

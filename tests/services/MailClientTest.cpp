@@ -1,7 +1,7 @@
 #include "services/MailClient.h"
 
-#include "platform/MailtoHandler.h"
-#include "platform/ProcessInstance.h"
+#include "platform/desktop/MailtoHandler.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/cRegistry.h"
 
 #include "TestEnv.h"

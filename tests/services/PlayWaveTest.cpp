@@ -1,6 +1,6 @@
 #include "services/PlayWave.h"
-#include "platform/ProcessInstance.h"
-#include "platform/SoundOutput.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/AppState.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "services/ProgramVersion.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 

@@ -1,7 +1,7 @@
 #include "LanguageFixture.h"
 #include "TestEnv.h"
 
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 

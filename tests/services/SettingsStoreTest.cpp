@@ -1,6 +1,6 @@
 #include "services/SettingsStore.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "services/ProgramError.h"
 #include "services/cRegistry.h"
 

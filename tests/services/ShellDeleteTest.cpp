@@ -1,5 +1,5 @@
-#include "platform/ProcessInstance.h"
-#include "platform/Shell.h"
+#include "platform/desktop/Shell.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/ShellHelpers.h"
 
 #include "TestEnv.h"

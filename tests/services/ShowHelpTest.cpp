@@ -1,6 +1,6 @@
 #include "services/ShowHelp.h"
-#include "platform/HtmlHelp.h"
-#include "platform/ProcessInstance.h"
+#include "platform/desktop/HtmlHelp.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/Resources.h"
 
 #include "TestEnv.h"

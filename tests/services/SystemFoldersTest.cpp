@@ -1,6 +1,6 @@
 #include "services/SystemFolders.h"
-#include "platform/ProcessInstance.h"
-#include "platform/Shell.h"
+#include "platform/desktop/Shell.h"
+#include "platform/system/ProcessInstance.h"
 
 #include "TestEnv.h"
 

@@ -1,6 +1,6 @@
 #include "services/WinVersion.h"
-#include "platform/ProcessInstance.h"
-#include "platform/WindowsVersion.h"
+#include "platform/system/ProcessInstance.h"
+#include "platform/system/WindowsVersion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "services/clsMonitors.h"
-#include "platform/ProcessInstance.h"
-#include "platform/ScreenList.h"
+#include "platform/screen/ScreenList.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "services/clsProcess.h"
-#include "platform/ProcessInstance.h"
-#include "platform/ProcessLauncher.h"
+#include "platform/system/ProcessInstance.h"
+#include "platform/system/ProcessLauncher.h"
 
 #include "TestEnv.h"
 

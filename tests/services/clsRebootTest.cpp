@@ -1,6 +1,6 @@
 #include "services/clsReboot.h"
-#include "platform/ProcessInstance.h"
-#include "platform/SessionEnd.h"
+#include "platform/desktop/SessionEnd.h"
+#include "platform/system/ProcessInstance.h"
 
 #include <gtest/gtest.h>
 

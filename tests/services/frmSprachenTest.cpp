@@ -1,7 +1,7 @@
 #include "LanguageFixture.h"
 #include "TestEnv.h"
 
-#include "platform/ProcessInstance.h"
+#include "platform/system/ProcessInstance.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
 #include "services/frmSprachen.h"

@@ -1,6 +1,6 @@
 #include "SettingsTestSupport.h"
 
-#include "platform/Shell.h"
+#include "platform/desktop/Shell.h"
 #include "services/frmSprachen.h"
 #include "settings/NewLauncherDialog.h"
 #include "settings/StartListFiles.h"

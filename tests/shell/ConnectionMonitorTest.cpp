@@ -1,6 +1,6 @@
 #include "MonitorFixture.h"
 
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
 #include "services/DateValue.h"
 #include "services/cRegistry.h"
 

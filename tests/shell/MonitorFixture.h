@@ -4,9 +4,9 @@
 
 #include "dialup/ConnectionEvents.h"
 #include "dialup/cRAS_Data.h"
-#include "platform/Clock.h"
-#include "platform/EventWait.h"
-#include "platform/SoundOutput.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/system/Clock.h"
+#include "platform/system/EventWait.h"
 #include "services/AppState.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"

@@ -1,6 +1,6 @@
 #include "MonitorFixture.h"
 
-#include "platform/NotificationArea.h"
+#include "platform/tray/NotificationArea.h"
 #include "services/MsgBoxCodes.h"
 #include "shell/NoTrayNotice.h"
 

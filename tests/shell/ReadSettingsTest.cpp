@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
 #include "services/ProgramError.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"

@@ -1,7 +1,7 @@
 #include "shell/TrayIcon.h"
 
-#include "platform/ProgramResources.h"
-#include "platform/WindowManager.h"
+#include "platform/media/ProgramResources.h"
+#include "platform/screen/WindowManager.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,5 @@
 #include "status/CpuMeter.h"
-#include "platform/ProgramResources.h"
+#include "platform/media/ProgramResources.h"
 
 #include <gtest/gtest.h>
 

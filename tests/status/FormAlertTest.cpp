@@ -1,6 +1,6 @@
 #include "StatusTestSupport.h"
 
-#include "platform/TimerObject.h"
+#include "platform/system/TimerObject.h"
 #include "status/FormAlert.h"
 
 #include <QLabel>

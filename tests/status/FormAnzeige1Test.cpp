@@ -6,9 +6,9 @@
 #include <sqlite3.h>
 
 #include "dialup/ConnectionEvents.h"
-#include "platform/Clock.h"
-#include "platform/RegistryStore.h"
-#include "platform/TimerObject.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/system/Clock.h"
+#include "platform/system/TimerObject.h"
 #include "services/SettingsStore.h"
 #include "services/SwatchBeats.h"
 #include "status/ClickLabel.h"

@@ -1,7 +1,7 @@
 #include "StatusTestSupport.h"
 
 #include "dialup/cRAS_Data.h"
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
 #include "services/Base64.h"
 #include "services/cRegistry.h"
 #include "status/FormDetails1.h"

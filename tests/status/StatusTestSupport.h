@@ -3,8 +3,8 @@
 #include "TestEnv.h"
 
 #include "dialup/ConnectionEvents.h"
-#include "platform/FakeWindowManager.h"
-#include "platform/SoundOutput.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/screen/FakeWindowManager.h"
 #include "services/AppState.h"
 #include "services/Resources.h"
 #include "services/ServiceHooks.h"

@@ -2,7 +2,7 @@
 
 #include "TestEnv.h"
 
-#include "platform/RegistryValue.h"
+#include "platform/store/RegistryValue.h"
 #include "services/Base64.h"
 #include "services/cRegistry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TcpipStackKeys.h"
+#include "platform/store/TcpipStackKeys.h"
 
 #include <QDir>
 #include <QFile>

@@ -41,9 +41,9 @@ inline QString fileText(const QString &path)
 
 // pkexec, in a folder of its own (dir/pkexec): it keeps its arguments (dir/arguments) and its
 // process id (dir/pid), and refuses to ask on a terminal as pkexec does. Then, as the desktop
-// asks for the password, it runs `asking` (a shell command: wait for a file, sleep, exit
-// with pkexec's code of a refusal); when that returns, the right is given and it runs the
-// helper in its place.
+// asks for the password, it runs `asking` (shell commands, with the folder in $d: wait for a
+// file, sleep, exit with pkexec's code of a refusal); when that returns, the right is given
+// and it runs the helper in its place with no environment, as pkexec does.
 inline QString pkexec(const QString &dir, const QByteArray &asking)
 {
     return script(dir + "/pkexec", "d=" + quoted(dir) +
@@ -51,7 +51,17 @@ inline QString pkexec(const QString &dir, const QByteArray &asking)
                                        "printf '%s\\n' \"$@\" > \"$d/arguments\"\n"
                                        "echo $$ > \"$d/pid\"\n"
                                        "[ \"$1\" = --disable-internal-agent ] || exit 127\n" +
-                                       asking + "\nexec \"$2\"\n");
+                                       asking + "\nexec env -i \"$2\"\n");
+}
+
+// The asking of a pkexec that gives the right at once and keeps what the helper is given
+// (dir/given), which reaches the helper through a pipe of the folder.
+inline QByteArray keepingInput()
+{
+    return "exec 3<&0\n"
+           "[ -p \"$d/input\" ] || mkfifo \"$d/input\"\n"
+           "tee \"$d/given\" <&3 > \"$d/input\" 3<&- &\n"
+           "exec < \"$d/input\" 3<&-";
 }
 
 // The asking of a pkexec that waits until the file exists (the password is given).
@@ -65,9 +75,10 @@ inline QByteArray untilFile(const QString &gate)
 // is named) and waits for the program's word, which it appends to words ("(none)" for the
 // end of its input); anything but "keep" sets the values back. As the real helper, it exits
 // with 0 when kept and 4 when taken back, and a program gone before its word is the end of
-// its input.
+// its input. With a notTakenBack reason it takes back all but a file, as the real helper
+// does with one changed meanwhile: it says "failed <reason>" and exits with 3.
 inline QString helper(const QString &path, const QString &net, const QString &words,
-                      const QString &answerGate = {})
+                      const QString &answerGate = {}, const QString &notTakenBack = {})
 {
     return script(path,
                   "trap '' PIPE\n"
@@ -87,8 +98,10 @@ inline QString helper(const QString &path, const QString &net, const QString &wo
                       "read -r word\n"
                       "echo \"${word:-(none)}\" >> \"$words\"\n"
                       "[ \"$word\" = keep ] && exit 0\n"
-                      "cp \"$before\"/* \"$ipv4\"\n"
-                      "exit 4\n");
+                      "cp \"$before\"/* \"$ipv4\"\n" +
+                      (notTakenBack.isEmpty()
+                           ? QByteArray("exit 4\n")
+                           : "printf 'failed %s\\n' " + quoted(notTakenBack) + "\nexit 3\n"));
 }
 
 // Whether the process is gone (or ended and not yet reaped by its parent).

@@ -1,17 +1,17 @@
 #include "TestEnv.h"
 
 #include "app/RunConfiguration.h"
-#include "platform/DialupService.h"
-#include "platform/DynDataSource.h"
-#include "platform/HtmlHelp.h"
-#include "platform/LiveKeys.h"
-#include "platform/PrintOutput.h"
-#include "platform/ProcessLauncher.h"
-#include "platform/RegistryStore.h"
-#include "platform/Shell.h"
-#include "platform/SimPlatform.h"
-#include "platform/SoundOutput.h"
-#include "platform/WindowsVersion.h"
+#include "platform/desktop/HtmlHelp.h"
+#include "platform/desktop/Shell.h"
+#include "platform/dialup/DialupService.h"
+#include "platform/media/PrintOutput.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/store/DynDataSource.h"
+#include "platform/store/LiveKeys.h"
+#include "platform/store/RegistryStore.h"
+#include "platform/system/ProcessLauncher.h"
+#include "platform/system/SimPlatform.h"
+#include "platform/system/WindowsVersion.h"
 
 #include <QByteArray>
 #include <QDir>

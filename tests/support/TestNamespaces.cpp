@@ -145,20 +145,6 @@ QString readTrimmed(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).simplified() : QString();
 }
 
-std::map<QString, QString> hostNetworkSettings()
-{
-    std::map<QString, QString> s;
-    for (const char *name : {"ipv4/ip_default_ttl", "ipv4/ip_no_pmtu_disc", "ipv4/tcp_mtu_probing",
-                             "ipv4/tcp_rmem", "core/rmem_max"})
-        s[name] = readTrimmed(QStringLiteral("/proc/sys/net/") + QLatin1String(name));
-    for (const QString &i : QDir("/sys/class/net").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        s["mtu " + i] = readTrimmed("/sys/class/net/" + i + "/mtu");
-    for (const char *folder : {"/etc/sysctl.d", "/etc/ppp/peers"})
-        for (const QString &f : QDir(folder).entryList(QDir::Files))
-            s[QString(folder) + "/" + f] = readTrimmed(QString(folder) + "/" + f);
-    return s;
-}
-
 namespace {
 QString listingOf(const QString &path)
 {
@@ -183,13 +169,17 @@ QString listingOf(const QString &path)
 }
 } // namespace
 
-std::map<QString, QString> networkSnapshot(const QStringList &folders)
+std::map<QString, QString> networkSnapshot(const QStringList &folders, const QStringList &sysctls)
 {
     std::map<QString, QString> s;
-    QDirIterator sysctls(QStringLiteral("/proc/sys/net"), QDir::Files,
-                         QDirIterator::Subdirectories);
-    while (sysctls.hasNext()) {
-        const QString path = sysctls.next();
+    const QString net = QStringLiteral("/proc/sys/net");
+    QStringList paths;
+    for (const QString &name : sysctls)
+        paths << net + u'/' + name;
+    if (sysctls.isEmpty())
+        for (QDirIterator all(net, QDir::Files, QDirIterator::Subdirectories); all.hasNext();)
+            paths << all.next();
+    for (const QString &path : paths) {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
             s[path] = QString::fromUtf8(f.readAll()).simplified();
@@ -206,6 +196,13 @@ std::map<QString, QString> networkSnapshot(const QStringList &folders)
         }
     }
     return s;
+}
+
+std::map<QString, QString> hostNetworkSettings()
+{
+    return networkSnapshot({"/etc/sysctl.d", "/etc/ppp/peers"},
+                           {"ipv4/ip_default_ttl", "ipv4/ip_no_pmtu_disc", "ipv4/tcp_mtu_probing",
+                            "ipv4/tcp_rmem", "core/rmem_max"});
 }
 
 QStringList changedKeys(const std::map<QString, QString> &before,

@@ -68,15 +68,17 @@ bool ownMountNamespace(const char *childVar);
 // A file's text with its blanks simplified (a sysctl, an interface's mtu); empty when it
 // cannot be read.
 QString readTrimmed(const QString &path);
-// What of the machine's own network settings a test of the TCP/IP values could touch: the
-// sysctls, every interface's MTU, the files of /etc/sysctl.d and /etc/ppp/peers.
-std::map<QString, QString> hostNetworkSettings();
-
 // What a save of the TCP/IP values could change inside a network namespace, to compare
-// before and after: every file under /proc/sys/net that can be read ("/proc/sys/net/..."),
-// every interface's MTU ("mtu <interface>"), and every file, folder and link below the
-// folders (its path: mode, owner, size and SHA-256, or a link's target).
-std::map<QString, QString> networkSnapshot(const QStringList &folders);
+// before and after: the sysctls named below /proc/sys/net, or every one that can be read
+// when none is named ("/proc/sys/net/..."), every interface's MTU ("mtu <interface>"), and
+// every file, folder and link below the folders (its path: mode, owner, size and SHA-256, or
+// a link's target).
+std::map<QString, QString> networkSnapshot(const QStringList &folders,
+                                           const QStringList &sysctls = {});
+// What of the machine's own network settings a test of the TCP/IP values could touch: the
+// page's sysctls, every interface's MTU, /etc/sysctl.d and /etc/ppp/peers (of all the
+// machine's sysctls some change on their own).
+std::map<QString, QString> hostNetworkSettings();
 // The keys whose values differ between two snapshots (or that one of them lacks).
 QStringList changedKeys(const std::map<QString, QString> &before,
                         const std::map<QString, QString> &after);

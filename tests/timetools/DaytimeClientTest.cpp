@@ -3,8 +3,8 @@
 #include "TimeToolsFixture.h"
 
 #include "dialup/cRAS_Data.h"
-#include "platform/EventWait.h"
-#include "platform/SystemTime.h"
+#include "platform/system/EventWait.h"
+#include "platform/system/SystemTime.h"
 #include "services/AppState.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"

@@ -2,9 +2,9 @@
 
 #include "TestEnv.h"
 
-#include "platform/Clock.h"
-#include "platform/SoundOutput.h"
-#include "platform/TimeZoneInformation.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/system/Clock.h"
+#include "platform/system/TimeZoneInformation.h"
 #include "services/DateValue.h"
 #include "services/NumberText.h"
 #include "services/Resources.h"

@@ -2,7 +2,7 @@
 // stored. Round r: the values "v0".."v9" of section "Crash" one by one, then in one group
 // the key "Crash\Accounts" deleted and rewritten with three accounts, then "round".
 #include "app/RunConfiguration.h"
-#include "platform/RegistryStore.h"
+#include "platform/store/RegistryStore.h"
 #include "services/SettingsStore.h"
 #include "services/cRegistry.h"
 

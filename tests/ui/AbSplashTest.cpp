@@ -1,9 +1,9 @@
 #include "UiTestSupport.h"
 
-#include "platform/ProcessLauncher.h"
-#include "platform/RegistryValue.h"
-#include "platform/Shell.h"
-#include "platform/UserAccount.h"
+#include "platform/desktop/Shell.h"
+#include "platform/store/RegistryValue.h"
+#include "platform/system/ProcessLauncher.h"
+#include "platform/system/UserAccount.h"
 #include "services/ProgramVersion.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"

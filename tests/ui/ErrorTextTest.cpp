@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
-#include "platform/DialupErrorText.h"
-#include "platform/SystemMessageText.h"
+#include "platform/dialup/DialupErrorText.h"
+#include "platform/system/SystemMessageText.h"
 #include "services/ProgramError.h"
 #include "services/Resources.h"
 #include "ui/ErrorText.h"

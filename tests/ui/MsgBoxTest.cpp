@@ -2,7 +2,7 @@
 
 #include "ui/ManualMsgBoxTimer.h"
 
-#include "platform/MessageBeep.h"
+#include "platform/media/MessageBeep.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
 #include "ui/CaptionImage.h"

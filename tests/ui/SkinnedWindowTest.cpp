@@ -3,7 +3,7 @@
 #include "ui/CaptionImage.h"
 #include "ui/SkinnedWindow.h"
 
-#include "platform/ProgramResources.h"
+#include "platform/media/ProgramResources.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

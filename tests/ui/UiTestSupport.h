@@ -2,9 +2,9 @@
 
 #include "TestEnv.h"
 
-#include "platform/FakeWindowManager.h"
-#include "platform/ScreenList.h"
-#include "platform/SoundOutput.h"
+#include "platform/media/SoundOutput.h"
+#include "platform/screen/FakeWindowManager.h"
+#include "platform/screen/ScreenList.h"
 #include "services/AppState.h"
 #include "ui/FormList.h"
 #include "ui/RecordingZoomAnimator.h"

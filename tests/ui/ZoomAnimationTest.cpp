@@ -4,7 +4,7 @@
 #include "ui/ZoomAnimator.h"
 #include "ui/ZoomGeometry.h"
 
-#include "platform/ScreenOverlay.h"
+#include "platform/screen/ScreenOverlay.h"
 
 #include <QPointer>
 
