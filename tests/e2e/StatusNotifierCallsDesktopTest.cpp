@@ -401,7 +401,9 @@ TEST(StatusNotifierCalls, ClicksBesideEveryScreenLeaveTheZoomOnTheScreen)
         ASSERT_GT(before, 0);
 
         // The program answers the bus all the while the window closes with its zoom, never
-        // stalling for a second.
+        // stalling for a second; the sanitizer build, slower and run with the whole suite at
+        // once, for three. (A zoom towards a point beside every screen stalled it for five
+        // seconds in either build.)
         qint64 longest = 0;
         QElapsedTimer closing;
         closing.start();
@@ -413,7 +415,8 @@ TEST(StatusNotifierCalls, ClicksBesideEveryScreenLeaveTheZoomOnTheScreen)
         }
         ASSERT_TRUE(run.running()) << "the program ended";
         ASSERT_TRUE(status().isEmpty()) << "the status window did not close";
-        EXPECT_LT(longest, 1000) << "the program did not answer for " << longest << " ms";
+        EXPECT_LT(longest, kAddressSanitizer ? 3000 : 1000)
+            << "the program did not answer for " << longest << " ms";
         const qint64 after = peakMemoryKb(pid);
         EXPECT_LE(after - before, 10 * 1024)
             << "peak memory " << before << " kB, then " << after << " kB";
