@@ -64,7 +64,8 @@ protected:
 
     static QString statusWindow(TrayProgram &p) { return p.window("Status - Brontel"); }
 
-    // Another program's window, shown and managed; "" when it did not come.
+    // Another program's window, shown, managed and made the active one; "" when it did not
+    // come or did not take the focus.
     QString otherProgram(QProcess &other)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -82,7 +83,12 @@ protected:
                 return !window.isEmpty() && desktop.stackingOrder().contains(window);
             },
             10000);
-        return window;
+        if (window.isEmpty())
+            return QString();
+        desktop.tool("xdotool", {"windowactivate", "--sync", window});
+        return desktop.waitFor([&] { return desktop.activeWindow() == window; }, 10000)
+                   ? window
+                   : QString();
     }
 };
 
@@ -116,6 +122,21 @@ protected:
                 return rounds >= ticks;
             },
             ticks * 1000 + 10000);
+    }
+
+    // The status window ticks that many times while the other program keeps the focus: of
+    // the requests after the first `asked`, none asks the window manager to stack or activate
+    // a window of the program, and the status window stays topmost without asking for
+    // attention.
+    void expectTicksAskNothing(TrayProgram &program, const QString &status,
+                               const QString &other, qsizetype asked, int ticks)
+    {
+        ASSERT_TRUE(ticksDrawn(program, status, ticks)) << "the status window did not tick";
+        EXPECT_EQ(trace->stackingRequests().mid(asked), QStringList());
+        const QString state = property(status, "_NET_WM_STATE");
+        EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.toStdString();
+        EXPECT_FALSE(state.contains("DEMANDS_ATTENTION")) << state.toStdString();
+        EXPECT_EQ(desktop.activeWindow(), other);
     }
 
     std::unique_ptr<XRequestTrace> trace;
@@ -225,15 +246,8 @@ TEST_F(TracedDesktop, TheTopmostStatusWindowAsksNothingOfTheWindowManagerAtEvery
     const qsizetype asked = trace->stackingRequests().size();
     QProcess other;
     const QString otherWindow = otherProgram(other);
-    ASSERT_FALSE(otherWindow.isEmpty()) << "the other program showed no window";
-    desktop.tool("xdotool", {"windowactivate", "--sync", otherWindow});
-    ASSERT_TRUE(program.active(otherWindow));
-    ASSERT_TRUE(ticksDrawn(program, status, 16))
-        << "the status window did not tick";
-    EXPECT_EQ(trace->stackingRequests().mid(asked), QStringList());
-    EXPECT_TRUE(property(status, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
-    EXPECT_FALSE(property(status, "_NET_WM_STATE").contains("DEMANDS_ATTENTION"));
-    EXPECT_TRUE(program.active(otherWindow));
+    ASSERT_FALSE(otherWindow.isEmpty()) << "the other program did not take the focus";
+    expectTicksAskNothing(program, status, otherWindow, asked, 16);
     endProcess(other);
     program.run.signal(SIGKILL);
 }
@@ -260,19 +274,13 @@ TEST_F(TracedDesktop, TurningFromAWorkWindowToAnotherProgramRaisesNoWindowOfTheP
     // What the program asked when the user turned to its window is behind it.
     ASSERT_TRUE(desktop.clientCaughtUp(window));
 
-    // The other program's window takes the focus when it opens.
+    // The user turns to another program.
     const qsizetype asked = trace->stackingRequests().size();
     QProcess other;
     const QString otherWindow = otherProgram(other);
-    ASSERT_FALSE(otherWindow.isEmpty()) << "the other program showed no window";
-    desktop.tool("xdotool", {"windowactivate", "--sync", otherWindow});
-    ASSERT_TRUE(program.active(otherWindow));
+    ASSERT_FALSE(otherWindow.isEmpty()) << "the other program did not take the focus";
     EXPECT_TRUE(program.run.waitFor(topmost, 10000)) << "the status window is not topmost again";
-    ASSERT_TRUE(ticksDrawn(program, status, 6))
-        << "the status window did not tick";
-    EXPECT_EQ(trace->stackingRequests().mid(asked), QStringList());
-    EXPECT_FALSE(property(status, "_NET_WM_STATE").contains("DEMANDS_ATTENTION"));
-    EXPECT_TRUE(program.active(otherWindow));
+    expectTicksAskNothing(program, status, otherWindow, asked, 6);
     endProcess(other);
     program.run.signal(SIGKILL);
 }
