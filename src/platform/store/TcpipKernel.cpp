@@ -154,7 +154,7 @@ QString TcpipKernel::dropInFile() const
 
 QList<TcpipKernel::Interface> TcpipKernel::interfaces() const
 {
-    const QString root = m_options.sys + QStringLiteral("/class/net/");
+    const QString root = m_options.roots.sys + QStringLiteral("/class/net/");
     QList<Interface> list;
     for (const QString &name :
          QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -181,9 +181,10 @@ QList<TcpipKernel::Interface> TcpipKernel::interfaces() const
 QString TcpipKernel::file(const QString &target) const
 {
     const QString iface = mtuInterface(target);
-    return !iface.isEmpty()
-               ? m_options.sys + QStringLiteral("/class/net/") + iface + QStringLiteral("/mtu")
-               : m_options.proc + QStringLiteral("/sys/") + QString(target).replace(u'.', u'/');
+    return !iface.isEmpty() ? m_options.roots.sys + QStringLiteral("/class/net/") + iface +
+                                  QStringLiteral("/mtu")
+                            : m_options.roots.proc + QStringLiteral("/sys/") +
+                                  QString(target).replace(u'.', u'/');
 }
 
 std::optional<QString> TcpipKernel::read(const QString &target) const
@@ -208,7 +209,7 @@ bool TcpipKernel::write(const QString &target, const QString &value, QString &er
         return true;
     }
     const QString iface = mtuInterface(target);
-    if (!iface.isEmpty() && QDir::cleanPath(m_options.sys) == QLatin1String("/sys")) {
+    if (!iface.isEmpty() && QDir::cleanPath(m_options.roots.sys) == QLatin1String("/sys")) {
         if (setInterfaceMtu(iface, value))
             return true;
         error = target + QStringLiteral(" = ") + value + QStringLiteral(": ") + errorText();
@@ -330,7 +331,7 @@ bool TcpipKernel::land(const QList<Change> &changes, QString &error)
 QList<std::pair<QString, QString>> TcpipKernel::mtus() const
 {
     QList<std::pair<QString, QString>> list;
-    for (const QString &name : QDir(m_options.sys + QStringLiteral("/class/net/"))
+    for (const QString &name : QDir(m_options.roots.sys + QStringLiteral("/class/net/"))
                                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         if (const std::optional<QString> mtu = read(mtuTarget(name)))
             list.emplace_back(name, *mtu);
@@ -353,16 +354,6 @@ void TcpipKernel::restoreMtus()
         if (moved.size() == left)
             break;
     }
-}
-
-PppRoots TcpipKernel::roots() const
-{
-    PppRoots r;
-    r.peers = m_options.peers;
-    r.run = m_options.run;
-    r.proc = m_options.proc;
-    r.sys = m_options.sys;
-    return r;
 }
 
 bool TcpipKernel::persist(const QList<Change> &changes, QString &error)
@@ -406,7 +397,7 @@ bool TcpipKernel::persist(const QList<Change> &changes, QString &error)
     for (const Change &c : changes) {
         if (c.peer.isEmpty() || mtuInterface(c.target).isEmpty())
             continue;
-        FolderFiles folder(m_options.peers);
+        FolderFiles folder(m_options.roots.peers);
         QByteArray was;
         FolderFiles::Stat st;
         const FolderFiles::Found found = folder.read(c.peer, kMaxFile, was, st, error);
@@ -423,7 +414,7 @@ bool TcpipKernel::persist(const QList<Change> &changes, QString &error)
             error = endsWithoutValue(folder.path(c.peer));
             return false;
         }
-        if (!putFile(folder, m_options.peers, c.peer, &st, was, edited, error))
+        if (!putFile(folder, m_options.roots.peers, c.peer, &st, was, edited, error))
             return false;
     }
     return true;
@@ -559,15 +550,16 @@ bool TcpipKernel::readChangeSet(const QByteArray &text, QList<Change> &changes,
                 return refuse(quoted + QStringLiteral(": ") + iface +
                               QStringLiteral(" is no ppp link"));
             // The link's own peer, as its pppd was started with it.
-            const QString own = QFileInfo(PppLinks::peerFileOfInterface(roots(), iface)).fileName();
+            const QString own =
+                QFileInfo(PppLinks::peerFileOfInterface(m_options.roots, iface)).fileName();
             if (own.isEmpty())
                 return refuse(quoted + QStringLiteral(": no pppd with a peer of ") +
-                              m_options.peers + QStringLiteral(" runs ") + iface);
+                              m_options.roots.peers + QStringLiteral(" runs ") + iface);
             if (name != own)
                 return refuse(quoted + QStringLiteral(": the peer of ") + iface +
                               QStringLiteral(" is ") + own);
             QString why;
-            if (!editable(m_options.peers, name, mtu->value, why))
+            if (!editable(m_options.roots.peers, name, mtu->value, why))
                 return refuse(quoted + QStringLiteral(": ") + why);
             peered << iface;
             mtu->peer = name;

@@ -32,14 +32,12 @@
 class TcpipKernel {
 public:
     struct Options {
-        // proc: the sysctls below its sys/; sys: the interfaces below its class/net (the
-        // system's own /sys takes an MTU through the kernel's call, SIOCSIFMTU; another one
-        // has it in the interface's mtu file); peers: the ppp peer files; run: the pid files
-        // of the pppd links; sysctl: the folder of the drop-in file.
-        QString proc = QStringLiteral("/proc");
-        QString sys = QStringLiteral("/sys");
-        QString peers = QStringLiteral("/etc/ppp/peers");
-        QString run = QStringLiteral("/run");
+        // roots.proc: the sysctls below its sys/; roots.sys: the interfaces below its
+        // class/net (the system's own /sys takes an MTU through the kernel's call,
+        // SIOCSIFMTU; another one has it in the interface's mtu file); roots.peers: the ppp
+        // peer files; roots.run: the pid files of the pppd links; sysctl: the folder of the
+        // drop-in file.
+        PppRoots roots;
         QString sysctl = QStringLiteral("/etc/sysctl.d");
         // Set: a write is told to it ("target = value") and kept in memory; the system and
         // its files are left alone.
@@ -143,7 +141,6 @@ private:
     QList<std::pair<QString, QString>> mtus() const;
     // Sets back each MTU that changed since the save noted it.
     void restoreMtus();
-    PppRoots roots() const;
 
     Options m_options;
     // What the last save changed, for undo().

@@ -132,9 +132,7 @@ bool writableFolder(const QString &folder)
 TcpipKernel::Options kernelOptions(const TcpipStackKeys::Options &o)
 {
     TcpipKernel::Options k;
-    k.proc = o.roots.proc;
-    k.sys = o.roots.sys;
-    k.peers = o.roots.peers;
+    k.roots = o.roots;
     k.sysctl = o.sysctlFolder;
     if (o.recordOnly)
         k.record = [](const QString &line) { simRecord(QStringLiteral("tcpip"), line); };
