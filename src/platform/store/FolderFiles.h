@@ -30,6 +30,7 @@ public:
     FolderFiles(const FolderFiles &) = delete;
     FolderFiles &operator=(const FolderFiles &) = delete;
 
+    const QString &folder() const { return m_folder; }
     QString path(const QString &name) const { return m_folder + u'/' + name; }
 
     // The name as it stands: a regular file, missing (also when the folder is), or anything

@@ -389,8 +389,8 @@ bool TcpipKernel::persist(const QList<Change> &changes, QString &error)
         }
         const bool exists = found == FolderFiles::Found::File;
         if ((exists || !content.isEmpty()) && (!exists || content != before) &&
-            !putFile(folder, m_options.sysctl, QLatin1String(kDropInName), exists ? &st : nullptr,
-                     before, content.isEmpty() ? std::nullopt : std::optional(content), error))
+            !putFile(folder, QLatin1String(kDropInName), exists ? &st : nullptr, before,
+                     content.isEmpty() ? std::nullopt : std::optional(content), error))
             return false;
     }
     // A ppp link's MTU: the "mtu" option of its peer file.
@@ -414,17 +414,17 @@ bool TcpipKernel::persist(const QList<Change> &changes, QString &error)
             error = endsWithoutValue(folder.path(c.peer));
             return false;
         }
-        if (!putFile(folder, m_options.roots.peers, c.peer, &st, was, edited, error))
+        if (!putFile(folder, c.peer, &st, was, edited, error))
             return false;
     }
     return true;
 }
 
-bool TcpipKernel::putFile(FolderFiles &files, const QString &folder, const QString &name,
-                          const FolderFiles::Stat *present, const QByteArray &before,
-                          const std::optional<QByteArray> &content, QString &error)
+bool TcpipKernel::putFile(FolderFiles &files, const QString &name, const FolderFiles::Stat *present,
+                          const QByteArray &before, const std::optional<QByteArray> &content,
+                          QString &error)
 {
-    FileBefore b{folder, name, std::nullopt, {}, std::nullopt, {}};
+    FileBefore b{files.folder(), name, std::nullopt, {}, std::nullopt, {}};
     if (present) {
         b.content = before;
         b.was = *present;

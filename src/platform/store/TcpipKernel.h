@@ -132,9 +132,9 @@ private:
     bool persist(const QList<Change> &changes, QString &error);
     // Writes the file (nullopt: removes it) where the save read it as before (present:
     // the file read; nullptr: none), noting what undo() needs.
-    bool putFile(FolderFiles &files, const QString &folder, const QString &name,
-                 const FolderFiles::Stat *present, const QByteArray &before,
-                 const std::optional<QByteArray> &content, QString &error);
+    bool putFile(FolderFiles &files, const QString &name, const FolderFiles::Stat *present,
+                 const QByteArray &before, const std::optional<QByteArray> &content,
+                 QString &error);
     // Takes one file back, unless it was changed after the save.
     static bool restore(const FileBefore &file, QString &error);
     // The MTU of every interface of class/net.
