@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialup/PppDialup.h"
+#include "platform/dialup/PppLinks.h"
 #include "platform/store/LiveKeys.h"
 #include "platform/store/TcpipKernel.h"
 
