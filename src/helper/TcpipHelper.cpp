@@ -2,7 +2,8 @@
 
 #include "platform/store/TcpipKernel.h"
 
-#include <algorithm>
+#include <QDeadlineTimer>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,28 +23,12 @@ constexpr int kRefused = 2;
 constexpr int kFailed = 3;
 constexpr int kTakenBack = 4;
 
-class Deadline {
-public:
-    explicit Deadline(int ms) : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms))
-    {
-    }
-    int leftMs() const
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            m_end - std::chrono::steady_clock::now());
-        return int(std::max<int64_t>(0, left.count()));
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_end;
-};
-
 // The next byte of standard input; false at its end, or past the deadline (late).
-bool nextByte(char &c, const Deadline &deadline, bool &late)
+bool nextByte(char &c, const QDeadlineTimer &deadline, bool &late)
 {
     for (;;) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
-        const int left = deadline.leftMs();
+        const int left = int(deadline.remainingTime());
         const int ready = left > 0 ? ::poll(&in, 1, left) : 0;
         if (ready < 0 && errno == EINTR)
             continue;
@@ -62,7 +47,7 @@ bool nextByte(char &c, const Deadline &deadline, bool &late)
 
 // Standard input up to the change set's last line, its end, or one byte more than a change
 // set may have.
-QByteArray changeSetText(const Deadline &deadline, bool &late)
+QByteArray changeSetText(const QDeadlineTimer &deadline, bool &late)
 {
     QByteArray in;
     char c = 0;
@@ -74,7 +59,7 @@ QByteArray changeSetText(const Deadline &deadline, bool &late)
     return in;
 }
 
-QByteArray word(const Deadline &deadline)
+QByteArray word(const QDeadlineTimer &deadline)
 {
     QByteArray line;
     char c = 0;
@@ -108,7 +93,7 @@ int takeLock(int waitMs, QString &why)
               QString::fromLocal8Bit(std::strerror(errno));
         return -1;
     }
-    const Deadline deadline(waitMs);
+    const QDeadlineTimer deadline(waitMs);
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             why = QString::fromLatin1(kTcpipHelperLock) + QStringLiteral(": ") +
@@ -116,7 +101,7 @@ int takeLock(int waitMs, QString &why)
             ::close(fd);
             return -1;
         }
-        if (deadline.leftMs() == 0) {
+        if (deadline.hasExpired()) {
             why = QStringLiteral("another TCP/IP helper is at work; try again later");
             ::close(fd);
             return -1;
@@ -130,7 +115,7 @@ int takeLock(int waitMs, QString &why)
 
 int runTcpipHelper(int argc, const TcpipHelperLimits &limits)
 {
-    const Deadline changeSetDue(limits.changeSetMs);
+    const QDeadlineTimer changeSetDue(limits.changeSetMs);
     // A program that went away before its word is an end of the input, not the helper's end.
     std::signal(SIGPIPE, SIG_IGN);
     ::umask(022);
@@ -161,7 +146,7 @@ int runTcpipHelper(int argc, const TcpipHelperLimits &limits)
         return kFailed;
     }
     answer("landed");
-    if (word(Deadline(limits.wordMs)) == "keep") {
+    if (word(QDeadlineTimer(limits.wordMs)) == "keep") {
         kernel.forget();
         return kKept;
     }
