@@ -182,12 +182,7 @@ bool PppDialup::livePppd(int pid, QByteArray *cmdline) const
 
 bool PppDialup::peerFile(const QString &name, QString *path) const
 {
-    return peerFile(m_options.roots, name, path);
-}
-
-bool PppDialup::peerFile(const PppRoots &roots, const QString &name, QString *path)
-{
-    const QString p = PppPeerPath(roots.peers, name);
+    const QString p = PppPeerPath(m_options.roots.peers, name);
     if (p.isEmpty())
         return false;
     if (path)

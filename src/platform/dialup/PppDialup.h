@@ -151,7 +151,6 @@ private:
     QString systemPath(const QString &absolute) const;
     QString readSmall(const QString &path) const;
     bool peerFile(const QString &name, QString *path) const;
-    static bool peerFile(const PppRoots &roots, const QString &name, QString *path);
     DialupEntryInfo entryInfo(const QString &name, const QString &path) const;
     // The kernel's interface table, read once for the counters of every link.
     QByteArray readNetDev() const;
