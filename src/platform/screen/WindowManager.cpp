@@ -172,11 +172,9 @@ void WindowManager::activate(QWidget *window) const
 QRect WindowManager::desktopRect() const
 {
     const ScreenList &list = ProcessInstance<ScreenList>::get();
-    const int32_t primary = list.primary();
-    for (const ScreenInfo &s : list.screens())
-        if (s.handle == primary)
-            return s.geometry;
-    return QRect();
+    const QList<ScreenInfo> screens = list.screens();
+    const ScreenInfo *primary = ScreenList::find(screens, list.primary());
+    return primary ? primary->geometry : QRect();
 }
 
 QPoint WindowManager::ontoScreens(const QPoint &p) const
