@@ -22,14 +22,6 @@ QRect virtualDesktop(const QList<ScreenInfo> &list)
     return r;
 }
 
-const ScreenInfo *find(const QList<ScreenInfo> &list, int32_t handle)
-{
-    for (const ScreenInfo &s : list)
-        if (s.handle == handle)
-            return &s;
-    return nullptr;
-}
-
 // The monitor a rectangle overlaps most, else the fallback of the flags (MonitorFromRect).
 int32_t monitorFromRect(const QRect &rect, int32_t flags)
 {
@@ -119,7 +111,7 @@ int32_t clsMonitors::FillMonitorInfo(int32_t handle, clsMonitor &monitor) const
     if (!screens().hasMonitorFunctions())
         return -1;
     const QList<ScreenInfo> list = screens().screens();
-    const ScreenInfo *s = find(list, handle);
+    const ScreenInfo *s = ScreenList::find(list, handle);
     const QRect g = s ? s->geometry : QRect(0, 0, 0, 0);
     const QRect w = s ? s->workArea : QRect(0, 0, 0, 0);
     monitor.Handle(handle);
@@ -193,7 +185,7 @@ void clsMonitors::CenterFormOnMonitor(QWidget *FormToCenter, const QWidget *Refe
         return;
     }
     const QList<ScreenInfo> list = screens().screens();
-    const ScreenInfo *s = find(list, handle);
+    const ScreenInfo *s = ScreenList::find(list, handle);
     if (!s)
         return;
     const QRect w = s->workArea;

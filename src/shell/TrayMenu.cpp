@@ -246,7 +246,7 @@ void TrayMenu::showMenu(std::optional<QPoint> anchor)
         std::shared_ptr<PopupMenu> shown = m_cMenu;
         shown->restore(QString::fromLatin1(kStoreName));
         const WindowManager &wm = ProcessInstance<WindowManager>::get();
-        const QPoint at = anchor ? *anchor : cursorPos ? cursorPos() : wm.cursorPos();
+        const QPoint at = anchor ? *anchor : wm.cursorPos();
         // Beside a panel, not over it: the point is often on the panel's icon.
         shown->setArea(wm.availableArea(at));
         const int32_t chosen = shown->show(at.x(), at.y());

@@ -63,10 +63,9 @@ public:
     void m_cMenu_MeasureItem(PopupMenu::MeasureItemArgs &args);
 
     // Set by the main window: the owner of the menu and of the windows it opens, what the
-    // exit item does, where the cursor is.
+    // exit item does.
     QWidget *owner = nullptr;
     std::function<void()> closeMainWindow;
-    std::function<QPoint()> cursorPos;
     // After every build.
     std::function<void()> changed;
 

@@ -334,9 +334,11 @@ TEST_F(TrayMenuTest, StatusAndDetailItemsOpenTheirWindows)
 
 TEST_F(TrayMenuTest, NoChoiceDoesNothingAndTheMenuOpensAtTheCursor)
 {
+    auto fake = std::make_unique<FakeWindowManager>();
+    fake->setCursorPos(QPoint(640, 470));
+    ScopedInstance<WindowManager> wm(std::move(fake));
     installWindows();
     TrayMenu tray;
-    tray.cursorPos = [] { return QPoint(640, 470); };
     tray.showMenu(); // builds on first use; nothing scripted: closed without a choice
     ASSERT_EQ(scripted->shown.size(), 1);
     EXPECT_EQ(scripted->shown[0].at, QPoint(640, 470));

@@ -12,7 +12,8 @@ class FakeWindowManager : public WindowManager {
 public:
     QPoint cursorPos() const override { return m_cursor; }
     QRect notificationArea() const override { return m_tray; }
-    bool pointerIsCurrent() const override { return m_pointerIsCurrent; }
+    // The pointer tells no click's place: a click's point is the one the desktop gives.
+    bool pointerIsCurrent() const override { return false; }
     bool screenVisible() const override { return m_screenVisible; }
     bool windowsKnowTheirPlace() const override { return m_knowPlace; }
     bool setTopMost(QWidget *window, bool on) const override;
@@ -21,7 +22,6 @@ public:
 
     void setCursorPos(const QPoint &p) { m_cursor = p; }
     void setNotificationArea(const QRect &r) { m_tray = r; }
-    void setPointerIsCurrent(bool on) { m_pointerIsCurrent = on; }
     void setWindowsKnowTheirPlace(bool on) { m_knowPlace = on; }
     void setScreenVisible(bool on) { m_screenVisible = on; }
     const QStringList &calls() const { return m_calls; }
@@ -29,7 +29,6 @@ public:
 private:
     QPoint m_cursor;
     QRect m_tray;
-    bool m_pointerIsCurrent = false;
     bool m_knowPlace = true;
     bool m_screenVisible = false;
     mutable QStringList m_calls;

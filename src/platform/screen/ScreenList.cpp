@@ -96,3 +96,11 @@ const ScreenInfo *ScreenList::nearest(const QList<ScreenInfo> &screens, const QR
     }
     return best;
 }
+
+const ScreenInfo *ScreenList::find(const QList<ScreenInfo> &screens, int32_t handle)
+{
+    for (const ScreenInfo &s : screens)
+        if (s.handle == handle)
+            return &s;
+    return nullptr;
+}

@@ -34,6 +34,8 @@ public:
     // listed. Any rectangle may come in, up to the ends of int.
     static const ScreenInfo *nearest(const QList<ScreenInfo> &screens, const QRect &rect,
                                      bool *overlaps = nullptr);
+    // The screen of the list with that handle; nullptr when none has it.
+    static const ScreenInfo *find(const QList<ScreenInfo> &screens, int32_t handle);
 };
 
 // A monitor list given by a test.

@@ -38,9 +38,33 @@ bool WindowManager::startSystemMove(QWidget *window) const
     return handle && handle->startSystemMove();
 }
 
+namespace {
+
+// Gives the window its region now: what setRegion applies at once and again later.
+void applyRegion(QWidget *window, const QRegion &region)
+{
+    // Qt passes on no mask equal to the one the window has, though the screen's is stale.
+    window->clearMask();
+    window->setMask(region);
+    for (QObject *o : window->children()) {
+        auto *child = qobject_cast<QWidget *>(o);
+        if (!child || child->isWindow())
+            continue;
+        const QRect at = child->geometry();
+        if ((QRegion(at) - region).isEmpty()) {
+            child->clearMask();
+            continue;
+        }
+        // A child wholly outside keeps a mask beside itself: none of it shows (an empty mask
+        // would be no mask).
+        const QRegion inside = (region & at).translated(-at.topLeft());
+        child->setMask(inside.isEmpty() ? QRegion(-1, -1, 1, 1) : inside);
+    }
+}
+
 // Keeps a shaped window's region and gives it again when the window is shown or changes its
 // screen: Qt hands the window system a shape once, in the pixels of the screen of that moment.
-class WindowManager::RegionKeeper : public QObject {
+class RegionKeeper : public QObject {
 public:
     explicit RegionKeeper(QWidget *window) : QObject(window), m_window(window)
     {
@@ -69,9 +93,9 @@ protected:
             // old screen (Qt 6.4): it is given its size at the new scale.
             if (QWindow *native = m_window->windowHandle())
                 native->resize(m_window->size());
-            ProcessInstance<WindowManager>::get().applyRegion(m_window, region);
+            applyRegion(m_window, region);
         } else if (event->type() == QEvent::Show) {
-            ProcessInstance<WindowManager>::get().applyRegion(m_window, region);
+            applyRegion(m_window, region);
         }
         return false;
     }
@@ -80,6 +104,8 @@ private:
     QWidget *m_window;
 };
 
+} // namespace
+
 void WindowManager::setRegion(QWidget *window, const QRegion &region) const
 {
     RegionKeeper *keeper = RegionKeeper::of(window);
@@ -87,27 +113,6 @@ void WindowManager::setRegion(QWidget *window, const QRegion &region) const
         keeper = new RegionKeeper(window);
     keeper->region = region;
     applyRegion(window, region);
-}
-
-void WindowManager::applyRegion(QWidget *window, const QRegion &region) const
-{
-    // Qt passes on no mask equal to the one the window has, though the screen's is stale.
-    window->clearMask();
-    window->setMask(region);
-    for (QObject *o : window->children()) {
-        auto *child = qobject_cast<QWidget *>(o);
-        if (!child || child->isWindow())
-            continue;
-        const QRect at = child->geometry();
-        if ((QRegion(at) - region).isEmpty()) {
-            child->clearMask();
-            continue;
-        }
-        // A child wholly outside keeps a mask beside itself: none of it shows (an empty mask
-        // would be no mask).
-        const QRegion inside = (region & at).translated(-at.topLeft());
-        child->setMask(inside.isEmpty() ? QRegion(-1, -1, 1, 1) : inside);
-    }
 }
 
 bool WindowManager::setTopMost(QWidget *window, bool on) const
@@ -172,11 +177,9 @@ void WindowManager::activate(QWidget *window) const
 QRect WindowManager::desktopRect() const
 {
     const ScreenList &list = ProcessInstance<ScreenList>::get();
-    const int32_t primary = list.primary();
-    for (const ScreenInfo &s : list.screens())
-        if (s.handle == primary)
-            return s.geometry;
-    return QRect();
+    const QList<ScreenInfo> screens = list.screens();
+    const ScreenInfo *primary = ScreenList::find(screens, list.primary());
+    return primary ? primary->geometry : QRect();
 }
 
 QPoint WindowManager::ontoScreens(const QPoint &p) const

@@ -92,11 +92,6 @@ public:
     // compositor places the windows and each reads as standing at 0, 0.
     virtual bool windowsKnowTheirPlace() const;
 
-protected:
-    // Gives the window its region now: what setRegion applies at once and again later.
-    virtual void applyRegion(QWidget *window, const QRegion &region) const;
-
 private:
-    class RegionKeeper;
     std::function<QRect()> m_trayProvider;
 };

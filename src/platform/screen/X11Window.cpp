@@ -25,7 +25,7 @@ Connection x11(QWidget *window)
     if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
         return {};
     const auto *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x || !x->connection() || !window)
+    if (!x || !x->connection())
         return {};
     return {x->connection(), xcb_window_t(window->winId())};
 }
@@ -113,19 +113,13 @@ void focusableNow(QWidget *window, bool on)
 // The window's hints of its next map: set when Qt has made the native window and before it
 // maps it (a widget's show event comes in between), so that Qt keeps them.
 class MapHints : public QObject {
-    static constexpr const char *kName = "brontel-map-hints";
-
 public:
-    explicit MapHints(QWidget *window) : QObject(window)
-    {
-        setObjectName(QString::fromLatin1(kName));
-        window->installEventFilter(this);
-    }
+    explicit MapHints(QWidget *window) : QObject(window) { window->installEventFilter(this); }
 
     static MapHints &of(QWidget *window)
     {
         for (QObject *child : window->children())
-            if (auto *h = dynamic_cast<MapHints *>(child); h && h->objectName() == QLatin1String(kName))
+            if (auto *h = dynamic_cast<MapHints *>(child))
                 return *h;
         return *new MapHints(window);
     }

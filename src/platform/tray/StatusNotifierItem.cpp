@@ -66,7 +66,7 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, StatusNotifierToolTip 
 
 namespace {
 
-const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kMenuPath = QStringLiteral("/MenuBar");
 
@@ -238,7 +238,8 @@ void StatusNotifierItem::signal(const char *name, const QList<QVariant> &args)
     if (!m_ok)
         return;
     QDBusMessage s =
-        QDBusMessage::createSignal(kItemPath, kItemInterface, QString::fromLatin1(name));
+        QDBusMessage::createSignal(kItemPath, QString::fromLatin1(kItemInterface),
+                                   QString::fromLatin1(name));
     s.setArguments(args);
     m_connection.send(s);
 }
@@ -287,7 +288,7 @@ bool StatusNotifierItem::handleMessage(const QDBusMessage &message,
         DBusProperties::answer(message, connection, properties());
         return true;
     }
-    if (!DBusCall::isFor(message, "org.kde.StatusNotifierItem"))
+    if (!DBusCall::isFor(message, kItemInterface))
         return false;
     const DBusCall::Method *method = DBusCall::accept(message, connection, kMethods);
     if (!method)
