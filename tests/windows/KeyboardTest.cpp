@@ -69,11 +69,7 @@ protected:
         ProcessInstance<NameResolver>::set(std::make_unique<FakeNameResolver>());
         ProcessInstance<IcmpEcho>::set(std::make_unique<FakeIcmpEcho>());
         NotificationArea::set(std::make_unique<RecordingNotificationArea>());
-        QString error;
-        auto scenario = SimScenario::parse("entry \"T-Online\" number 0191011\n", &error);
-        ASSERT_TRUE(scenario.has_value()) << error.toStdString();
-        ProcessInstance<DialupService>::set(std::make_unique<DialupService>(
-            std::make_unique<SimDialup>(*scenario, std::make_shared<ManualClock>())));
+        ASSERT_NO_FATAL_FAILURE(useSimDialup("entry \"T-Online\" number 0191011\n"));
         AppResources().Load(appDir() + QLatin1Char('/') + QLatin1String(lang.library));
         ASSERT_TRUE(AppResources().isLoaded());
         LanguageIndex() = LanguageNumber(AppResources());
