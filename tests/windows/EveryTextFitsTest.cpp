@@ -167,12 +167,10 @@ protected:
     // tab's access key, else a click on the tab.
     static void selectByItsTab(QWidget *window, const RegisterPage *page)
     {
-        const QString tag = page->property("Tag").toString();
-        const int access = tag.section(QLatin1Char(','), 0, 0).toInt();
-        const QString caption = tag.section(QLatin1Char(','), 1);
+        const TabStrip::Caption cap = TabStrip::pageCaption(page);
         QWidget *focus = window->focusWidget() ? window->focusWidget() : window;
-        if (access > 0 && access <= caption.size()) {
-            QTest::keyClick(focus, Qt::Key(caption[access - 1].toUpper().unicode()),
+        if (cap.accessKey > 0 && cap.accessKey <= cap.text.size()) {
+            QTest::keyClick(focus, Qt::Key(cap.text[cap.accessKey - 1].toUpper().unicode()),
                             Qt::AltModifier);
         } else {
             auto *header = window->findChild<RegisterHeader *>();
@@ -213,7 +211,7 @@ protected:
             QString caption;
             for (const RegisterPage *p : pages)
                 if (p->index() == i)
-                    caption = p->property("Tag").toString().section(QLatin1Char(','), 1);
+                    caption = TabStrip::pageCaption(p).text;
             look(window, name, caption);
         }
     }

@@ -124,7 +124,7 @@ protected:
     {
         for (const RegisterPage *p : window->findChildren<RegisterPage *>())
             if (p->index() == index)
-                return p->property("Tag").toString().section(QLatin1Char(','), 1);
+                return TabStrip::pageCaption(p).text;
         return QString();
     }
     // Alt with the tab's access key; false when the tab has none or its page is off.
@@ -133,12 +133,10 @@ protected:
         for (const RegisterPage *p : window->findChildren<RegisterPage *>()) {
             if (p->index() != index)
                 continue;
-            const QString tag = p->property("Tag").toString();
-            const int at = tag.section(QLatin1Char(','), 0, 0).toInt();
-            const QString caption = tag.section(QLatin1Char(','), 1);
-            if (at <= 0 || at > caption.size() || !p->isEnabled())
+            const TabStrip::Caption cap = TabStrip::pageCaption(p);
+            if (cap.accessKey <= 0 || cap.accessKey > cap.text.size() || !p->isEnabled())
                 return false;
-            key(Qt::Key(caption[at - 1].toUpper().unicode()), Qt::AltModifier);
+            key(Qt::Key(cap.text[cap.accessKey - 1].toUpper().unicode()), Qt::AltModifier);
             return true;
         }
         return false;
