@@ -3,6 +3,7 @@
 // keys, and a question that deletes keeps what it asks about when Esc answers it.
 #include "../nettools/NetToolsTestSupport.h"
 #include "../settings/SettingsTestSupport.h"
+#include "DetailsRecord.h"
 #include "KeyCheck.h"
 
 #include "mail/FormKontoEigenschaften.h"
@@ -12,7 +13,6 @@
 #include "platform/net/NameResolver.h"
 #include "platform/tray/NotificationArea.h"
 #include "services/AlarmLimit.h"
-#include "services/Base64.h"
 #include "settings/StartListView.h"
 #include "shell/StartList.h"
 #include "status/FormDetails1.h"
@@ -517,12 +517,7 @@ TEST_P(KeyboardAlone, TheStartListsByTheKeyboard)
 // window; Tab reaches help.
 TEST_P(KeyboardAlone, EnterClosesTheDetails)
 {
-    QFile record(fixturePath(QStringLiteral("details/record.txt")));
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    cRegistry saved(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\RegSave"),
-                    QStringLiteral("SaveArray"));
-    saved.setValueType(RegType::Text);
-    saved.setValue(Base64().Encode(QString::fromLatin1(record.readAll()).trimmed()));
+    ASSERT_NO_FATAL_FAILURE(storeDetailsRecord());
     appState().OnlineFlag = true;
     Details_Aktualisieren(true);
     QPointer<FormDetails1> w = FormDetails1::current();
