@@ -71,3 +71,15 @@ QString FormatSeconds(double seconds)
     const QString text = valueText(t);
     return negative ? QStringLiteral("-") + text : text;
 }
+
+QString withoutAccessKey(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        out += caption[i];
+    }
+    return out;
+}

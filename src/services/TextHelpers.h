@@ -23,3 +23,6 @@ QString FormatBytes(double count);
 // A number of seconds as a time of day in the user's long time format, wrapping at 24
 // hours, with "-" in front when negative.
 QString FormatSeconds(double seconds);
+
+// A caption as it reads: its access-key marks taken out ("&&" stands for one "&").
+QString withoutAccessKey(const QString &caption);

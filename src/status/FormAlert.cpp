@@ -29,19 +29,6 @@ namespace {
 constexpr int kRollupLeft = FormAlert::kWidth - 4 - 13;
 constexpr int kImageTop = 6; // 24 / 2 - 6
 
-// A button caption as plain text: its access-key marks taken out ("&&" stays one "&").
-QString withoutAccessKey(const QString &caption)
-{
-    QString out;
-    out.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
-            ++i;
-        out += caption[i];
-    }
-    return out;
-}
-
 // The body paints itself in the alert's colours.
 class AlertBody : public QWidget {
 public:

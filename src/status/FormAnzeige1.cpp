@@ -153,16 +153,14 @@ FormAnzeige1::~FormAnzeige1()
 FormAnzeige1 *FormAnzeige1::Show(QWidget *owner)
 {
     QPointer<FormAnzeige1> w = current();
-    // Opened while a box waits (at connect), the window leaves the keys with the box.
-    bool behindBox = false;
     if (!w) {
         w = new FormAnzeige1(owner);
-        behindBox = WindowFocus::openBehindBox(w);
-        w->load();
+        w->load(); // SetTopMost there opens it behind a waiting box itself
     }
     if (!w)
         return nullptr;
-    behindBox = WindowFocus::openBehindBox(w) || behindBox;
+    // Opened while a box waits (at connect), the window leaves the keys with the box.
+    const bool behindBox = WindowFocus::openBehindBox(w);
     if (w->isMinimized())
         w->showNormal();
     else

@@ -9,6 +9,20 @@
 
 #include <algorithm>
 
+namespace {
+bool listed(const QList<QPointer<QWidget>> &list, const QWidget *form)
+{
+    return form && std::any_of(list.begin(), list.end(),
+                               [form](const QPointer<QWidget> &p) { return p == form; });
+}
+
+// Matches the form and every entry whose window is gone.
+auto goneOr(const QWidget *form)
+{
+    return [form](const QPointer<QWidget> &p) { return p.isNull() || p == form; };
+}
+} // namespace
+
 void FormList::add(QWidget *form)
 {
     if (!form || m_forms.contains(form))
@@ -20,7 +34,7 @@ void FormList::add(QWidget *form)
 
 void FormList::remove(QWidget *form)
 {
-    const auto goes = [form](const QPointer<QWidget> &p) { return p.isNull() || p == form; };
+    const auto goes = goneOr(form);
     m_forms.removeIf(goes);
     m_inFront.removeIf(goes);
     m_givesWay.removeIf(goes);
@@ -52,10 +66,7 @@ void FormList::setInFront(QWidget *form)
 
 bool FormList::isInFront(const QWidget *form) const
 {
-    for (const QPointer<QWidget> &p : m_inFront)
-        if (p && p == form)
-            return true;
-    return false;
+    return listed(m_inFront, form);
 }
 
 QList<QWidget *> FormList::inFront() const
@@ -76,14 +87,6 @@ bool FormList::anyTopMostBut(const QWidget *form) const
     return false;
 }
 
-namespace {
-bool listed(const QList<QPointer<QWidget>> &list, const QWidget *form)
-{
-    return form && std::any_of(list.begin(), list.end(),
-                               [form](const QPointer<QWidget> &p) { return p == form; });
-}
-} // namespace
-
 void FormList::setGivesWay(QWidget *form)
 {
     if (form && !listed(m_givesWay, form))
@@ -103,7 +106,7 @@ void FormList::watchActiveWindow()
 
 void FormList::setTopMostAsked(QWidget *form, bool on)
 {
-    m_askedTopMost.removeIf([form](const QPointer<QWidget> &p) { return p.isNull() || p == form; });
+    m_askedTopMost.removeIf(goneOr(form));
     if (on && form)
         m_askedTopMost.append(form);
 }

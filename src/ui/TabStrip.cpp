@@ -68,13 +68,6 @@ RegisterPage *page(QWidget *window, int index)
     return nullptr;
 }
 
-TabStrip::Caption pageCaption(const RegisterPage *p)
-{
-    const QString tag = p->property(kTag).toString();
-    const qsizetype comma = tag.indexOf(QLatin1Char(','));
-    return {leadingNumber(tag.left(comma)), comma < 0 ? QString() : tag.mid(comma + 1)};
-}
-
 void setHeaderTag(RegisterHeader *h, int count, int selected)
 {
     h->setProperty(kTag, numberText(count) + "," + numberText(selected));
@@ -97,7 +90,7 @@ int accessKeyTab(QWidget *window, int keyCode, int shift)
         const RegisterPage *pg = page(window, i);
         if (!pg)
             continue;
-        const TabStrip::Caption cap = pageCaption(pg);
+        const TabStrip::Caption cap = TabStrip::pageCaption(pg);
         if (cap.accessKey > 0 && cap.accessKey <= cap.text.size() &&
             cap.text[cap.accessKey - 1].toUpper().unicode() == keyCode)
             return i;
@@ -169,6 +162,13 @@ private:
 } // namespace
 
 namespace TabStrip {
+
+Caption pageCaption(const RegisterPage *page)
+{
+    const QString tag = page->property(kTag).toString();
+    const qsizetype comma = tag.indexOf(QLatin1Char(','));
+    return {leadingNumber(tag.left(comma)), comma < 0 ? QString() : tag.mid(comma + 1)};
+}
 
 bool standsOn(const QWidget *w, const RegisterPage *pg, const QWidget *window)
 {
@@ -405,7 +405,7 @@ void RegisterPaint(QWidget *window)
         const RegisterPage *pg = page(window, i);
         if (!pg)
             continue;
-        const TabStrip::Caption cap = pageCaption(pg);
+        const TabStrip::Caption cap = TabStrip::pageCaption(pg);
         QFont font = h->font();
         font.setPixelSize(designPixels(9));
         font.setBold(i == s);

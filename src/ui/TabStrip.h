@@ -86,6 +86,8 @@ struct Caption {
 
 // One caption as written in the captions text.
 Caption parseCaption(const QString &written);
+// The caption of a page of a strip that RegisterInit built, as its tab shows it.
+Caption pageCaption(const RegisterPage *page);
 // The captions text cut at each ",": a trailing "," adds no tab, ",," an empty one.
 QStringList splitCaptions(const QString &captions);
 // Width of one tab: (header width - 1) / count.

@@ -9,6 +9,7 @@
 #include "services/Resources.h"
 #include "services/RoundHalfEven.h"
 #include "services/ServiceHooks.h"
+#include "services/TextHelpers.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,18 +23,6 @@
 using PixelDraw::grey;
 
 namespace {
-// A caption as it reads: without the "&" that marks its access key ("&&" stands for "&").
-QString withoutAccessMarkers(const QString &caption)
-{
-    QString shown;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.size())
-            ++i;
-        shown += caption[i];
-    }
-    return shown;
-}
-
 // The caption of text 10-17; before a language library is loaded (a notice at start-up),
 // the English one, so that no button is blank.
 QString buttonCaption(int32_t text)
@@ -210,7 +199,7 @@ void frmMsgBox1::configure(const std::shared_ptr<MsgBoxRequest> &request)
     m_progress = 0;
 
     // A title made of a button's caption shows as the caption reads.
-    setWindowTitle(withoutAccessMarkers(request->title));
+    setWindowTitle(withoutAccessKey(request->title));
     varTimeOut = QString::number(request->timeout);
 
     m_layout = MsgBoxStyle::decode(request->style);
@@ -221,7 +210,7 @@ void frmMsgBox1::configure(const std::shared_ptr<MsgBoxRequest> &request)
         Command1[i]->setProperty("Tag", b.used ? QString::number(b.answer) : QString());
     }
     QPushButton *def = Command1[size_t(m_layout.defaultIndex)];
-    m_defaultCaption = def->isVisibleTo(this) ? withoutAccessMarkers(def->text()) : QString();
+    m_defaultCaption = def->isVisibleTo(this) ? withoutAccessKey(def->text()) : QString();
     if (def->isVisibleTo(this))
         def->setFocus();
 

@@ -36,32 +36,6 @@ protected:
         return desktop.tool("xprop", {"-id", window, name});
     }
 
-    // The window the pointer is over at that point of the screen.
-    QString windowAt(const QPoint &p)
-    {
-        desktop.moveTo(p);
-        const QString shell = desktop.tool("xdotool", {"getmouselocation", "--shell"});
-        static const QRegularExpression line(QStringLiteral("WINDOW=(\\d+)"));
-        return line.match(shell).captured(1);
-    }
-
-    // The window manager's frame around a window: the child of the root that holds it.
-    QString frameOf(const QString &window)
-    {
-        static const QRegularExpression root(QStringLiteral("Root window id: (0x[0-9a-f]+)"));
-        static const QRegularExpression parent(QStringLiteral("Parent window id: (0x[0-9a-f]+)"));
-        QString w = window;
-        for (int depth = 0; depth < 8; ++depth) {
-            const QString tree = desktop.tool("xwininfo", {"-id", w, "-tree"});
-            const QString r = root.match(tree).captured(1);
-            const QString p = parent.match(tree).captured(1);
-            if (p.isEmpty() || p == r)
-                return QString::number(w.toULongLong(nullptr, 0));
-            w = p;
-        }
-        return QString();
-    }
-
     static QString statusWindow(TrayProgram &p) { return p.window("Status - Brontel"); }
 
     // Another program's window, shown, managed and made the active one; "" when it did not
@@ -206,9 +180,9 @@ TEST_P(OpenedWindow, StandsAboveTheTopmostStatusWindowWithoutBeingTopmost)
                 why = "below the status window";
                 return false;
             }
-            const QString at = windowAt(overlap.center());
-            if (at != frameOf(window) && at != QString::number(window.toULongLong(nullptr, 0))) {
-                why = "the pointer in the overlap is over \"" + desktop.windowName(at) + '"';
+            const QString at = desktop.clientAt(overlap.center());
+            if (at != QString::number(window.toULongLong(nullptr, 0))) {
+                why = "the middle of the overlap shows \"" + desktop.windowName(at) + '"';
                 return false;
             }
             return true;

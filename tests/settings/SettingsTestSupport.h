@@ -3,9 +3,7 @@
 #include "TestEnv.h"
 
 #include "dialup/RASEngine.h"
-#include "platform/dialup/DialupService.h"
-#include "platform/dialup/SimDialup.h"
-#include "platform/dialup/SimScenario.h"
+#include "SimDialupSupport.h"
 #include "platform/media/SoundOutput.h"
 #include "platform/store/RegistryStore.h"
 #include "platform/system/Clock.h"
@@ -97,12 +95,8 @@ protected:
 
     void useScenario(const QString &text)
     {
-        QString error;
-        auto s = SimScenario::parse(text, &error);
-        ASSERT_TRUE(s.has_value()) << error.toStdString();
         ProcessInstance<RASEngine>::reset();
-        ProcessInstance<DialupService>::set(std::make_unique<DialupService>(
-            std::make_unique<SimDialup>(*s, std::make_shared<ManualClock>())));
+        useSimDialup(text);
     }
 
     FormOption *open(const QString &marker = QStringLiteral("7"))

@@ -117,19 +117,17 @@ TEST_F(FormAnzeige1Test, ItsChildrenKeepToTheShapeWhereTheWindowSystemDoesNotCut
         {{60, 50}, true, false},   // the volume strip
         {{10, 10}, true, true},    // the caption bar
     };
-    QImage image = shown();
-    for (const Point &c : points)
-        EXPECT_EQ(qAlpha(image.pixel(c.p)) != 0, c.unrolled) << c.p.x() << "," << c.p.y();
+    const auto expectShown = [&](bool rolledUp, const char *state) {
+        const QImage image = shown();
+        for (const Point &c : points)
+            EXPECT_EQ(qAlpha(image.pixel(c.p)) != 0, rolledUp ? c.rolledUp : c.unrolled)
+                << state << c.p.x() << "," << c.p.y();
+    };
+    expectShown(false, "");
     w->REGIONEN(true);
-    image = shown();
-    for (const Point &c : points)
-        EXPECT_EQ(qAlpha(image.pixel(c.p)) != 0, c.rolledUp)
-            << "rolled up " << c.p.x() << "," << c.p.y();
+    expectShown(true, "rolled up ");
     w->REGIONEN(false);
-    image = shown();
-    for (const Point &c : points)
-        EXPECT_EQ(qAlpha(image.pixel(c.p)) != 0, c.unrolled)
-            << "unrolled " << c.p.x() << "," << c.p.y();
+    expectShown(false, "unrolled ");
 }
 
 TEST_F(FormAnzeige1Test, LoadOpensWithTimersTextsAndTheStoredPage)

@@ -4,6 +4,7 @@
 #include "../nettools/NetToolsTestSupport.h"
 #include "../ui/UiTestSupport.h"
 #include "DetailsRecord.h"
+#include "SimDialupSupport.h"
 
 #include "dialup/RASEngine.h"
 #include "evaluation/FormAuswertung.h"
@@ -13,9 +14,6 @@
 #include "nettools/FormPing.h"
 #include "nettools/HostsList.h"
 #include "nettools/ToolDial.h"
-#include "platform/dialup/DialupService.h"
-#include "platform/dialup/SimDialup.h"
-#include "platform/dialup/SimScenario.h"
 #include "platform/tray/NotificationArea.h"
 #include "services/Resources.h"
 #include "services/SettingsStore.h"
@@ -109,11 +107,7 @@ protected:
         ProcessInstance<MsgBoxTimer>::set(std::move(timer));
         ProcessInstance<ToolDialLine>::set(std::make_unique<OnlineLine>());
         NotificationArea::set(std::make_unique<RecordingNotificationArea>());
-        QString error;
-        auto scenario = SimScenario::parse("entry \"T-Online\" number 0191011\n", &error);
-        ASSERT_TRUE(scenario.has_value()) << error.toStdString();
-        ProcessInstance<DialupService>::set(std::make_unique<DialupService>(
-            std::make_unique<SimDialup>(*scenario, std::make_shared<ManualClock>())));
+        ASSERT_NO_FATAL_FAILURE(useSimDialup("entry \"T-Online\" number 0191011\n"));
     }
     void TearDown() override
     {

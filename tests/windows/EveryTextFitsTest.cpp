@@ -4,6 +4,7 @@
 #include "../nettools/NetToolsTestSupport.h"
 #include "../settings/SettingsTestSupport.h"
 #include "DetailsRecord.h"
+#include "SimDialupSupport.h"
 #include "KeyCheck.h"
 #include "TestEnv.h"
 #include "TextFit.h"
@@ -16,9 +17,6 @@
 #include "nettools/TcpipTuningPage.h"
 #include "nettools/ToolDial.h"
 #include "nettools/WhoisPage.h"
-#include "platform/dialup/DialupService.h"
-#include "platform/dialup/SimDialup.h"
-#include "platform/dialup/SimScenario.h"
 #include "platform/media/SoundOutput.h"
 #include "platform/screen/FakeWindowManager.h"
 #include "platform/screen/ScreenList.h"
@@ -102,13 +100,8 @@ protected:
         ProcessInstance<MsgBoxTimer>::set(std::move(timer));
         ProcessInstance<ToolDialLine>::set(std::make_unique<OnlineLine>());
         NotificationArea::set(std::make_unique<RecordingNotificationArea>());
-        QString error;
-        auto scenario = SimScenario::parse("entry \"T-Online\" number 0191011\n"
-                                           "entry \"Arcor\" number 01070 password geheim\n",
-                                           &error);
-        ASSERT_TRUE(scenario.has_value()) << error.toStdString();
-        ProcessInstance<DialupService>::set(std::make_unique<DialupService>(
-            std::make_unique<SimDialup>(*scenario, std::make_shared<ManualClock>())));
+        ASSERT_NO_FATAL_FAILURE(useSimDialup("entry \"T-Online\" number 0191011\n"
+                                             "entry \"Arcor\" number 01070 password geheim\n"));
         AppResources().Load(appDir() + QLatin1Char('/') + QLatin1String(lang.library));
         ASSERT_TRUE(AppResources().isLoaded());
         LanguageIndex() = LanguageNumber(AppResources());
@@ -174,12 +167,10 @@ protected:
     // tab's access key, else a click on the tab.
     static void selectByItsTab(QWidget *window, const RegisterPage *page)
     {
-        const QString tag = page->property("Tag").toString();
-        const int access = tag.section(QLatin1Char(','), 0, 0).toInt();
-        const QString caption = tag.section(QLatin1Char(','), 1);
+        const TabStrip::Caption cap = TabStrip::pageCaption(page);
         QWidget *focus = window->focusWidget() ? window->focusWidget() : window;
-        if (access > 0 && access <= caption.size()) {
-            QTest::keyClick(focus, Qt::Key(caption[access - 1].toUpper().unicode()),
+        if (cap.accessKey > 0 && cap.accessKey <= cap.text.size()) {
+            QTest::keyClick(focus, Qt::Key(cap.text[cap.accessKey - 1].toUpper().unicode()),
                             Qt::AltModifier);
         } else {
             auto *header = window->findChild<RegisterHeader *>();
@@ -220,7 +211,7 @@ protected:
             QString caption;
             for (const RegisterPage *p : pages)
                 if (p->index() == i)
-                    caption = p->property("Tag").toString().section(QLatin1Char(','), 1);
+                    caption = TabStrip::pageCaption(p).text;
             look(window, name, caption);
         }
     }

@@ -95,9 +95,7 @@ QStringList KeyCheck::accessKeys(QWidget *window, const QString &windowName, con
     for (const RegisterPage *p : tabs) {
         if (p->index() >= RegisterCount(window))
             continue;
-        const QString tag = p->property("Tag").toString();
-        const TabStrip::Caption cap{tag.section(QLatin1Char(','), 0, 0).toInt(),
-                                    tag.section(QLatin1Char(','), 1)};
+        const TabStrip::Caption cap = TabStrip::pageCaption(p);
         if (cap.accessKey > 0 && cap.accessKey <= cap.text.size())
             byLetter[cap.text[cap.accessKey - 1].toUpper().unicode()].append(
                 {QStringLiteral("tab \"%1\"").arg(cap.text), true});

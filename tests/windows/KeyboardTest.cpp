@@ -3,6 +3,7 @@
 // keys, and a question that deletes keeps what it asks about when Esc answers it.
 #include "../nettools/NetToolsTestSupport.h"
 #include "../settings/SettingsTestSupport.h"
+#include "DetailsRecord.h"
 #include "KeyCheck.h"
 
 #include "mail/FormKontoEigenschaften.h"
@@ -12,7 +13,6 @@
 #include "platform/net/NameResolver.h"
 #include "platform/tray/NotificationArea.h"
 #include "services/AlarmLimit.h"
-#include "services/Base64.h"
 #include "settings/StartListView.h"
 #include "shell/StartList.h"
 #include "status/FormDetails1.h"
@@ -69,11 +69,7 @@ protected:
         ProcessInstance<NameResolver>::set(std::make_unique<FakeNameResolver>());
         ProcessInstance<IcmpEcho>::set(std::make_unique<FakeIcmpEcho>());
         NotificationArea::set(std::make_unique<RecordingNotificationArea>());
-        QString error;
-        auto scenario = SimScenario::parse("entry \"T-Online\" number 0191011\n", &error);
-        ASSERT_TRUE(scenario.has_value()) << error.toStdString();
-        ProcessInstance<DialupService>::set(std::make_unique<DialupService>(
-            std::make_unique<SimDialup>(*scenario, std::make_shared<ManualClock>())));
+        ASSERT_NO_FATAL_FAILURE(useSimDialup("entry \"T-Online\" number 0191011\n"));
         AppResources().Load(appDir() + QLatin1Char('/') + QLatin1String(lang.library));
         ASSERT_TRUE(AppResources().isLoaded());
         LanguageIndex() = LanguageNumber(AppResources());
@@ -128,7 +124,7 @@ protected:
     {
         for (const RegisterPage *p : window->findChildren<RegisterPage *>())
             if (p->index() == index)
-                return p->property("Tag").toString().section(QLatin1Char(','), 1);
+                return TabStrip::pageCaption(p).text;
         return QString();
     }
     // Alt with the tab's access key; false when the tab has none or its page is off.
@@ -137,12 +133,10 @@ protected:
         for (const RegisterPage *p : window->findChildren<RegisterPage *>()) {
             if (p->index() != index)
                 continue;
-            const QString tag = p->property("Tag").toString();
-            const int at = tag.section(QLatin1Char(','), 0, 0).toInt();
-            const QString caption = tag.section(QLatin1Char(','), 1);
-            if (at <= 0 || at > caption.size() || !p->isEnabled())
+            const TabStrip::Caption cap = TabStrip::pageCaption(p);
+            if (cap.accessKey <= 0 || cap.accessKey > cap.text.size() || !p->isEnabled())
                 return false;
-            key(Qt::Key(caption[at - 1].toUpper().unicode()), Qt::AltModifier);
+            key(Qt::Key(cap.text[cap.accessKey - 1].toUpper().unicode()), Qt::AltModifier);
             return true;
         }
         return false;
@@ -523,12 +517,7 @@ TEST_P(KeyboardAlone, TheStartListsByTheKeyboard)
 // window; Tab reaches help.
 TEST_P(KeyboardAlone, EnterClosesTheDetails)
 {
-    QFile record(fixturePath(QStringLiteral("details/record.txt")));
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    cRegistry saved(RegRoot::CurrentUser, QStringLiteral("Software\\Brontel\\RegSave"),
-                    QStringLiteral("SaveArray"));
-    saved.setValueType(RegType::Text);
-    saved.setValue(Base64().Encode(QString::fromLatin1(record.readAll()).trimmed()));
+    ASSERT_NO_FATAL_FAILURE(storeDetailsRecord());
     appState().OnlineFlag = true;
     Details_Aktualisieren(true);
     QPointer<FormDetails1> w = FormDetails1::current();

@@ -420,8 +420,7 @@ private:
         for (RegisterPage *p : pages) {
             if (p->index() >= n)
                 continue;
-            const QString tag = p->property("Tag").toString();
-            const QString caption = tag.mid(tag.indexOf(QLatin1Char(',')) + 1);
+            const QString caption = TabStrip::pageCaption(p).text;
             if (caption.isEmpty())
                 continue;
             const int need = fm.horizontalAdvance(caption) + 2 * kTabPad;
