@@ -70,13 +70,6 @@ TEST_F(Desktop, AScriptedTrayChoiceTheTrayDidNotTakeIsNotMadeByTheNextClick)
 
 namespace {
 
-VirtualDesktop::Options withoutTray()
-{
-    VirtualDesktop::Options o;
-    o.tray = false;
-    return o;
-}
-
 // From the open tray menu: its last item opens the exit submenu, whose last item ends the
 // program; the question before it answers itself after a second.
 void exitThroughTheMenu(const VirtualDesktop &desktop, ProgramRun &run, const QString &menu)
@@ -98,7 +91,7 @@ void exitThroughTheMenu(const VirtualDesktop &desktop, ProgramRun &run, const QS
 
 TEST(TrayDesktop, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheTray)
 {
-    VirtualDesktop desktop(withoutTray());
+    VirtualDesktop desktop(VirtualDesktop::Options::withoutTray());
     REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
     ProgramRun run;
     desktop.prepare(run);
@@ -139,7 +132,7 @@ TEST(TrayDesktop, WithoutANotificationAreaItSaysSoOnceAndTheIconComesWithTheTray
 
 TEST(TrayDesktop, OnAStatusNotifierTrayTheIconItsTipItsMenuAndTheLeftClickWork)
 {
-    VirtualDesktop desktop(withoutTray());
+    VirtualDesktop desktop(VirtualDesktop::Options::withoutTray());
     REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
     StatusNotifierHost host;
     REQUIRE_HARNESS(host.ok(), host.reason().toStdString());

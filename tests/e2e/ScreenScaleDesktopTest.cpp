@@ -129,9 +129,7 @@ TEST(ScreenScaleTray, TheTrayItemCarriesItsIconAt16To64PixelsAtEveryScale)
 {
     for (const char *scale : {"1", "2"}) {
         SCOPED_TRACE(scale);
-        VirtualDesktop::Options o;
-        o.tray = false;
-        VirtualDesktop desktop(o);
+        VirtualDesktop desktop(VirtualDesktop::Options::withoutTray());
         REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
         StatusNotifierHost host;
         REQUIRE_HARNESS(host.ok(), host.reason().toStdString());

@@ -22,13 +22,6 @@
 
 namespace {
 
-VirtualDesktop::Options withoutTray()
-{
-    VirtualDesktop::Options o;
-    o.tray = false;
-    return o;
-}
-
 // The program's item on the bus: its service, "" while it has none.
 QString itemOf(SessionBus &bus, qint64 pid)
 {
@@ -123,7 +116,7 @@ std::string placeText(const QRect &menu, const QRect &icon, const QRect &panel)
 
 TEST(StatusNotifierHosts, OnXfcesPanelTheItemHasTheTrayMenuAndBothClicksReachTheProgram)
 {
-    VirtualDesktop desktop(withoutTray());
+    VirtualDesktop desktop(VirtualDesktop::Options::withoutTray());
     REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
     XfcePanel panel(desktop);
     REQUIRE_HARNESS(panel.ok(), panel.reason().toStdString());
@@ -223,7 +216,7 @@ TEST(StatusNotifierHosts, OnXfcesPanelTheItemHasTheTrayMenuAndBothClicksReachThe
 
 TEST(StatusNotifierHosts, OnMatesPanelBothClicksOpenTheirMenuAtTheIcon)
 {
-    VirtualDesktop desktop(withoutTray());
+    VirtualDesktop desktop(VirtualDesktop::Options::withoutTray());
     REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
     MatePanel panel(desktop);
     REQUIRE_HARNESS(panel.ok(), panel.reason().toStdString());

@@ -489,9 +489,7 @@ TEST_F(StackingDesktop, ASecondClickWhileTheExitQuestionWaitsLeavesItWaiting)
 // The same with Xfce's panel: "Exit BRONTEL" chosen twice in the exported menu.
 TEST(StackingPanel, ASecondExitFromTheExportedMenuLeavesTheQuestionWaiting)
 {
-    VirtualDesktop::Options options;
-    options.tray = false;
-    VirtualDesktop desktop(options);
+    VirtualDesktop desktop(VirtualDesktop::Options::withoutTray());
     REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
     XfcePanel panel(desktop);
     REQUIRE_HARNESS(panel.ok(), panel.reason().toStdString());

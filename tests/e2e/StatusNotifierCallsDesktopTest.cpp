@@ -83,13 +83,6 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
 
-VirtualDesktop::Options withoutTray()
-{
-    VirtualDesktop::Options o;
-    o.tray = false;
-    return o;
-}
-
 void registerTypes()
 {
     qDBusRegisterMetaType<OneInt>();
@@ -291,7 +284,7 @@ QString startOnHost(const VirtualDesktop &desktop, const StatusNotifierHost &hos
 TEST(StatusNotifierCalls, EveryCallIsAnsweredByItsSignatureAndNoneEndsTheProgram)
 {
     registerTypes();
-    VirtualDesktop desktop(withoutTray());
+    VirtualDesktop desktop(VirtualDesktop::Options::withoutTray());
     REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());
     StatusNotifierHost host;
     REQUIRE_HARNESS(host.ok(), host.reason().toStdString());
@@ -360,7 +353,7 @@ TEST(StatusNotifierCalls, EveryCallIsAnsweredByItsSignatureAndNoneEndsTheProgram
 TEST(StatusNotifierCalls, ClicksBesideEveryScreenLeaveTheZoomOnTheScreen)
 {
     // XWayland: the program takes the host's point, as it must where its pointer is stale.
-    VirtualDesktop::Options options = withoutTray();
+    VirtualDesktop::Options options = VirtualDesktop::Options::withoutTray();
     options.server = VirtualDesktop::Server::Weston;
     VirtualDesktop desktop(options);
     REQUIRE_HARNESS(desktop.ok(), desktop.reason().toStdString());

@@ -37,6 +37,13 @@ public:
         QString screen = QStringLiteral("1024x768x24");
         // The monitors the Xvfb screen is split into, each of 96 dpi; none: the screen is one.
         QList<Monitor> monitors;
+        // Xvfb and openbox with no tray host (the tray item's hosts come from the test).
+        static Options withoutTray()
+        {
+            Options o;
+            o.tray = false;
+            return o;
+        }
     };
     // A window made on the root, as the X server reported it.
     struct RootWindow {
