@@ -114,6 +114,15 @@ bool SessionBus::hasOwner(const QString &name) const
     return m_ok && m_connection.interface()->isServiceRegistered(name).value();
 }
 
+QString SessionBus::itemOf(qint64 pid) const
+{
+    const QString prefix = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(pid);
+    for (const QString &name : m_connection.interface()->registeredServiceNames().value())
+        if (name.startsWith(prefix))
+            return name;
+    return QString();
+}
+
 QStringList SessionBus::registeredItems() const
 {
     if (!hasOwner(kWatcher))

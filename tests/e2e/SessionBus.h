@@ -29,6 +29,9 @@ public:
     QDBusConnection connection() const { return m_connection; }
 
     bool hasOwner(const QString &name) const;
+    // The bus name of the program's tray item (org.kde.StatusNotifierItem-<pid>-<n>), "" while
+    // it has none.
+    QString itemOf(qint64 pid) const;
     // The items the watcher (org.kde.StatusNotifierWatcher) shows, each "service/path" or as
     // the watcher names them.
     QStringList registeredItems() const;

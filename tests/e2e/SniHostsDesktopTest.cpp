@@ -22,15 +22,14 @@
 
 namespace {
 
-// The program's item on the bus: its service, "" while it has none.
+// The program's item on the bus once the watcher shows it: its service, "" till then.
 QString itemOf(SessionBus &bus, qint64 pid)
 {
-    const QString prefix = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(pid);
-    for (const QString &name : bus.connection().interface()->registeredServiceNames().value())
-        if (name.startsWith(prefix))
-            for (const QString &item : bus.registeredItems())
-                if (item.startsWith(name))
-                    return name;
+    const QString name = bus.itemOf(pid);
+    if (!name.isEmpty())
+        for (const QString &item : bus.registeredItems())
+            if (item.startsWith(name))
+                return name;
     return QString();
 }
 

@@ -502,17 +502,8 @@ TEST(StackingPanel, ASecondExitFromTheExportedMenuLeavesTheQuestionWaiting)
     REQUIRE_HARNESS(panel.start(), panel.reason().toStdString());
     ASSERT_TRUE(run.waitFor([&] { return !run.record().filter("startlist1").isEmpty(); }, 15000));
 
-    const QString prefix = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(pid);
     QString item;
-    ASSERT_TRUE(run.waitFor(
-        [&] {
-            for (const QString &name :
-                 panel.bus().connection().interface()->registeredServiceNames().value())
-                if (name.startsWith(prefix))
-                    item = name;
-            return !item.isEmpty();
-        },
-        15000));
+    ASSERT_TRUE(run.waitFor([&] { return !(item = panel.bus().itemOf(pid)).isEmpty(); }, 15000));
     const QString menuPath =
         panel.bus().itemProperty(item, "Menu").value<QDBusObjectPath>().path();
     QString error;

@@ -15,15 +15,6 @@
 
 namespace {
 
-QString itemOf(SessionBus &bus, qint64 pid)
-{
-    const QString prefix = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(pid);
-    for (const QString &name : bus.connection().interface()->registeredServiceNames().value())
-        if (name.startsWith(prefix))
-            return name;
-    return QString();
-}
-
 // The item of that label in the menu, looked for through the submenus.
 const SessionBus::MenuItem *findLabel(const SessionBus::MenuItem &menu, const QString &label)
 {
@@ -125,7 +116,7 @@ TEST(SwayDesktop, TheMenuOpensAtTheIconWindowsAndBoxesFloatAndTheStatusWindowIsR
     if (HasFatalFailure())
         return;
     // And a host that gives the screen's point (waybar 0.10 and later) has it at the icon.
-    const QString item = itemOf(sway.bus(), pid);
+    const QString item = sway.bus().itemOf(pid);
     ASSERT_FALSE(item.isEmpty());
     sway.pointerTo(status.rect.center());
     sway.bus().activate(item, click);
@@ -254,7 +245,7 @@ TEST(SwayDesktop, OnWaylandItselfTheTrayMenuTheWindowsAndTheBoxesFloat)
         << QColor(screen.pixel(status.rect.topLeft() + QPoint(2, 190))).name().toStdString();
 
     QString item;
-    ASSERT_TRUE(sway.waitFor([&] { return !(item = itemOf(sway.bus(), pid)).isEmpty(); }, 10000))
+    ASSERT_TRUE(sway.waitFor([&] { return !(item = sway.bus().itemOf(pid)).isEmpty(); }, 10000))
         << "no tray item";
     const QString menuPath = sway.bus().itemProperty(item, "Menu").value<QDBusObjectPath>().path();
     QString error;
