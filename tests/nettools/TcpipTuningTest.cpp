@@ -629,6 +629,8 @@ TEST_F(TcpipAskPageTest, ASaveThatAsksForTheRightLeavesTheProgramRunning)
     answerPassword();
     ASSERT_TRUE(standin::runUntil([&] { return !waiting(*page) && !waiting(other); }, 10000));
     EXPECT_TRUE(boxes.boxes.isEmpty());
+    // The helper writes down the word it was given once it has read it, after the page.
+    ASSERT_TRUE(standin::runUntil([&] { return !standin::fileText(words).isEmpty(); }, 10000));
     EXPECT_EQ(standin::fileText(words), "keep\n");
     EXPECT_EQ(net.sysctlValue("ip_default_ttl"), "100");
     EXPECT_EQ(storedLocal(kNdi, "default"), "1:16");
